@@ -1,0 +1,48 @@
+#pragma once
+// Every SQL text of the lesson format lives here, so neither program writes one twice.
+// Values typed by a user always travel as bound parameters.
+#include "uSQLite3.h"
+#include <cstdint>
+#include <string>
+
+namespace lesson {
+
+// The seven text columns that an add or a save writes, as lesson bytes.
+struct RecordFields {
+    std::string lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2;
+};
+
+// "SELECT * FROM mowa": on open, Count > 0 decides whether the list is loaded.
+extern const char *const kSelectAll;
+// "SELECT * FROM mowa ORDER BY lp": the editor's re-read after save and delete.
+extern const char *const kSelectAllOrdered;
+// The record list: every listed text column of mowa joined with autor, in lp order.
+// Pictures are never read by the list (same rows and order as
+// "SELECT * FROM  mowa,autor ORDER BY lp").
+extern const char *const kListQuery;
+// The repair statement, run when a lesson has no table mowa.
+extern const char *const kRepairStatement;
+
+std::string selectRecordSql(std::int64_t id);   // "SELECT * FROM mowa WHERE ID=" + id
+
+// The four new-lesson statements, in order, on a fresh file.
+void createNewLesson(ISQLiteDatabase &db);
+// Runs the repair when mowa is missing; returns true when it did.
+bool repairIfNeeded(ISQLiteDatabase &db);
+
+// Add: INSERT inside BeginTransaction/Commit; returns the new ID. A failing statement
+// rolls the transaction back before the error goes on.
+std::int64_t addRecord(ISQLiteDatabase &db, const RecordFields &f);
+// Save the text columns of one record (transaction, rollback on failure).
+void saveRecord(ISQLiteDatabase &db, std::int64_t id, const RecordFields &f);
+// "UPDATE mowa SET picture = ? WHERE ID =" + id through UpdateBlob.
+void savePicture(ISQLiteDatabase &db, std::int64_t id, const std::string &jpegBytes);
+// "DELETE FROM mowa WHERE ID=" + id.
+void deleteRecord(ISQLiteDatabase &db, std::int64_t id);
+// UPDATE autor SET kod1, kod2, lekcja WHERE ID2 (transaction, rollback on failure).
+void saveIdentity(ISQLiteDatabase &db, std::int64_t id2, const std::string &kod1,
+                  const std::string &kod2, const std::string &lekcja);
+// Plain VACUUM (compacts the whole file).
+void compact(ISQLiteDatabase &db);
+
+} // namespace lesson
