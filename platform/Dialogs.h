@@ -4,10 +4,12 @@
 #include <QColor>
 #include <QFont>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <optional>
 
 class QWidget;
+class QDialog;
 
 namespace platform {
 
@@ -43,6 +45,12 @@ void showInfo(QWidget *parent, const QString &text);
 void showWarning(QWidget *parent, const QString &text);
 void showError(QWidget *parent, const QString &text);
 MsgResult ask(QWidget *parent, const QString &text, MsgButtons buttons);
+
+// Runs a modal dialog of our own (find dialog, help window). Tests install a hook
+// that gets the dialog instead of a modal loop: it may set controls and returns the
+// result the dialog ends with (QDialog::Accepted / Rejected).
+int execModal(QDialog *dialog);
+void setModalHook(std::function<int(QDialog *)> hook);   // empty function: real exec()
 
 // Converts a Windows filter ("Opis (*.db)|*.db|Wszystkie (*.*)|*.*") to Qt's form.
 QString qtFilter(const QString &windowsFilter);
