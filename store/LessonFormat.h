@@ -20,6 +20,14 @@ extern const char *const kSelectAllOrdered;
 // Pictures are never read by the list (same rows and order as
 // "SELECT * FROM  mowa,autor ORDER BY lp").
 extern const char *const kListQuery;
+// The list query that selects every column, pictures included ("SELECT * FROM  mowa,autor
+// ORDER BY lp"); kept for comparison, not for listing.
+extern const char *const kListQueryAll;
+// The four new-lesson statements, in the order createNewLesson runs them.
+extern const char *const kCreateMowa;
+extern const char *const kCreateAutor;
+extern const char *const kSeedRecord;
+extern const char *const kSeedIdentity;
 // The repair statement, run when a lesson has no table mowa.
 extern const char *const kRepairStatement;
 

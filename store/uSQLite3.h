@@ -3,7 +3,9 @@
 // lesson's own 8-bit bytes (Windows-1250), passed through unconverted.
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 class TMemoryStream;
 class ISQLiteTable;
@@ -24,6 +26,15 @@ public:
     virtual std::int64_t GetLastInsertRowID() = 0;
     virtual void SetBusyTimeout(std::int32_t ms) = 0;
     virtual std::string Version() = 0;
+    // Runs one statement that yields no rows with each "?" bound, in order, to the
+    // bytes of one text (stored as TEXT, unconverted). Values typed by a user travel
+    // this way, never inside the SQL text.
+    virtual void ExecSQLBound(const std::string &sql, const std::vector<std::string> &texts)
+    {
+        (void)sql;
+        (void)texts;
+        throw std::logic_error("ExecSQLBound is not supported by this connection");
+    }
 };
 
 class ISQLiteTable {

@@ -1,0 +1,130 @@
+#include "LessonFormat.h"
+
+#include "MemoryStream.h"
+#include "SQLiteTable3.h"
+
+namespace lesson {
+
+const char *const kSelectAll = "SELECT * FROM mowa";
+const char *const kSelectAllOrdered = "SELECT * FROM mowa ORDER BY lp";
+const char *const kListQuery =
+    "SELECT ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2, ID2, kod1, kod2, lekcja "
+    "FROM  mowa,autor ORDER BY lp";
+const char *const kListQueryAll = "SELECT * FROM  mowa,autor ORDER BY lp";
+const char *const kRepairStatement =
+    "CREATE TABLE mowa (ID INTEGER PRIMARY KEY,lp VARCHAR(5),werset1 TEXT,werset2 TEXT,"
+    "muzyk1 VARCHAR(120), muzyk2 VARCHAR(120),"
+    "znak1 VARCHAR(3), znak2 VARCHAR(3),picture BLOB COLLATE NOCASE);";
+
+const char *const kCreateMowa =
+    "CREATE TABLE mowa (ID INTEGER PRIMARY KEY,lp VARCHAR(5), werset1 TEXT, werset2 TEXT, "
+    "muzyk1 VARCHAR(120), muzyk2 VARCHAR(120), znak1 VARCHAR(3), znak2 VARCHAR(3), "
+    "Picture BLOB COLLATE NOCASE);";
+const char *const kCreateAutor =
+    "CREATE TABLE autor(ID2 INTEGER PRIMARY KEY,kod1 TEXT, kod2 TEXT, lekcja VARCHAR(20));";
+// Single-quoted literals: SQLite builds without double-quoted string literals refuse those.
+const char *const kSeedRecord =
+    "INSERT INTO mowa (ID, lp, werset1, werset2) "
+    "VALUES (NULL, '111', 'Fraza tekstu nr. 1', 'Fraza tekstu nr. 2');";
+const char *const kSeedIdentity =
+    "INSERT INTO autor (ID2, kod1, kod2, lekcja) "
+    "VALUES (NULL, '9F0AC61B3D', 'A05F19C8', 'lekcja nr.001');";
+
+namespace {
+
+std::vector<std::string> texts(const RecordFields &f)
+{
+    return {f.lp, f.werset1, f.werset2, f.muzyk1, f.muzyk2, f.znak1, f.znak2};
+}
+
+// One statement inside BeginTransaction/Commit. A failure rolls back the transaction
+// this call opened, so the connection is usable again, and then goes on to the caller.
+template <typename Work>
+void inTransaction(ISQLiteDatabase &db, Work work)
+{
+    db.BeginTransaction();
+    try {
+        work();
+        db.Commit();
+    } catch (...) {
+        try {
+            db.Rollback();
+        } catch (...) {
+            // The first error is the one worth reporting.
+        }
+        throw;
+    }
+}
+
+} // namespace
+
+std::string selectRecordSql(std::int64_t id)
+{
+    return "SELECT * FROM mowa WHERE ID=" + std::to_string(id);
+}
+
+void createNewLesson(ISQLiteDatabase &db)
+{
+    db.ExecSQL(kCreateMowa);
+    db.ExecSQL(kCreateAutor);
+    db.ExecSQL(kSeedRecord);
+    db.ExecSQL(kSeedIdentity);
+}
+
+bool repairIfNeeded(ISQLiteDatabase &db)
+{
+    if (db.TableExists("mowa"))
+        return false;
+    db.ExecSQL(kRepairStatement);
+    return true;
+}
+
+std::int64_t addRecord(ISQLiteDatabase &db, const RecordFields &f)
+{
+    std::int64_t id = 0;
+    inTransaction(db, [&] {
+        db.ExecSQLBound("INSERT INTO mowa (ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, "
+                        "znak2) VALUES (NULL, ?, ?, ?, ?, ?, ?, ?)",
+                        texts(f));
+        id = db.GetLastInsertRowID();
+    });
+    return id;
+}
+
+void saveRecord(ISQLiteDatabase &db, std::int64_t id, const RecordFields &f)
+{
+    inTransaction(db, [&] {
+        db.ExecSQLBound("UPDATE mowa SET lp = ?, werset1 = ?, werset2 = ?, muzyk1 = ?, "
+                        "muzyk2 = ?, znak1 = ?, znak2 = ? WHERE ID = " +
+                            std::to_string(id),
+                        texts(f));
+    });
+}
+
+void savePicture(ISQLiteDatabase &db, std::int64_t id, const std::string &jpegBytes)
+{
+    TMemoryStream s(jpegBytes);
+    db.UpdateBlob("UPDATE mowa SET picture = ? WHERE ID =" + std::to_string(id), s);
+}
+
+void deleteRecord(ISQLiteDatabase &db, std::int64_t id)
+{
+    db.ExecSQL("DELETE FROM mowa WHERE ID=" + std::to_string(id));
+}
+
+void saveIdentity(ISQLiteDatabase &db, std::int64_t id2, const std::string &kod1,
+                  const std::string &kod2, const std::string &lekcja)
+{
+    inTransaction(db, [&] {
+        db.ExecSQLBound("UPDATE autor SET kod1 = ?, kod2 = ?, lekcja = ? WHERE ID2 = " +
+                            std::to_string(id2),
+                        {kod1, kod2, lekcja});
+    });
+}
+
+void compact(ISQLiteDatabase &db)
+{
+    db.ExecSQL("VACUUM");
+}
+
+} // namespace lesson

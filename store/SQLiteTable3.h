@@ -1,0 +1,116 @@
+#pragma once
+// The access layer's two classes and its one exception class.
+#include "MemoryStream.h"
+#include "uSQLite3.h"
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <variant>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// Every failure the layer detects; the text is the layer's English message.
+class ESQLiteException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Kinds of result columns; the codes are SQLite's fundamental datatype codes.
+enum TColumnKind : std::int32_t {
+    ckInteger = 1,
+    ckNumeric = 2,
+    ckText = 3,
+    ckBlob = 4,
+    ckNull = 5,
+};
+
+// Upper-cases ASCII and Windows-1250 letters byte by byte (column-name lookup).
+std::string UpperCaseName(const std::string &bytes);
+
+class TSQLiteDatabase : public ISQLiteDatabase {
+public:
+    // Opens (and, as SQLite does, creates) the file; raises ESQLiteException.
+    explicit TSQLiteDatabase(const std::string &fileNameBytes);
+    ~TSQLiteDatabase() override;
+    TSQLiteDatabase(const TSQLiteDatabase &) = delete;
+    TSQLiteDatabase &operator=(const TSQLiteDatabase &) = delete;
+
+    bool InTransaction() const override { return FInTrans; }
+    std::shared_ptr<ISQLiteTable> GetTable(const std::string &sql) override;
+    void ExecSQL(const std::string &sql) override;
+    std::int64_t GetTableValue(const std::string &sql) override;
+    std::string GetTableString(const std::string &sql) override;
+    void UpdateBlob(const std::string &sql, TMemoryStream &blob) override;
+    void BeginTransaction() override;
+    void Commit() override;
+    void Rollback() override;
+    bool TableExists(const std::string &name) override;
+    std::int64_t GetLastInsertRowID() override;
+    void SetBusyTimeout(std::int32_t ms) override;
+    std::string Version() override;
+    void ExecSQLBound(const std::string &sql, const std::vector<std::string> &texts) override;
+
+    // The exception of a failed statement: msg "sql" : SQLite's latest error text.
+    [[noreturn]] void RaiseError(const std::string &msg, const std::string &sql) const;
+    sqlite3 *Handle() const { return FDB; }
+
+private:
+    void Close() noexcept;
+
+    sqlite3 *FDB = nullptr;
+    bool FInTrans = false;
+};
+
+class TSQLiteTable : public ISQLiteTable {
+public:
+    // Runs the query to its end and keeps the whole result; raises ESQLiteException.
+    TSQLiteTable(TSQLiteDatabase &db, const std::string &sql);
+    ~TSQLiteTable() override;
+    TSQLiteTable(const TSQLiteTable &) = delete;
+    TSQLiteTable &operator=(const TSQLiteTable &) = delete;
+
+    std::string Fields(std::uint32_t i) override;
+    bool EOF_() const override { return FRow >= FRowCount; }
+    bool BOF() const override { return FRow == 0; }
+    std::string Columns(std::uint32_t i) const override;
+    std::string FieldByName(const std::string &name) override;
+    int FieldIndex(const std::string &name) const override;
+    int Count() const override { return static_cast<int>(FRowCount); }
+    std::int32_t CountResult() override;
+    int ColCount() const override { return static_cast<int>(FColCount); }
+    int Row() const override { return static_cast<int>(FRow); }
+    int RowCount() const override { return static_cast<int>(FRowCount); }
+    std::int64_t FieldAsInteger(std::uint32_t i) override;
+    TMemoryStream *FieldAsBlob(std::uint32_t i) override;
+    std::string FieldAsBlobText(std::uint32_t i) override;
+    bool FieldIsNull(std::uint32_t i) override;
+    std::string FieldAsString(std::uint32_t i) override;
+    double FieldAsDouble(std::uint32_t i) override;
+    bool Next() override;
+    bool Previous() override;
+    bool MoveFirst() override;
+    bool MoveLast() override;
+
+    // The kind of column i (tests and diagnostics).
+    TColumnKind ColumnKind(std::uint32_t i) const;
+
+private:
+    // No cell (NULL or empty blob), integer, double, text, or a blob's own stream.
+    using Cell = std::variant<std::monostate, std::int64_t, double, std::string,
+                              std::unique_ptr<TMemoryStream>>;
+
+    void ReadRow(sqlite3_stmt *st);
+    const Cell &CurrentCell(std::uint32_t i) const;   // checks EOF and the index
+    void CheckColumn(std::uint32_t i) const;
+
+    std::vector<Cell> FValues;
+    std::uint32_t FRowCount = 0;
+    std::uint32_t FColCount = 0;
+    std::vector<std::string> FColNames;
+    std::vector<std::int32_t> FColKinds;
+    std::uint32_t FRow = 0;
+};

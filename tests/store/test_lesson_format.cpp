@@ -1,0 +1,236 @@
+#include "LessonFixture.h"
+#include "LessonFormat.h"
+#include "SQLiteTable3.h"
+#include "TempLesson.h"
+
+#include <functional>
+
+using namespace std::string_literals;
+
+namespace {
+
+using Format = TempLesson;
+
+ISQLiteDatabasePtr open(const std::string &path)
+{
+    return std::make_shared<TSQLiteDatabase>(path);
+}
+
+// Name, declared type and collation-free layout of a table, as SQLite reports them.
+std::vector<std::string> declarations(const std::string &path, const std::string &table)
+{
+    std::vector<std::string> out;
+    for (const auto &row : fixture::query(path, "PRAGMA table_info(" + table + ")"))
+        out.push_back(row[1].bytes + " " + row[2].bytes + " pk=" + row[5].bytes);
+    return out;
+}
+
+std::vector<std::string> column(ISQLiteTablePtr t, const std::string &name)
+{
+    std::vector<std::string> out;
+    for (t->MoveFirst(); !t->EOF_(); t->Next())
+        out.push_back(t->FieldByName(name));
+    return out;
+}
+
+void expectRaw(const std::string &path, std::int64_t id, const lesson::RecordFields &f)
+{
+    const std::pair<const char *, const std::string *> cols[] = {
+        {"lp", &f.lp},         {"werset1", &f.werset1}, {"werset2", &f.werset2},
+        {"muzyk1", &f.muzyk1}, {"muzyk2", &f.muzyk2},   {"znak1", &f.znak1},
+        {"znak2", &f.znak2}};
+    for (const auto &[name, value] : cols) {
+        const auto v = fixture::readValue(path, "mowa", name, id);
+        EXPECT_TRUE(v.isText()) << name;
+        EXPECT_EQ(v.bytes, *value) << name;
+    }
+}
+
+const std::string kPl = fixture::kPolishLetters;
+
+} // namespace
+
+TEST_F(Format, NewLessonMatchesTheFormatByteForByte)
+{
+    lesson::createNewLesson(*open(path));
+
+    const auto schema = fixture::query(path, "SELECT name, sql FROM sqlite_master ORDER BY name");
+    ASSERT_EQ(schema.size(), 2u);
+    EXPECT_EQ(schema[0][1].bytes + ";", fixture::kCreateAutor);
+    EXPECT_EQ(schema[1][1].bytes + ";", fixture::kCreateMowa);
+
+    const auto rec = fixture::query(path, "SELECT * FROM mowa");
+    ASSERT_EQ(rec.size(), 1u);
+    EXPECT_EQ(rec[0][0].bytes, "1");
+    const char *texts[] = {"111", "Fraza tekstu nr. 1", "Fraza tekstu nr. 2"};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_TRUE(rec[0][c + 1].isText());
+        EXPECT_EQ(rec[0][c + 1].bytes, texts[c]);
+    }
+    for (int c = 4; c < 9; ++c)
+        EXPECT_TRUE(rec[0][c].isNull()) << c;
+
+    const auto id = fixture::query(path, "SELECT * FROM autor");
+    ASSERT_EQ(id.size(), 1u);
+    EXPECT_EQ(id[0][0].bytes, "1");
+    EXPECT_EQ(id[0][1].bytes, "9F0AC61B3D");
+    EXPECT_EQ(id[0][2].bytes, "A05F19C8");
+    EXPECT_EQ(id[0][3].bytes, "lekcja nr.001");
+
+    // And the layer reads it as the lists do.
+    auto t = open(path)->GetTable(lesson::kListQuery);
+    ASSERT_EQ(t->Count(), 1);
+    EXPECT_EQ(t->FieldByName("lekcja"), "lekcja nr.001");
+    EXPECT_EQ(t->FieldAsInteger(t->FieldIndex("ID2")), 1);
+    EXPECT_EQ(t->FieldByName("muzyk1"), "");
+}
+
+TEST_F(Format, WritesReadBackRawByteForByte)
+{
+    lesson::createNewLesson(*open(path));
+    auto db = open(path);
+    const lesson::RecordFields added{"002", "Zdanie " + kPl, "Druga\r\nlinia " + kPl,
+                                     "d\xBCwi\xEAk 1.wav", "", "Zak", " "};
+    const std::int64_t id = lesson::addRecord(*db, added);
+    EXPECT_EQ(id, 2);
+    EXPECT_FALSE(db->InTransaction());
+    expectRaw(path, id, added);
+
+    std::string jpeg = "\xFF\xD8\xFF\xE0\x00\x10JFIF\x00"s;
+    for (int b = 0; b < 256; ++b)
+        jpeg += static_cast<char>(b);
+    jpeg += "\xFF\xD9";
+    lesson::savePicture(*db, id, jpeg);
+    auto pic = fixture::readValue(path, "mowa", "picture", id);
+    EXPECT_TRUE(pic.isBlob());
+    EXPECT_EQ(pic.bytes, jpeg);
+
+    const lesson::RecordFields saved{"010", "103010", "F070", "FF61", "0500", "Nie", "Zak"};
+    lesson::saveRecord(*db, id, saved);
+    expectRaw(path, id, saved);
+    EXPECT_EQ(fixture::readValue(path, "mowa", "picture", id).bytes, jpeg);   // untouched
+    EXPECT_EQ(fixture::readValue(path, "mowa", "werset1", 1).bytes, "Fraza tekstu nr. 1");
+
+    const std::string kod1 = "042103000";
+    lesson::saveIdentity(*db, 1, kod1, std::string(kod1.rbegin(), kod1.rend()), "Lekcja " + kPl);
+    EXPECT_EQ(fixture::readValue(path, "autor", "kod1", 1).bytes, kod1);
+    EXPECT_EQ(fixture::readValue(path, "autor", "kod2", 1).bytes, "000301240");
+    EXPECT_EQ(fixture::readValue(path, "autor", "lekcja", 1).bytes, "Lekcja " + kPl);
+    EXPECT_TRUE(fixture::readValue(path, "autor", "lekcja", 1).isText());
+
+    // A deleted last record's ID is given again.
+    lesson::deleteRecord(*db, id);
+    EXPECT_EQ(fixture::countRows(path, "mowa"), 1);
+    EXPECT_EQ(lesson::addRecord(*db, added), id);
+
+    lesson::compact(*db);
+    EXPECT_EQ(fixture::countRows(path, "mowa"), 2);
+    expectRaw(path, id, added);
+}
+
+TEST_F(Format, AFailedWriteRollsBackAndTheNextOneWorks)
+{
+    lesson::createNewLesson(*open(path));
+    fixture::rawExec(path, "CREATE TRIGGER stop_m BEFORE INSERT ON mowa BEGIN SELECT RAISE(ABORT, 'nie'); END;"
+                           "CREATE TRIGGER stop_u BEFORE UPDATE ON mowa BEGIN SELECT RAISE(ABORT, 'nie'); END;"
+                           "CREATE TRIGGER stop_a BEFORE UPDATE ON autor BEGIN SELECT RAISE(ABORT, 'nie'); END;");
+    auto db = open(path);
+    const lesson::RecordFields f{"001", "a", "b", "", "", "", ""};
+    const std::vector<std::function<void()>> writes = {
+        [&] { lesson::addRecord(*db, f); },
+        [&] { lesson::saveRecord(*db, 1, f); },
+        [&] { lesson::saveIdentity(*db, 1, "1", "2", "3"); },
+    };
+    for (const auto &write : writes) {
+        EXPECT_EQ(errorOf(write).rfind("Error executing SQL statement \"", 0), 0u);
+        EXPECT_FALSE(db->InTransaction());
+        EXPECT_NO_THROW(db->BeginTransaction());   // the connection is usable again
+        db->Rollback();
+    }
+    db->ExecSQL("DROP TRIGGER stop_m");
+    db->ExecSQL("DROP TRIGGER stop_u");
+    db->ExecSQL("DROP TRIGGER stop_a");
+    for (const auto &write : writes)
+        EXPECT_NO_THROW(write());
+}
+
+TEST_F(Format, RecordsAreListedInByteOrderOfLp)
+{
+    fixture::RawLesson l;
+    for (const char *lp : {"2", "9", "111", "a", "1", "010", "B", "10", "002", "001", "009"})
+        l.records.push_back({.lp = lp, .werset1 = std::string("w") + lp});
+    fixture::writeLesson(path, l);
+    auto db = open(path);
+    const std::vector<std::string> expected = {"001", "002", "009", "010", "1", "10",
+                                               "111", "2",   "9",   "B",   "a"};
+    EXPECT_EQ(column(db->GetTable(lesson::kListQuery), "lp"), expected);
+    EXPECT_EQ(column(db->GetTable(lesson::kSelectAllOrdered), "lp"), expected);
+}
+
+// The list query must give the rows of the select-everything query, in its order,
+// without the picture.
+TEST_F(Format, ListQueryMatchesTheFullQueryWithoutPictures)
+{
+    for (int autorRows : {1, 0, 2}) {
+        fixture::RawLesson l;
+        for (const char *lp : {"5", "1", "5", "3", "1", "5"})
+            l.records.push_back({.lp = lp, .werset1 = kPl + lp, .picture = "\xFF\xD8pic"});
+        l.identities.clear();
+        for (int i = 0; i < autorRows; ++i)
+            l.identities.push_back({.kod1 = "k" + std::to_string(i), .lekcja = "L"});
+        fixture::writeLesson(path, l);
+
+        auto db = open(path);
+        auto full = db->GetTable(lesson::kListQueryAll);
+        auto list = db->GetTable(lesson::kListQuery);
+        ASSERT_EQ(list->Count(), 6 * autorRows) << autorRows;
+        ASSERT_EQ(full->Count(), list->Count());
+        if (autorRows == 0) {
+            EXPECT_EQ(errorOf([&] { list->FieldByName("lp"); }), "Field lp Not found. Empty dataset");
+            continue;
+        }
+        EXPECT_EQ(list->ColCount(), 12);
+        EXPECT_THROW(list->FieldIndex("picture"), ESQLiteException);
+        for (const char *name : {"ID", "lp", "werset1", "werset2", "muzyk1", "muzyk2", "znak1",
+                                 "znak2", "ID2", "kod1", "kod2", "lekcja"})
+            EXPECT_EQ(column(list, name), column(full, name)) << name;
+    }
+}
+
+TEST_F(Format, RepairCreatesMowaOnlyWhenMissing)
+{
+    fixture::rawExec(path, "CREATE TABLE inna (x)");
+    auto db = open(path);
+    EXPECT_TRUE(lesson::repairIfNeeded(*db));
+    EXPECT_TRUE(db->TableExists("mowa"));
+    EXPECT_FALSE(lesson::repairIfNeeded(*db));
+    EXPECT_EQ(fixture::query(path, "SELECT sql FROM sqlite_master WHERE name='mowa'")[0][0].bytes + ";",
+              lesson::kRepairStatement);
+
+    // Same columns as a new lesson except the spelling of picture.
+    fixture::writeLesson(file("nowa.db"), {});
+    auto repaired = declarations(path, "mowa");
+    auto fresh = declarations(file("nowa.db"), "mowa");
+    ASSERT_EQ(repaired.size(), 9u);
+    EXPECT_EQ(repaired.back(), "picture BLOB pk=0");
+    repaired.back() = fresh.back();
+    EXPECT_EQ(repaired, fresh);
+
+    // A repaired file has no identity: its list cannot be read.
+    lesson::addRecord(*db, {"001", "a", "b", "", "", "", ""});
+    EXPECT_EQ(errorOf([&] { db->GetTable(lesson::kListQuery); }).rfind("Error executing SQL \"", 0), 0u);
+    EXPECT_EQ(open(path)->GetTable(lesson::kSelectAll)->Count(), 1);
+}
+
+TEST_F(Format, RepairOfAMissingFileMakesALessonWithMowaOnly)
+{
+    const std::string fresh = file("brak.db");
+    EXPECT_TRUE(lesson::repairIfNeeded(*open(fresh)));
+    EXPECT_EQ(fixture::query(fresh, "SELECT name FROM sqlite_master").size(), 1u);
+}
+
+TEST(FormatSql, SingleRecordStatements)
+{
+    EXPECT_EQ(lesson::selectRecordSql(42), "SELECT * FROM mowa WHERE ID=42");
+    EXPECT_STREQ(lesson::kListQueryAll, "SELECT * FROM  mowa,autor ORDER BY lp");
+}
