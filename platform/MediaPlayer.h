@@ -41,6 +41,8 @@ public:
 // Factory of the player the programs use: the real one unless a test installed another.
 std::unique_ptr<IMediaPlayer> createMediaPlayer();
 void setMediaPlayerFactory(std::function<std::unique_ptr<IMediaPlayer>()> factory);
+// The real player, whatever factory is installed (tests that measure real files).
+std::unique_ptr<IMediaPlayer> createRealMediaPlayer();
 IVolume &volume();
 void setVolume(std::shared_ptr<IVolume> replacement);
 

@@ -1,6 +1,6 @@
 #pragma once
 // A Windows-style profile (INI) file: sections and keys compare without regard to
-// case; values are read once and written back on UpdateFile().
+// case; every write goes to disk at once.
 #include <QString>
 #include <memory>
 #include <stdexcept>

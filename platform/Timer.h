@@ -11,6 +11,7 @@
 namespace platform {
 
 class Clock;
+struct TimerAccess;
 
 class TTimer {
 public:
@@ -33,6 +34,7 @@ public:
     void rearm();
 
 private:
+    friend struct TimerAccess;
     void restart();
     int m_interval = 1000;
     bool m_enabled = true;

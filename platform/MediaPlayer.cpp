@@ -1,0 +1,212 @@
+#include "MediaPlayer.h"
+#include "TextCodec.h"
+
+#include <QFileInfo>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+struct AudioState {
+    bool tried = false;
+    bool open = false;
+    bool silent = false;
+    QString failure;           // why no output could be opened at all
+    int volume = MIX_MAX_VOLUME;   // 0..128, kept for music loaded later
+    const void *owner = nullptr;   // the player whose music is playing
+};
+
+AudioState &audio()
+{
+    static AudioState s;
+    return s;
+}
+
+QString sdlError()
+{
+    const char *e = Mix_GetError();
+    return e && *e ? QString::fromUtf8(e) : QStringLiteral("nieznany błąd");
+}
+
+bool openDevice()
+{
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 2048) != 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+class SdlMediaPlayer : public IMediaPlayer {
+public:
+    ~SdlMediaPlayer() override { close(); }
+
+    void setFileName(const QString &path) override { m_fileName = path; }
+    QString fileName() const override { return m_fileName; }
+
+    void open() override
+    {
+        close();
+        const QString path = m_fileName;
+        if (path.isEmpty())
+            throw MediaError("Nie podano nazwy pliku dźwiękowego.");
+        if (!QFileInfo(path).isFile())
+            throw MediaError(QStringLiteral("Nie można otworzyć pliku dźwiękowego „%1”: plik nie istnieje.")
+                                 .arg(path)
+                                 .toStdString());
+        initAudio();
+        if (!audio().open)
+            throw MediaError(QStringLiteral("Nie można otworzyć pliku dźwiękowego „%1”: %2")
+                                 .arg(path, audio().failure)
+                                 .toStdString());
+        Mix_Music *music = Mix_LoadMUS(pathBytes(path).constData());
+        if (!music)
+            throw MediaError(QStringLiteral("Nie można otworzyć pliku dźwiękowego „%1”: %2")
+                                 .arg(path, sdlError())
+                                 .toStdString());
+        m_music = music;
+    }
+
+    bool isOpen() const override { return m_music != nullptr; }
+
+    long long lengthMs() override
+    {
+        if (!m_music)
+            throw MediaError("Odtwarzacz dźwięku nie ma otwartego pliku.");
+        const double seconds = Mix_MusicDuration(m_music);
+        if (seconds < 0)
+            throw MediaError(QStringLiteral("Nie można odczytać długości pliku dźwiękowego „%1”: %2")
+                                 .arg(m_fileName, sdlError())
+                                 .toStdString());
+        return std::llround(seconds * 1000.0);
+    }
+
+    void play() override
+    {
+        if (!m_music)
+            open();
+        Mix_VolumeMusic(audio().volume);
+        if (Mix_PlayMusic(m_music, 0) != 0)
+            throw MediaError(QStringLiteral("Nie można odtworzyć pliku dźwiękowego „%1”: %2")
+                                 .arg(m_fileName, sdlError())
+                                 .toStdString());
+        Mix_VolumeMusic(audio().volume);
+        audio().owner = this;
+    }
+
+    void close() override
+    {
+        if (!m_music)
+            return;
+        if (audio().owner == this) {
+            Mix_HaltMusic();
+            audio().owner = nullptr;
+        }
+        Mix_FreeMusic(m_music);
+        m_music = nullptr;
+    }
+
+private:
+    QString m_fileName;
+    Mix_Music *m_music = nullptr;
+};
+
+class SdlVolume : public IVolume {
+public:
+    void SetWaveVolume(unsigned short left, unsigned short right) override
+    {
+        // One music stream carries both channels: they always get the same value.
+        const unsigned level = (unsigned(left) + unsigned(right) + 1) / 2;
+        const int v = static_cast<int>((level * MIX_MAX_VOLUME + 32767u) / 65535u);
+        audio().volume = std::clamp(v, 0, MIX_MAX_VOLUME);
+        if (audio().open)
+            Mix_VolumeMusic(audio().volume);
+    }
+};
+
+std::function<std::unique_ptr<IMediaPlayer>()> &factory()
+{
+    static std::function<std::unique_ptr<IMediaPlayer>()> f;
+    return f;
+}
+
+std::shared_ptr<IVolume> &installedVolume()
+{
+    static std::shared_ptr<IVolume> v;
+    return v;
+}
+
+} // namespace
+
+void initAudio()
+{
+    AudioState &s = audio();
+    if (s.tried)
+        return;
+    s.tried = true;
+    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG | MIX_INIT_FLAC);
+    if (openDevice()) {
+        s.open = true;
+        const char *driver = SDL_GetCurrentAudioDriver();
+        s.silent = driver && QByteArray(driver) == "dummy";
+    } else {
+        // No sound device: a silent output keeps lengths and timing working.
+        const QString first = QString::fromUtf8(SDL_GetError());
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        if (openDevice()) {
+            s.open = true;
+            s.silent = true;
+        } else {
+            s.failure = QStringLiteral("brak wyjścia dźwięku (%1; %2)")
+                            .arg(first, QString::fromUtf8(SDL_GetError()));
+        }
+    }
+    if (s.open)
+        Mix_VolumeMusic(s.volume);
+}
+
+bool audioIsSilent()
+{
+    initAudio();
+    return audio().silent || !audio().open;
+}
+
+std::unique_ptr<IMediaPlayer> createMediaPlayer()
+{
+    if (factory())
+        return factory()();
+    return createRealMediaPlayer();
+}
+
+std::unique_ptr<IMediaPlayer> createRealMediaPlayer()
+{
+    return std::make_unique<SdlMediaPlayer>();
+}
+
+void setMediaPlayerFactory(std::function<std::unique_ptr<IMediaPlayer>()> f)
+{
+    factory() = std::move(f);
+}
+
+IVolume &volume()
+{
+    if (auto &v = installedVolume())
+        return *v;
+    static SdlVolume real;
+    return real;
+}
+
+void setVolume(std::shared_ptr<IVolume> replacement)
+{
+    installedVolume() = std::move(replacement);
+}
+
+} // namespace platform
