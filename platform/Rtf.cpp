@@ -1,0 +1,882 @@
+#include "Rtf.h"
+
+#include <QColor>
+#include <QHash>
+#include <QStringDecoder>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextOption>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+namespace {
+
+// Groups deeper than this are flattened into the group at the limit (their text stays,
+// their formatting is not undone at their end): no word processor nests that deep, and
+// the limit keeps the state stack small whatever the input.
+constexpr int kMaxDepth = 1000;
+// Numeric parameters saturate here; real ones are far smaller.
+constexpr long long kMaxParam = 1000000000LL;
+constexpr int kMaxTabs = 64;
+constexpr double kMaxIndentPt = 1584.0;   // 22 inches, wider than any page
+constexpr int kDefaultFontSize = 24;      // half-points
+
+enum class Dest { Text, FontTable, ColorTable, Skip };
+
+struct CharState {
+    int font = -1;               // number in the font table, -1 for none
+    int size = kDefaultFontSize; // half-points
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    bool hidden = false;
+    int caps = 0;                // 0 none, 1 all capitals, 2 small capitals
+    int vertical = 0;            // 0 normal, 1 superscript, 2 subscript
+    int fg = 0;                  // colour table index, 0 = automatic
+    int bg = 0;
+    bool operator==(const CharState &) const = default;
+};
+
+struct ParaState {
+    Qt::Alignment align = Qt::AlignLeft;
+    int li = 0, ri = 0, fi = 0, sb = 0, sa = 0;   // twips
+    int sl = 0;             // line spacing: twips, or 240ths of a line with slmult
+    bool slMult = false;
+    std::vector<QTextOption::Tab> tabs;
+    QTextOption::TabType nextTabType = QTextOption::LeftTab;
+    bool operator==(const ParaState &) const = default;
+};
+
+struct GroupState {
+    CharState chr;
+    ParaState para;
+    Dest dest = Dest::Text;
+    int uc = 1;
+};
+
+struct FontDef {
+    QString name;
+    int charset = 1;   // 1 = the document's default
+    int codePage = 0;  // 0 = from charset
+    QFont::StyleHint hint = QFont::AnyStyle;
+};
+
+struct Run {
+    CharState chr;
+    QString text;
+};
+
+struct Paragraph {
+    ParaState para;
+    CharState mark;
+    std::vector<Run> runs;
+};
+
+int codePageOfCharset(int charset)
+{
+    switch (charset) {
+    case 0: return 1252;
+    case 2: return -2;      // symbol fonts: their own glyph encoding
+    case 77: return 10000;
+    case 128: return 932;
+    case 129: return 949;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    case 255: return 437;
+    default: return 0;
+    }
+}
+
+QByteArray codecName(int codePage)
+{
+    switch (codePage) {
+    case 437: return "IBM437";
+    case 850: return "IBM850";
+    case 852: return "IBM852";
+    case 866: return "IBM866";
+    case 874: return "windows-874";
+    case 932: return "Shift_JIS";
+    case 936: return "GBK";
+    case 949: return "EUC-KR";
+    case 950: return "Big5";
+    case 10000: return "macintosh";
+    case 65001: return "UTF-8";
+    default:
+        if (codePage >= 1250 && codePage <= 1258)
+            return "windows-" + QByteArray::number(codePage);
+        return QByteArray();
+    }
+}
+
+// Glyphs of symbol fonts that documents use for list bullets.
+QChar symbolChar(uchar c)
+{
+    switch (c) {
+    case 0xB7: return QChar(0x2022);
+    case 0xA7: return QChar(0x25AA);
+    case 0xA8: return QChar(0x25CF);
+    case 0xD8: return QChar(0x27A2);
+    case 0xFC: return QChar(0x2713);
+    case 0x6F: return QChar(0x25A1);
+    case 0x71: return QChar(0x25A0);
+    default: return QChar(c < 0x20 ? 0x20 : c);
+    }
+}
+
+class Reader {
+public:
+    explicit Reader(const QByteArray &data) : m_data(data) {}
+
+    void run();
+    void write(QTextDocument &doc);
+
+private:
+    // input
+    int peek() const { return m_pos < m_data.size() ? uchar(m_data[m_pos]) : -1; }
+    void controlWord();
+    void controlSymbol(char c);
+    void groupOpen();
+    void groupClose();
+    void textByte(uchar c);
+    void hexByte(uchar c);
+
+    // text
+    int currentCodePage() const;
+    void flushBytes();
+    void emitText(const QString &text);
+    void emitChar(QChar c) { emitText(QString(c)); }
+    void endParagraph();
+    void commitFont();
+    void commitColor();
+
+    const QByteArray &m_data;
+    qsizetype m_pos = 0;
+    bool m_done = false;
+
+    std::vector<GroupState> m_stack;
+    GroupState m_st;
+    int m_overflow = 0;      // groups opened beyond kMaxDepth, flattened
+    bool m_star = false;     // "\*" seen: the next word opens an ignorable destination
+    int m_skip = 0;          // fallback characters still to drop after "\u"
+
+    int m_docCodePage = 1252;
+    int m_defaultFont = -1;
+    int m_defTab = 720;
+    std::map<int, FontDef> m_fonts;
+    std::vector<std::optional<QColor>> m_colors;
+
+    // font and colour table entries being read
+    int m_fontNum = -1;
+    FontDef m_font;
+    bool m_fontOpen = false;
+    int m_red = 0, m_green = 0, m_blue = 0;
+    bool m_colorSet = false;
+
+    QByteArray m_bytes;      // text bytes not yet decoded
+    int m_bytesCodePage = 0;
+    std::map<int, std::unique_ptr<QStringDecoder>> m_decoders;
+
+    std::vector<Paragraph> m_paras;
+    Paragraph m_cur;
+};
+
+void Reader::run()
+{
+    const qsizetype n = m_data.size();
+    // Skip the opening brace of the document group; "{\rtf" was checked by the caller.
+    while (m_pos < n && uchar(m_data[m_pos]) != '{')
+        ++m_pos;
+    ++m_pos;
+    while (m_pos < n && !m_done) {
+        const uchar c = uchar(m_data[m_pos]);
+        if (c == '\\') {
+            ++m_pos;
+            if (m_pos >= n)
+                break;
+            const uchar d = uchar(m_data[m_pos]);
+            if ((d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z'))
+                controlWord();
+            else {
+                ++m_pos;
+                controlSymbol(char(d));
+            }
+        } else if (c == '{') {
+            ++m_pos;
+            groupOpen();
+        } else if (c == '}') {
+            ++m_pos;
+            groupClose();
+        } else {
+            ++m_pos;
+            if (c != '\r' && c != '\n' && c != 0)
+                textByte(c);
+        }
+    }
+    flushBytes();
+    if (m_st.dest == Dest::FontTable)
+        commitFont();
+    if (!m_cur.runs.empty() || m_paras.empty())
+        endParagraph();
+}
+
+// Every control word the reader acts on; anything else is ignored.
+enum class W {
+    Unknown, Bin, U, Uc, Ansi, Mac, Pc, Pca, AnsiCpg, Deff, DefTab,
+    Par, Line, Tab, EmDash, EnDash, LQuote, RQuote, LDblQuote, RDblQuote, Bullet, Space,
+    FontTbl, ColorTbl, SkipDest,
+    F, FCharset, Cpg, FRoman, FSwiss, FModern, FScript, FDecor, Red, Green, Blue,
+    Plain, Fs, B, I, Ul, UlNone, Strike, V, Caps, SCaps, Super, Sub, NoSuperSub, Cf, Cb,
+    Pard, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tqr, Tqc, Tqdec, Tx
+};
+
+W lookupWord(std::string_view word)
+{
+    static const std::unordered_map<std::string_view, W> table = [] {
+        std::unordered_map<std::string_view, W> t = {
+            {"bin", W::Bin}, {"u", W::U}, {"uc", W::Uc}, {"ansi", W::Ansi}, {"mac", W::Mac},
+            {"pc", W::Pc}, {"pca", W::Pca}, {"ansicpg", W::AnsiCpg}, {"deff", W::Deff},
+            {"deftab", W::DefTab},
+            {"par", W::Par}, {"sect", W::Par}, {"page", W::Par}, {"row", W::Par},
+            {"nestrow", W::Par}, {"column", W::Par},
+            {"line", W::Line}, {"softline", W::Line},
+            {"tab", W::Tab}, {"cell", W::Tab}, {"nestcell", W::Tab},
+            {"emdash", W::EmDash}, {"endash", W::EnDash}, {"lquote", W::LQuote},
+            {"rquote", W::RQuote}, {"ldblquote", W::LDblQuote}, {"rdblquote", W::RDblQuote},
+            {"bullet", W::Bullet}, {"emspace", W::Space}, {"enspace", W::Space},
+            {"qmspace", W::Space},
+            {"fonttbl", W::FontTbl}, {"colortbl", W::ColorTbl},
+            {"f", W::F}, {"fcharset", W::FCharset}, {"cpg", W::Cpg}, {"froman", W::FRoman},
+            {"fswiss", W::FSwiss}, {"fmodern", W::FModern}, {"fscript", W::FScript},
+            {"fdecor", W::FDecor}, {"red", W::Red}, {"green", W::Green}, {"blue", W::Blue},
+            {"plain", W::Plain}, {"fs", W::Fs}, {"b", W::B}, {"i", W::I},
+            {"ulnone", W::UlNone}, {"strike", W::Strike}, {"striked", W::Strike}, {"v", W::V},
+            {"caps", W::Caps}, {"scaps", W::SCaps}, {"super", W::Super}, {"sub", W::Sub},
+            {"nosupersub", W::NoSuperSub}, {"cf", W::Cf}, {"cb", W::Cb}, {"highlight", W::Cb},
+            {"chcbpat", W::Cb},
+            {"pard", W::Pard}, {"ql", W::Ql}, {"qr", W::Qr}, {"qc", W::Qc}, {"qj", W::Qj},
+            {"qd", W::Qj}, {"li", W::Li}, {"ri", W::Ri}, {"fi", W::Fi}, {"sb", W::Sb},
+            {"sa", W::Sa}, {"sl", W::Sl}, {"slmult", W::SlMult}, {"tqr", W::Tqr}, {"tqc", W::Tqc}, {"tqdec", W::Tqdec},
+            {"tx", W::Tx}, {"tb", W::Tx},
+        };
+        for (const char *u : {"ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulth",
+                              "ulw", "ulwave", "ulhwave", "ululdbwave", "ulthd", "ulthdash",
+                              "ulldash", "ulthldash", "ulthdashd", "ulthdashdd"})
+            t.emplace(u, W::Ul);
+        // Destinations whose content is not shown.
+        for (const char *d : {
+                 "stylesheet", "info", "pict", "header", "headerl", "headerr", "headerf",
+                 "footer", "footerl", "footerr", "footerf", "footnote", "annotation", "atnid",
+                 "atnauthor", "object", "shp", "nonshppict", "fldinst", "pn", "xe", "tc", "tcn",
+                 "listtable", "listoverridetable", "revtbl", "rsidtbl", "filetbl", "private",
+                 "template", "txe", "author", "operator", "title", "subject", "doccomm",
+                 "keywords", "comment", "company", "manager", "category", "buptim", "creatim",
+                 "printim", "revtim", "hlinkbase", "userprops", "docvar", "generator",
+                 "themedata", "colorschememapping", "latentstyles", "datastore", "xmlnstbl",
+                 "mmathPr", "pgdsctbl", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc",
+                 "aftncn", "objdata", "objclass", "objname", "picprop", "shpinst", "sp", "sn",
+                 "sv", "datafield", "formfield", "bkmkstart", "bkmkend", "blipuid",
+                 "protusertbl", "wgrffmtfilter"})
+            t.emplace(d, W::SkipDest);
+        return t;
+    }();
+    const auto it = table.find(word);
+    return it == table.end() ? W::Unknown : it->second;
+}
+
+void Reader::controlWord()
+{
+    const qsizetype n = m_data.size();
+    const qsizetype start = m_pos;
+    while (m_pos < n) {
+        const uchar c = uchar(m_data[m_pos]);
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+            break;
+        ++m_pos;
+    }
+    // Words are at most 32 letters; a longer run of letters is no word we know.
+    const W word = m_pos - start > 32
+                       ? W::Unknown
+                       : lookupWord(std::string_view(m_data.constData() + start, size_t(m_pos - start)));
+
+    bool hasParam = false;
+    bool negative = false;
+    long long param = 0;
+    if (m_pos < n && m_data[m_pos] == '-' && m_pos + 1 < n && m_data[m_pos + 1] >= '0'
+        && m_data[m_pos + 1] <= '9') {
+        negative = true;
+        ++m_pos;
+    }
+    while (m_pos < n && m_data[m_pos] >= '0' && m_data[m_pos] <= '9') {
+        hasParam = true;
+        param = std::min(kMaxParam, param * 10 + (m_data[m_pos] - '0'));
+        ++m_pos;
+    }
+    if (negative)
+        param = -param;
+    if (m_pos < n && m_data[m_pos] == ' ')
+        ++m_pos;
+
+    // Binary data follows whatever the destination; step over it without reading it.
+    if (word == W::Bin) {
+        flushBytes();
+        const qsizetype len = hasParam && param > 0 ? qsizetype(param) : 0;
+        m_pos += std::min(len, n - m_pos);
+        return;
+    }
+
+    if (m_st.dest == Dest::Skip)
+        return;
+
+    flushBytes();
+
+    const bool star = m_star;
+    m_star = false;
+
+    if (m_skip > 0) {
+        // A control word stands for one fallback character of a "\u".
+        --m_skip;
+        return;
+    }
+
+    if (word == W::U) {
+        long long v = param;
+        if (v < 0)
+            v += 65536;
+        if (hasParam && v > 0 && v <= 0xFFFF) {
+            const FontDef *font = nullptr;
+            if (auto it = m_fonts.find(m_st.chr.font); it != m_fonts.end())
+                font = &it->second;
+            QChar ch{char16_t(v)};
+            if (font && font->charset == 2 && v >= 0xF000 && v <= 0xF0FF)
+                ch = symbolChar(uchar(v - 0xF000));
+            if (ch.unicode() >= 0x20 || ch == QLatin1Char('\t'))
+                emitChar(ch);
+        }
+        m_skip = m_st.uc;
+        return;
+    }
+
+    if (star) {
+        // An ignorable destination: nothing of it is ours to show.
+        m_st.dest = Dest::Skip;
+        return;
+    }
+
+    switch (word) {
+    case W::FontTbl:
+        m_st.dest = Dest::FontTable;
+        return;
+    case W::ColorTbl:
+        m_st.dest = Dest::ColorTable;
+        m_colorSet = false;
+        m_red = m_green = m_blue = 0;
+        return;
+    case W::SkipDest:
+        m_st.dest = Dest::Skip;
+        return;
+    default:
+        break;
+    }
+
+    if (m_st.dest == Dest::FontTable) {
+        switch (word) {
+        case W::F:
+            commitFont();
+            m_fontNum = int(param);
+            m_font = FontDef();
+            m_fontOpen = true;
+            break;
+        case W::FCharset: m_font.charset = int(param); break;
+        case W::Cpg: m_font.codePage = int(param); break;
+        case W::FRoman: m_font.hint = QFont::Serif; break;
+        case W::FSwiss: m_font.hint = QFont::SansSerif; break;
+        case W::FModern: m_font.hint = QFont::Monospace; break;
+        case W::FScript: m_font.hint = QFont::Cursive; break;
+        case W::FDecor: m_font.hint = QFont::Decorative; break;
+        default: break;
+        }
+        return;
+    }
+    if (m_st.dest == Dest::ColorTable) {
+        const int v = int(std::clamp<long long>(param, 0, 255));
+        switch (word) {
+        case W::Red: m_red = v; m_colorSet = true; break;
+        case W::Green: m_green = v; m_colorSet = true; break;
+        case W::Blue: m_blue = v; m_colorSet = true; break;
+        default: break;
+        }
+        return;
+    }
+
+    CharState &c = m_st.chr;
+    ParaState &p = m_st.para;
+    const bool on = !hasParam || param != 0;
+    const int v = int(param);   // within +-kMaxParam
+    switch (word) {
+    // Document
+    case W::Ansi: m_docCodePage = 1252; break;
+    case W::Mac: m_docCodePage = 10000; break;
+    case W::Pc: m_docCodePage = 437; break;
+    case W::Pca: m_docCodePage = 850; break;
+    case W::AnsiCpg:
+        if (!codecName(v).isEmpty())
+            m_docCodePage = v;
+        break;
+    case W::Deff:
+        m_defaultFont = v;
+        if (c.font < 0)
+            c.font = m_defaultFont;
+        break;
+    case W::DefTab:
+        if (v > 0)
+            m_defTab = std::min(v, 31680);
+        break;
+    case W::Uc: m_st.uc = std::clamp(v, 0, 255); break;
+    // Special characters
+    case W::Par: endParagraph(); break;
+    case W::Line: emitChar(QChar::LineSeparator); break;
+    case W::Tab: emitChar(QLatin1Char('\t')); break;
+    case W::EmDash: emitChar(QChar(0x2014)); break;
+    case W::EnDash: emitChar(QChar(0x2013)); break;
+    case W::LQuote: emitChar(QChar(0x2018)); break;
+    case W::RQuote: emitChar(QChar(0x2019)); break;
+    case W::LDblQuote: emitChar(QChar(0x201C)); break;
+    case W::RDblQuote: emitChar(QChar(0x201D)); break;
+    case W::Bullet: emitChar(QChar(0x2022)); break;
+    case W::Space: emitChar(QLatin1Char(' ')); break;
+    // Characters
+    case W::Plain: {
+        const int font = m_defaultFont;
+        c = CharState();
+        c.font = font;
+        break;
+    }
+    case W::F: c.font = v; break;
+    case W::Fs: c.size = hasParam && v > 0 ? std::min(v, 2000) : kDefaultFontSize; break;
+    case W::B: c.bold = on; break;
+    case W::I: c.italic = on; break;
+    case W::Ul: c.underline = on; break;
+    case W::UlNone: c.underline = false; break;
+    case W::Strike: c.strike = on; break;
+    case W::V: c.hidden = on; break;
+    case W::Caps: c.caps = on ? 1 : 0; break;
+    case W::SCaps: c.caps = on ? 2 : 0; break;
+    case W::Super: c.vertical = 1; break;
+    case W::Sub: c.vertical = 2; break;
+    case W::NoSuperSub: c.vertical = 0; break;
+    case W::Cf: c.fg = std::max(v, 0); break;
+    case W::Cb: c.bg = std::max(v, 0); break;
+    // Paragraphs
+    case W::Pard: p = ParaState(); break;
+    case W::Ql: p.align = Qt::AlignLeft; break;
+    case W::Qr: p.align = Qt::AlignRight; break;
+    case W::Qc: p.align = Qt::AlignHCenter; break;
+    case W::Qj: p.align = Qt::AlignJustify; break;
+    case W::Li: p.li = v; break;
+    case W::Ri: p.ri = v; break;
+    case W::Fi: p.fi = v; break;
+    case W::Sb: p.sb = v; break;
+    case W::Sa: p.sa = v; break;
+    case W::Sl: p.sl = v; break;
+    case W::SlMult: p.slMult = on; break;
+    case W::Tqr: p.nextTabType = QTextOption::RightTab; break;
+    case W::Tqc: p.nextTabType = QTextOption::CenterTab; break;
+    case W::Tqdec: p.nextTabType = QTextOption::DelimiterTab; break;
+    case W::Tx:
+        if (v > 0 && int(p.tabs.size()) < kMaxTabs) {
+            QTextOption::Tab tab(std::min(v, 31680) / 20.0, p.nextTabType);
+            if (p.nextTabType == QTextOption::DelimiterTab)
+                tab.delimiter = QLatin1Char('.');
+            p.tabs.push_back(tab);
+        }
+        p.nextTabType = QTextOption::LeftTab;
+        break;
+    default:
+        break;
+    }
+}
+
+void Reader::controlSymbol(char c)
+{
+    if (c == '\'') {
+        // Two hex digits; a broken escape is dropped.
+        auto hex = [](int ch) -> int {
+            if (ch >= '0' && ch <= '9') return ch - '0';
+            if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+            if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+            return -1;
+        };
+        const int h = hex(peek());
+        if (h < 0)
+            return;
+        ++m_pos;
+        const int l = hex(peek());
+        if (l < 0)
+            return;
+        ++m_pos;
+        hexByte(uchar(h * 16 + l));
+        return;
+    }
+    if (m_st.dest == Dest::Skip)
+        return;
+    if (c == '\\' || c == '{' || c == '}') {
+        textByte(uchar(c));
+        return;
+    }
+    if (c == '*') {
+        m_star = true;
+        return;
+    }
+    flushBytes();
+    if (m_skip > 0) {
+        --m_skip;
+        return;
+    }
+    switch (c) {
+    case '~': emitChar(QChar(0x00A0)); break;
+    case '_': emitChar(QChar(0x2011)); break;
+    case '\n':
+    case '\r':
+        if (m_st.dest == Dest::Text)
+            endParagraph();
+        break;
+    case '\t': emitChar(QLatin1Char('\t')); break;
+    default: break;   // "\-" optional hyphen, "\|", "\:" and unknown symbols
+    }
+}
+
+void Reader::groupOpen()
+{
+    flushBytes();
+    m_skip = 0;
+    m_star = false;
+    if (int(m_stack.size()) >= kMaxDepth) {
+        ++m_overflow;
+        return;
+    }
+    m_stack.push_back(m_st);
+}
+
+void Reader::groupClose()
+{
+    flushBytes();
+    m_skip = 0;
+    m_star = false;
+    if (m_overflow > 0) {
+        --m_overflow;
+        return;
+    }
+    if (m_st.dest == Dest::FontTable)
+        commitFont();
+    if (m_stack.empty()) {
+        // The document's own group has ended; whatever follows is not part of it.
+        m_done = true;
+        return;
+    }
+    const Dest inner = m_st.dest;
+    m_st = std::move(m_stack.back());
+    m_stack.pop_back();
+    if (inner == Dest::ColorTable && m_st.dest != Dest::ColorTable && m_colorSet)
+        commitColor();
+}
+
+void Reader::textByte(uchar c)
+{
+    if (m_st.dest == Dest::Skip)
+        return;
+    m_star = false;
+    if (m_skip > 0) {
+        --m_skip;
+        return;
+    }
+    if (c == '\t') {
+        flushBytes();
+        emitChar(QLatin1Char('\t'));
+        return;
+    }
+    if (c < 0x20)
+        return;
+    if (m_st.dest == Dest::ColorTable) {
+        if (c == ';')
+            commitColor();
+        return;
+    }
+    if (m_st.dest == Dest::FontTable && c == ';') {
+        flushBytes();
+        commitFont();
+        return;
+    }
+    const int cp = currentCodePage();
+    if (!m_bytes.isEmpty() && cp != m_bytesCodePage)
+        flushBytes();
+    m_bytesCodePage = cp;
+    m_bytes.append(char(c));
+}
+
+void Reader::hexByte(uchar c)
+{
+    if (m_st.dest == Dest::Skip)
+        return;
+    m_star = false;
+    if (m_skip > 0) {
+        --m_skip;
+        return;
+    }
+    if (m_st.dest == Dest::ColorTable)
+        return;
+    const int cp = currentCodePage();
+    if (!m_bytes.isEmpty() && cp != m_bytesCodePage)
+        flushBytes();
+    m_bytesCodePage = cp;
+    m_bytes.append(char(c));
+}
+
+int Reader::currentCodePage() const
+{
+    if (m_st.dest == Dest::Text) {
+        auto it = m_fonts.find(m_st.chr.font);
+        if (it != m_fonts.end()) {
+            if (it->second.codePage != 0 && !codecName(it->second.codePage).isEmpty())
+                return it->second.codePage;
+            const int cp = codePageOfCharset(it->second.charset);
+            if (cp != 0)
+                return cp;
+        }
+    }
+    return m_docCodePage;
+}
+
+void Reader::flushBytes()
+{
+    if (m_bytes.isEmpty())
+        return;
+    QString text;
+    if (m_bytesCodePage == -2) {
+        text.reserve(m_bytes.size());
+        for (char b : std::as_const(m_bytes))
+            text.append(symbolChar(uchar(b)));
+    } else {
+        auto &dec = m_decoders[m_bytesCodePage];
+        if (!dec) {
+            QByteArray name = codecName(m_bytesCodePage);
+            dec = std::make_unique<QStringDecoder>(name.isEmpty() ? "windows-1252" : name.constData(),
+                                                   QStringDecoder::Flag::Stateless);
+            if (!dec->isValid())
+                dec = std::make_unique<QStringDecoder>(QStringDecoder::Latin1,
+                                                       QStringDecoder::Flag::Stateless);
+        }
+        text = dec->decode(m_bytes);
+    }
+    m_bytes.clear();
+    // Control characters carry no text; a rich-text control shows none of them.
+    text.removeIf([](QChar ch) { return ch.unicode() < 0x20 && ch != QLatin1Char('\t'); });
+    emitText(text);
+}
+
+void Reader::emitText(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    switch (m_st.dest) {
+    case Dest::Text:
+        if (m_st.chr.hidden)
+            return;
+        if (!m_cur.runs.empty() && m_cur.runs.back().chr == m_st.chr)
+            m_cur.runs.back().text += text;
+        else
+            m_cur.runs.push_back(Run{m_st.chr, text});
+        break;
+    case Dest::FontTable:
+        if (m_fontOpen && m_font.name.size() < 256)
+            m_font.name += text;
+        break;
+    default:
+        break;
+    }
+}
+
+void Reader::endParagraph()
+{
+    m_cur.para = m_st.para;
+    m_cur.mark = m_st.chr;
+    m_paras.push_back(std::move(m_cur));
+    m_cur = Paragraph();
+}
+
+void Reader::commitFont()
+{
+    if (!m_fontOpen)
+        return;
+    m_font.name = m_font.name.trimmed();
+    m_fonts[m_fontNum] = m_font;
+    m_fontOpen = false;
+    m_font = FontDef();
+}
+
+void Reader::commitColor()
+{
+    if (m_colorSet)
+        m_colors.emplace_back(QColor(m_red, m_green, m_blue));
+    else
+        m_colors.emplace_back(std::nullopt);
+    m_colorSet = false;
+    m_red = m_green = m_blue = 0;
+}
+
+void Reader::write(QTextDocument &doc)
+{
+    auto color = [this](int index) -> std::optional<QColor> {
+        if (index <= 0 || index >= int(m_colors.size()))
+            return std::nullopt;
+        return m_colors[size_t(index)];
+    };
+    auto charFormat = [&](const CharState &c) {
+        QTextCharFormat f;
+        auto it = m_fonts.find(c.font);
+        if (it != m_fonts.end() && it->second.charset != 2 && !it->second.name.isEmpty()) {
+            f.setFontFamilies(QStringList{it->second.name});
+            if (it->second.hint != QFont::AnyStyle)
+                f.setFontStyleHint(it->second.hint);
+        }
+        f.setFontPointSize(std::max(1, c.size) / 2.0);
+        f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(c.italic);
+        f.setFontUnderline(c.underline);
+        f.setFontStrikeOut(c.strike);
+        if (c.caps == 1)
+            f.setFontCapitalization(QFont::AllUppercase);
+        else if (c.caps == 2)
+            f.setFontCapitalization(QFont::SmallCaps);
+        if (c.vertical == 1)
+            f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+        else if (c.vertical == 2)
+            f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+        if (auto fg = color(c.fg))
+            f.setForeground(*fg);
+        if (auto bg = color(c.bg))
+            f.setBackground(*bg);
+        return f;
+    };
+    auto blockFormat = [](const ParaState &p) {
+        auto pt = [](int twips) { return std::clamp(twips / 20.0, -kMaxIndentPt, kMaxIndentPt); };
+        QTextBlockFormat b;
+        b.setAlignment(p.align);
+        b.setLeftMargin(std::max(0.0, pt(p.li)));
+        b.setRightMargin(std::max(0.0, pt(p.ri)));
+        b.setTextIndent(pt(p.fi));
+        b.setTopMargin(std::max(0.0, pt(p.sb)));
+        b.setBottomMargin(std::max(0.0, pt(p.sa)));
+        if (p.sl != 0 && p.slMult)
+            b.setLineHeight(std::clamp(std::abs(p.sl) * 100.0 / 240.0, 50.0, 500.0),
+                            QTextBlockFormat::ProportionalHeight);
+        else if (p.sl > 0)
+            b.setLineHeight(pt(p.sl), QTextBlockFormat::MinimumHeight);
+        else if (p.sl < 0)
+            b.setLineHeight(pt(-p.sl), QTextBlockFormat::FixedHeight);
+        if (!p.tabs.empty())
+            b.setTabPositions(QList<QTextOption::Tab>(p.tabs.begin(), p.tabs.end()));
+        return b;
+    };
+
+    const bool undo = doc.isUndoRedoEnabled();
+    doc.setUndoRedoEnabled(false);
+    doc.clear();
+    QTextOption option = doc.defaultTextOption();
+    option.setTabStopDistance(m_defTab / 20.0);
+    doc.setDefaultTextOption(option);
+
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
+    // Neighbouring paragraphs and runs mostly share their formats; convert each once.
+    std::optional<CharState> lastChr;
+    QTextCharFormat lastCharFormat;
+    auto cachedCharFormat = [&](const CharState &c) -> const QTextCharFormat & {
+        if (!lastChr || !(*lastChr == c)) {
+            lastChr = c;
+            lastCharFormat = charFormat(c);
+        }
+        return lastCharFormat;
+    };
+    std::optional<ParaState> lastPara;
+    QTextBlockFormat lastBlockFormat;
+
+    bool first = true;
+    for (const Paragraph &p : m_paras) {
+        if (!lastPara || !(*lastPara == p.para)) {
+            lastPara = p.para;
+            lastBlockFormat = blockFormat(p.para);
+        }
+        const QTextBlockFormat &bf = lastBlockFormat;
+        const QTextCharFormat mark = cachedCharFormat(p.mark);
+        if (first) {
+            cursor.setBlockFormat(bf);
+            cursor.setBlockCharFormat(mark);
+            first = false;
+        } else {
+            cursor.insertBlock(bf, mark);
+        }
+        for (const Run &r : p.runs)
+            cursor.insertText(r.text, cachedCharFormat(r.chr));
+    }
+    cursor.endEditBlock();
+    doc.setUndoRedoEnabled(undo);
+}
+
+} // namespace
+
+bool loadRtf(QTextDocument &doc, const QByteArray &rtf, QString *error)
+{
+    qsizetype start = 0;
+    while (start < rtf.size() && std::isspace(uchar(rtf[start])))
+        ++start;
+    if (!rtf.mid(start, 5).startsWith("{\\rtf")) {
+        // Not a rich-text document: shown as the plain text it is.
+        QStringDecoder dec("windows-1250", QStringDecoder::Flag::Stateless);
+        QString text = dec.isValid() ? QString(dec.decode(rtf)) : QString::fromLatin1(rtf);
+        text.remove(QChar(0));
+        doc.setPlainText(text);
+        if (error)
+            *error = QStringLiteral("To nie jest dokument w formacie RTF.");
+        return false;
+    }
+    try {
+        Reader reader(rtf);
+        reader.run();
+        reader.write(doc);
+    } catch (const std::exception &) {
+        // Only an allocation failure can get here; leave an empty document.
+        doc.clear();
+        if (error)
+            *error = QStringLiteral("Za mało pamięci, by wczytać dokument RTF.");
+        return false;
+    }
+    if (error)
+        error->clear();
+    return true;
+}
+
+} // namespace platform

@@ -1,0 +1,870 @@
+// The editor's window driven as a user drives it; lesson files checked through raw sqlite3.
+#include "Edycja.h"
+
+#include "Fajny.h"
+#include "Jpeg.h"
+#include "LessonFixture.h"
+#include "PhraseCipher.h"
+#include "ProgramFolder.h"
+#include "ScriptedDialogs.h"
+#include "asfind.h"
+#include "multicrypt.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using platform::MsgResult;
+
+namespace {
+
+std::string bytes(const QByteArray &a) { return std::string(a.constData(), size_t(a.size())); }
+
+QByteArray makeJpeg(int w, int h, QColor c)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    img.fill(c);
+    return platform::encodeJpeg(img, 80);
+}
+
+void typeText(QWidget *w, const QString &text)
+{
+    for (QChar ch : text) {
+        QTest::sendKeyEvent(QTest::Press, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, w, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        programDir = dir.path() + QStringLiteral("/program");
+        QDir().mkpath(programDir);
+        platform::setProgramFolder(programDir);
+        w = std::make_unique<TFEdycja>();
+        w->show();
+    }
+    void TearDown() override
+    {
+        w.reset();
+        platform::setModalHook({});
+    }
+
+    std::string lessonPath(const char *name = "lekcja.db") const
+    {
+        return (dir.path() + QLatin1Char('/') + QLatin1String(name)).toStdString();
+    }
+    void open(const std::string &path)
+    {
+        d->pushOpenFile(QString::fromStdString(path));
+        w->mnuOpenClick();
+    }
+    // A new lesson made by the editor, opened and unlocked with the seed's empty code.
+    std::string newUnlocked()
+    {
+        const std::string path = lessonPath("zerowa.db");
+        d->pushSaveFile(QString::fromStdString(path));
+        w->mnuNowaClick();
+        w->edautor->setText(QString());
+        EXPECT_FALSE(w->Locked());
+        return path;
+    }
+    // A lesson of plain records with lp 001..n, opened and unlocked.
+    std::string lessonOf(int n)
+    {
+        fixture::RawLesson l;
+        for (int i = 1; i <= n; ++i) {
+            char lp[8];
+            std::snprintf(lp, sizeof lp, "%03d", i);
+            l.records.push_back({.lp = lp, .werset1 = "phrase " + std::to_string(i), .werset2 = "zwei"});
+        }
+        const std::string path = lessonPath();
+        fixture::writeLesson(path, l);
+        open(path);
+        w->edautor->setText(QString());
+        return path;
+    }
+    void loadRow(int row)
+    {
+        w->G1->FocusCell(2, row);
+        w->mnuEdytujClick();
+    }
+    std::string raw(const std::string &path, const char *column, std::int64_t id)
+    {
+        return fixture::readValue(path, "mowa", column, id).bytes;
+    }
+
+    QTemporaryDir dir;
+    QString programDir;
+    ScopedScriptedDialogs d;
+    std::unique_ptr<TFEdycja> w;
+};
+
+// ---------------------------------------------------------------- window and files
+
+TEST_F(EditorTest, WindowStartsLockedWithItsDefaults)
+{
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Czeladnik wer.1.1"));
+    EXPECT_EQ(w->size(), QSize(720, 715));
+    EXPECT_TRUE(w->Locked());
+    EXPECT_FALSE(w->mnuDodaj->isEnabled());
+    EXPECT_FALSE(w->mnuRegeneruj->isEnabled());
+    EXPECT_EQ(w->edSerial->text(), QStringLiteral("tulipa"));
+    EXPECT_EQ(w->edautor->text(), QStringLiteral("kaligrafowy"));
+    EXPECT_EQ(w->lblBaza->text(), QStringLiteral("brak"));
+    EXPECT_EQ(w->LastFolder, programDir + QLatin1Char('/'));
+    EXPECT_EQ(w->G1->ColCount(), 9);
+    EXPECT_EQ(w->G1->ColWidths(1), 0);
+    EXPECT_EQ(w->G1->GridLineWidth(), 2);
+    EXPECT_NE(w->windowType(), Qt::Tool);   // reachable from the task bar
+    EXPECT_EQ(w->G1->Cells(6, 0), QStringLiteral(" Plik dźwiękowy 2"));
+    EXPECT_EQ(w->mnuZapis_zmian->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    EXPECT_EQ(w->mnuZniszcz->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    // Without a lesson an empty author code unlocks nothing.
+    w->edautor->setText(QString());
+    EXPECT_TRUE(w->Locked());
+    // Navigation and F2 on the empty list do nothing.
+    w->mnuPierwszyClick();
+    w->mnuOstatniClick();
+    w->mnuEdytujClick();
+    EXPECT_EQ(w->lblRekord->text(), QStringLiteral("00"));
+    EXPECT_TRUE(d->messages.empty());
+}
+
+TEST_F(EditorTest, NewLessonIsWrittenListedAndLocked)
+{
+    const std::string path = lessonPath("zerowa.db");
+    d->pushSaveFile(QString::fromStdString(path));
+    w->mnuNowaClick();
+    ASSERT_EQ(d->fileRequests.size(), 1u);
+    EXPECT_EQ(d->fileRequests[0].fileName, QStringLiteral("zerowa.db"));
+    EXPECT_EQ(d->fileRequests[0].dir, programDir + QLatin1Char('/'));
+
+    ASSERT_EQ(fixture::countRows(path, "mowa"), 1);
+    EXPECT_EQ(raw(path, "lp", 1), "111");
+    EXPECT_EQ(raw(path, "werset1", 1), "Fraza tekstu nr. 1");
+    EXPECT_EQ(raw(path, "werset2", 1), "Fraza tekstu nr. 2");
+    EXPECT_TRUE(fixture::readValue(path, "mowa", "muzyk1", 1).isNull());
+    EXPECT_TRUE(fixture::readValue(path, "mowa", "picture", 1).isNull());
+    EXPECT_EQ(fixture::readValue(path, "autor", "kod1", 1).bytes, "9F0AC61B3D");
+    EXPECT_EQ(fixture::readValue(path, "autor", "kod2", 1).bytes, "A05F19C8");
+    EXPECT_EQ(fixture::readValue(path, "autor", "lekcja", 1).bytes, "lekcja nr.001");
+
+    // Opened at once: its seed record is listed, editing is locked.
+    EXPECT_EQ(w->G1->Cells(2, 1), QStringLiteral("111"));
+    EXPECT_EQ(w->LabelCount->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->lblBaza->text(), QStringLiteral("zerowa.db"));
+    EXPECT_EQ(w->edlekcja->text(), QStringLiteral("lekcja nr.001"));
+    EXPECT_TRUE(w->Locked());
+    EXPECT_TRUE(w->mnuRegeneruj->isEnabled());
+
+    // "Sprawdź kod" shows the seed identity.
+    w->edautor->setText(QString());
+    w->bitSprawdzenieClick();
+    EXPECT_EQ(d->lastText(), QStringLiteral("9F0AC61B3DA05F19C8lekcja nr.001"));
+}
+
+TEST_F(EditorTest, NewLessonLeavesNothingOfThePreviousLessonToWrite)
+{
+    lessonOf(3);
+    loadRow(1);
+    w->memo1->setPlainText(QStringLiteral("z poprzedniej lekcji"));
+    const std::string path = lessonPath("zerowa.db");
+    d->pushSaveFile(QString::fromStdString(path));
+    w->mnuNowaClick();
+    EXPECT_TRUE(w->Locked());
+    EXPECT_EQ(w->CurrentID, 0);
+    EXPECT_EQ(w->LabelCount->text(), QStringLiteral("1"));
+    w->edautor->setText(QString());
+    d->clear();
+    w->btnWstaw->click();   // no record of the new lesson is loaded yet
+    EXPECT_EQ(d->messages.size(), 1u);
+    EXPECT_EQ(raw(path, "werset1", 1), "Fraza tekstu nr. 1");
+}
+
+TEST_F(EditorTest, NewLessonNeverOverwritesAFile)
+{
+    const std::string path = lessonPath("zerowa.db");
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a lesson");
+    f.close();
+    d->pushSaveFile(QString::fromStdString(path));
+    w->mnuNowaClick();
+    EXPECT_EQ(d->lastText(), QStringLiteral("Plik taki już istnieje - proszę podaj inną nazwę!"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("not a lesson"));
+    EXPECT_FALSE(w->Database);
+}
+
+TEST_F(EditorTest, NewLessonNameWithoutExtensionGetsDb)
+{
+    d->pushSaveFile(dir.path() + QStringLiteral("/bez_rozszerzenia"));
+    w->mnuNowaClick();
+    EXPECT_EQ(fixture::countRows(lessonPath("bez_rozszerzenia.db"), "mowa"), 1);
+    EXPECT_EQ(w->lblBaza->text(), QStringLiteral("bez_rozszerzenia.db"));
+    EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/bez_rozszerzenia")));
+    // The extension is added before the existence check, so that file is never touched.
+    d->pushSaveFile(dir.path() + QStringLiteral("/bez_rozszerzenia"));
+    w->mnuNowaClick();
+    EXPECT_EQ(d->lastText(), QStringLiteral("Plik taki już istnieje - proszę podaj inną nazwę!"));
+}
+
+TEST_F(EditorTest, OpenListsInLpOrderAndSetsCaption)
+{
+    fixture::RawLesson l;
+    for (const char *lp : {"2", "010", "1", "001"})
+        l.records.push_back({.lp = lp, .werset1 = std::string("w") + lp});
+    const std::string path = lessonPath();
+    fixture::writeLesson(path, l);
+    open(path);
+    EXPECT_EQ(w->windowTitle(), QDir::toNativeSeparators(dir.path()));
+    EXPECT_EQ(w->lblBaza->text(), QStringLiteral("lekcja.db"));
+    EXPECT_EQ(w->LabelCount->text(), QStringLiteral("4"));
+    const QStringList want{"001", "010", "1", "2"};
+    for (int r = 1; r <= 4; ++r) {
+        EXPECT_EQ(w->G1->Cells(0, r), QString::number(r));
+        EXPECT_EQ(w->G1->Cells(2, r), want[r - 1]);
+    }
+    EXPECT_EQ(w->LastFileName, QString::fromStdString(path));
+    EXPECT_TRUE(d->messages.empty());
+}
+
+TEST_F(EditorTest, LessonWithoutIdentityWarns)
+{
+    fixture::RawLesson l;
+    l.identities.clear();
+    l.records.push_back({.lp = "001"});
+    const std::string path = lessonPath();
+    fixture::writeLesson(path, l);
+    open(path);
+    EXPECT_EQ(d->lastText(), QStringLiteral("Błąd podczas odczytu bazy danych!"));
+    EXPECT_EQ(d->messages.back().kind, platform::MsgKind::Warning);
+}
+
+TEST_F(EditorTest, EmptyOrRepairedLessonClearsListAndIdentity)
+{
+    // First a lesson with a known author code and records.
+    const std::string first = lessonOf(2);
+    w->edautor->setText(QStringLiteral("Anna"));
+    w->bitKoduj_autoraClick();
+
+    // A lesson without records: the list empties and the lock tests its own identity.
+    fixture::RawLesson empty;
+    empty.identities[0].kod1 = EncryptIdentity(std::string(22, 'Q') + "Beata", IdentityKey());
+    const std::string second = lessonPath("pusta.db");
+    fixture::writeLesson(second, empty);
+    open(second);
+    EXPECT_TRUE(w->G1->Cells(1, 1).isEmpty());
+    EXPECT_EQ(w->LabelCount->text(), QStringLiteral("0"));
+    EXPECT_EQ(w->lblBaza->text(), QStringLiteral("pusta.db"));
+    w->edautor->setText(QStringLiteral("Anna"));
+    EXPECT_TRUE(w->Locked());
+    w->edautor->setText(QStringLiteral("Beata"));
+    EXPECT_FALSE(w->Locked());
+
+    // A file without mowa is repaired and listed empty.
+    const std::string third = lessonPath("bez.db");
+    fixture::rawExec(third, "CREATE TABLE inna (x);");
+    open(third);
+    EXPECT_TRUE(fixture::query(third, "SELECT name FROM sqlite_master WHERE name='mowa'").size() == 1);
+    EXPECT_TRUE(w->G1->Cells(1, 1).isEmpty());
+    EXPECT_TRUE(w->edkod1->text().isEmpty());
+}
+
+TEST_F(EditorTest, RegenerateLoadsFirstRecordAndReports)
+{
+    const std::string path = newUnlocked();
+    w->mnuRegenerujClick();
+    EXPECT_EQ(d->lastText(), QStringLiteral("Plik bazowy  zerowa.db  został zregenerowany."));
+    EXPECT_EQ(w->edLp->text(), QStringLiteral("111"));
+    EXPECT_EQ(w->CurrentID, 1);
+}
+
+TEST_F(EditorTest, OpeningAFileThatIsNoLessonReportsAndKeepsWorking)
+{
+    const std::string good = lessonOf(2);
+    const std::string bad = lessonPath("zly.db");
+    QFile f(QString::fromStdString(bad));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    d->pushOpenFile(QString::fromStdString(bad));
+    w->mnuOpen->trigger();
+    ASSERT_EQ(d->messages.size(), 1u);
+    EXPECT_EQ(d->messages[0].kind, platform::MsgKind::Error);
+    EXPECT_TRUE(w->G1->Cells(1, 1).isEmpty());   // nothing of the previous lesson is left to act on
+    EXPECT_TRUE(w->Locked());
+    w->mnuPierwszyClick();
+    EXPECT_EQ(w->CurrentID, 0);
+    open(good);
+    EXPECT_EQ(w->LabelCount->text(), QStringLiteral("2"));
+}
+
+TEST_F(EditorTest, RegenerateOfAnEmptyLessonStillReports)
+{
+    const std::string path = lessonPath("pusta.db");
+    fixture::writeLesson(path, fixture::RawLesson{});
+    open(path);
+    w->mnuRegeneruj->trigger();
+    ASSERT_EQ(d->messages.size(), 1u);
+    EXPECT_EQ(d->lastText(), QStringLiteral("Plik bazowy  pusta.db  został zregenerowany."));
+}
+
+// The menu's shortcuts reach their commands even while an edit field has the focus.
+TEST_F(EditorTest, ShortcutsWinOverTheEditFields)
+{
+    const std::string path = lessonOf(2);
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w.get()))
+        GTEST_SKIP() << "no active window on this platform";
+    w->G1->setFocus();
+    w->G1->FocusCell(2, 2);
+    QTest::keyClick(w->G1, Qt::Key_F2);
+    EXPECT_EQ(w->CurrentID, 2);
+    w->memo1->setFocus();
+    w->memo1->setPlainText(QStringLiteral("skrót"));
+    d->pushAnswer(MsgResult::Yes);
+    QTest::keyClick(w->memo1, Qt::Key_Insert, Qt::ControlModifier);
+    EXPECT_EQ(raw(path, "werset1", 2), "skr\xF3t");
+    d->pushAnswer(MsgResult::No);
+    QTest::keyClick(w->memo1, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(d->lastText(), QStringLiteral("Zniszczyć rekord 2  jesteś tego pewny ?"));
+    QTest::keyClick(w->edLp, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(fixture::countRows(path, "mowa"), 3);
+}
+
+TEST_F(EditorTest, DoubleQuoteArrivesAsApostrophe)
+{
+    newUnlocked();
+    w->memo1->clear();
+    typeText(w->memo1, QStringLiteral("a\"b"));
+    EXPECT_EQ(w->memo1->toPlainText(), QStringLiteral("a'b"));
+    w->edLp->clear();
+    typeText(w->edLp, QStringLiteral("\""));
+    EXPECT_EQ(w->edLp->text(), QStringLiteral("'"));
+}
+
+// ---------------------------------------------------------------- lock and identity
+
+TEST_F(EditorTest, LockedWindowWritesNothing)
+{
+    const std::string path = lessonPath("zerowa.db");
+    d->pushSaveFile(QString::fromStdString(path));
+    w->mnuNowaClick();
+    w->edautor->setText(QStringLiteral("zły kod"));
+    EXPECT_TRUE(w->Locked());
+    EXPECT_FALSE(w->mnuDodaj->isEnabled());
+    EXPECT_FALSE(w->mnuZapis_zmian->isEnabled());
+    EXPECT_FALSE(w->mnuZniszcz->isEnabled());
+    w->bitDodaj->click();
+    w->btnWstaw->click();
+    w->bitDelete->click();
+    EXPECT_EQ(fixture::countRows(path, "mowa"), 1);
+    EXPECT_TRUE(d->messages.empty());
+
+    // Records can still be listed and loaded while locked.
+    loadRow(1);
+    EXPECT_EQ(w->edLp->text(), QStringLiteral("111"));
+
+    // The seed identity opens for an empty code; a later mismatch does not lock again.
+    w->edautor->setText(QString());
+    EXPECT_FALSE(w->Locked());
+    EXPECT_TRUE(w->mnuDodaj->isEnabled());
+    w->edautor->setText(QStringLiteral("cokolwiek"));
+    EXPECT_FALSE(w->Locked());
+}
+
+TEST_F(EditorTest, SavedAuthorCodeUnlocksOnlyItself)
+{
+    const std::string path = newUnlocked();
+    w->edautor->setText(QStringLiteral("Mistrz Jan"));
+    w->edlekcja->setText(QStringLiteral("Lekcja żółw"));
+    w->bitKoduj_autoraClick();
+    EXPECT_TRUE(d->messages.empty());
+
+    const std::string kod1 = fixture::readValue(path, "autor", "kod1", 1).bytes;
+    const std::string kod2 = fixture::readValue(path, "autor", "kod2", 1).bytes;
+    ASSERT_EQ(kod1.size(), 3u * (22 + 10));
+    EXPECT_EQ(kod2, std::string(kod1.rbegin(), kod1.rend()));
+    const std::string plain = DecryptIdentity(kod1, IdentityKey());
+    for (int i = 0; i < 22; ++i)
+        EXPECT_TRUE(std::isalpha(static_cast<unsigned char>(plain[i]))) << plain;
+    EXPECT_EQ(plain.substr(22), "Mistrz Jan");
+    EXPECT_EQ(fixture::readValue(path, "autor", "lekcja", 1).bytes, "Lekcja \xBF\xF3\xB3w");
+
+    // A second save of the same code gives another kod1.
+    w->bitKoduj_autoraClick();
+    EXPECT_NE(fixture::readValue(path, "autor", "kod1", 1).bytes, kod1);
+
+    open(path);
+    EXPECT_TRUE(w->Locked());
+    EXPECT_EQ(w->edautor->text(), QStringLiteral("kaligrafowy"));
+    for (const char *wrong : {"", "mistrz jan", "MISTRZ JAN", "Mistrz Ja", "Mistrz Jan "}) {
+        w->edautor->setText(QString::fromUtf8(wrong));
+        EXPECT_TRUE(w->Locked()) << wrong;
+    }
+    w->edautor->setText(QStringLiteral("Mistrz Jan"));
+    EXPECT_FALSE(w->Locked());
+    EXPECT_EQ(w->edlekcja->text(), QStringLiteral("Lekcja żółw"));
+}
+
+// ---------------------------------------------------------------- add, save, delete
+
+TEST_F(EditorTest, AddWithoutPictureStoresThePlaceholder)
+{
+    const std::string path = newUnlocked();
+    ASSERT_EQ(PlaceholderJpeg().size(), 632);
+    EXPECT_EQ(platform::jpegSize(PlaceholderJpeg()), QSize(3, 3));
+    w->edLp->setText(QStringLiteral("005"));
+    w->memo1->setPlainText(QStringLiteral("Ala"));
+    w->Memo2->setPlainText(QStringLiteral("Ola"));
+    w->edMuzyk1->setText(QStringLiteral("a.wav"));
+    w->edmuzyk2->setText(QStringLiteral("b.wav"));
+    w->bitDodaj->click();
+    EXPECT_EQ(d->lastText(), QStringLiteral("Rekord dodany do bazy. "));
+    ASSERT_EQ(fixture::countRows(path, "mowa"), 2);
+    const std::int64_t id = w->CurrentID;
+    EXPECT_EQ(id, 2);
+    const auto pic = fixture::readValue(path, "mowa", "picture", id);
+    EXPECT_TRUE(pic.isBlob());
+    EXPECT_EQ(pic.bytes, bytes(PlaceholderJpeg()));
+    EXPECT_EQ(raw(path, "lp", id), "005");
+    EXPECT_EQ(raw(path, "muzyk2", id), "b.wav");
+    // The fields stay for the next similar record; the list shows the new one in lp order.
+    EXPECT_EQ(w->memo1->toPlainText(), QStringLiteral("Ala"));
+    EXPECT_EQ(w->G1->Cells(2, 1), QStringLiteral("005"));
+    EXPECT_EQ(w->G1->Cells(2, 2), QStringLiteral("111"));
+    // No temporary file beside the program.
+    EXPECT_TRUE(QDir(programDir).entryList(QDir::Files).isEmpty());
+
+    // Loading it shows the placeholder.
+    loadRow(1);
+    EXPECT_EQ(w->Image1Bytes(), PlaceholderJpeg());
+    EXPECT_EQ(w->Image1->size(), QSize(3, 3));
+}
+
+TEST_F(EditorTest, AddAndSaveWithAChosenPictureStoreItsBytes)
+{
+    const std::string path = newUnlocked();
+    const QByteArray jpeg = makeJpeg(40, 30, Qt::red);
+    const QString file = dir.path() + QStringLiteral("/zdjęcie.jpg");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(jpeg);
+    f.close();
+    d->pushOpenFile(file);
+    w->btnFoto->click();
+    ASSERT_EQ(d->fileRequests.back().dir, QString::fromStdString(path));   // the lesson's path is offered
+    EXPECT_EQ(w->Image1->size(), QSize(40, 30));
+    w->bitDodaj->click();
+    const std::int64_t id = w->CurrentID;
+    EXPECT_EQ(fixture::readValue(path, "mowa", "picture", id).bytes, bytes(jpeg));
+
+    // Saving a record whose picture came from the lesson writes the same bytes back.
+    loadRow(1);   // the new record's lp "001" sorts before the seed's "111"
+    ASSERT_EQ(w->CurrentID, id);
+    w->memo1->setPlainText(QStringLiteral("inna"));
+    d->pushAnswer(MsgResult::Yes);
+    w->btnWstaw->click();
+    EXPECT_EQ(raw(path, "werset1", id), "inna");
+    EXPECT_EQ(fixture::readValue(path, "mowa", "picture", id).bytes, bytes(jpeg));
+}
+
+TEST_F(EditorTest, FotoRefusesWhatIsNotAJpeg)
+{
+    newUnlocked();
+    w->btnUsuwaClick();   // answered OK: placeholder shown
+    const QByteArray before = w->Image1Bytes();
+    struct Case { const char *name; QByteArray content; };
+    QByteArray damaged("\xFF\xD8\xFF\xE0garbage", 11);
+    const Case cases[] = {{"tekst.jpg", QByteArray("just text")},
+                          {"uszkodzony.jpg", damaged},
+                          {"pusty.jpg", QByteArray()}};
+    for (const Case &c : cases) {
+        const QString file = dir.path() + QLatin1Char('/') + QLatin1String(c.name);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.content);
+        f.close();
+        d->clear();
+        d->pushOpenFile(file);
+        w->btnFoto->click();
+        ASSERT_EQ(d->messages.size(), 1u) << c.name;
+        EXPECT_EQ(d->messages[0].kind, platform::MsgKind::Error);
+        EXPECT_EQ(w->Image1Bytes(), before) << c.name;
+    }
+    // Cancel of the file dialog changes nothing either.
+    d->clear();
+    w->btnFoto->click();
+    EXPECT_TRUE(d->messages.empty());
+    EXPECT_EQ(w->Image1Bytes(), before);
+}
+
+TEST_F(EditorTest, UsunAsksAndPutsThePlaceholder)
+{
+    const std::string path = newUnlocked();
+    loadRow(1);
+    EXPECT_TRUE(w->Image1Empty());   // the seed has no picture
+    d->pushAnswer(MsgResult::Cancel);
+    w->btnUsuwa->click();
+    EXPECT_EQ(d->lastText(), QStringLiteral("Usunąć to zdjęcie z bazy?"));
+    EXPECT_TRUE(w->Image1Empty());
+    d->pushAnswer(MsgResult::Ok);
+    w->btnUsuwa->click();
+    EXPECT_EQ(w->Image1Bytes(), PlaceholderJpeg());
+    d->pushAnswer(MsgResult::Yes);
+    w->btnWstaw->click();
+    EXPECT_EQ(fixture::readValue(path, "mowa", "picture", 1).bytes, bytes(PlaceholderJpeg()));
+}
+
+TEST_F(EditorTest, SoundButtonsPutTheBareFileName)
+{
+    newUnlocked();
+    d->pushOpenFile(QStringLiteral("/gdzieś/daleko/Głos 1.WAV"));
+    w->bitmuzyk1->click();
+    EXPECT_EQ(w->edMuzyk1->text(), QStringLiteral("Głos 1.WAV"));
+    d->pushOpenFile(QStringLiteral("/x/y.mp3"));
+    w->bitMuzyk2->click();
+    EXPECT_EQ(w->edmuzyk2->text(), QStringLiteral("y.mp3"));
+    w->bitMuzyk2->click();   // cancelled
+    EXPECT_EQ(w->edmuzyk2->text(), QStringLiteral("y.mp3"));
+}
+
+TEST_F(EditorTest, SaveAsksAndNoWritesNothing)
+{
+    const std::string path = lessonOf(3);
+    loadRow(2);
+    EXPECT_EQ(w->CurrentID, 2);
+    w->memo1->setPlainText(QStringLiteral("nowa"));
+    d->pushAnswer(MsgResult::No);
+    w->mnuZapis_zmianClick();
+    EXPECT_EQ(d->lastText(), QStringLiteral("Wstawić do tego rekordu nowe dane?"));
+    EXPECT_EQ(d->messages.back().buttons, platform::MsgButtons::YesNo);
+    EXPECT_EQ(raw(path, "werset1", 2), "phrase 2");
+    EXPECT_TRUE(fixture::readValue(path, "mowa", "picture", 2).isNull());
+
+    d->pushAnswer(MsgResult::Yes);
+    w->mnuZapis_zmianClick();
+    EXPECT_EQ(raw(path, "werset1", 2), "nowa");
+    EXPECT_EQ(fixture::readValue(path, "mowa", "picture", 2).bytes, bytes(PlaceholderJpeg()));
+    EXPECT_EQ(w->G1->Cells(3, 2), QStringLiteral("nowa"));
+    EXPECT_EQ(raw(path, "werset1", 1), "phrase 1");
+}
+
+TEST_F(EditorTest, DeleteAsksAboutTheRecordItDeletes)
+{
+    const std::string path = lessonOf(4);
+    loadRow(2);
+    // A click on another row does not change which record the fields hold.
+    w->G1->FocusCell(2, 4);
+    EXPECT_EQ(w->lblRekord->text(), QStringLiteral("4"));
+
+    for (MsgResult answer : {MsgResult::No, MsgResult::Cancel}) {
+        d->pushAnswer(answer);
+        w->bitDelete->click();
+        EXPECT_EQ(d->lastText(), QStringLiteral("Zniszczyć rekord 2  jesteś tego pewny ?"));
+        EXPECT_EQ(d->messages.back().buttons, platform::MsgButtons::YesNoCancel);
+        EXPECT_EQ(fixture::countRows(path, "mowa"), 4);
+        EXPECT_EQ(w->LabelCount->text(), QStringLiteral("4"));
+    }
+    d->pushAnswer(MsgResult::Yes);
+    w->bitDelete->click();
+    EXPECT_EQ(fixture::countRows(path, "mowa"), 3);
+    EXPECT_TRUE(fixture::query(path, "SELECT ID FROM mowa WHERE ID=2").empty());
+    EXPECT_EQ(w->LabelCount->text(), QStringLiteral("3"));
+    EXPECT_EQ(w->G1->Cells(2, 2), QStringLiteral("003"));
+    // The fields keep the deleted record's values, but no later save can hit another record.
+    EXPECT_EQ(w->memo1->toPlainText(), QStringLiteral("phrase 2"));
+    d->clear();
+    w->mnuZapis_zmianClick();
+    ASSERT_EQ(d->messages.size(), 1u);
+    EXPECT_EQ(d->messages[0].kind, platform::MsgKind::Information);
+    EXPECT_EQ(fixture::countRows(path, "mowa"), 3);
+}
+
+// Deleting the last record leaves an empty list, not a reading error.
+TEST_F(EditorTest, DeletingTheLastRecordEmptiesTheList)
+{
+    const std::string path = lessonOf(1);
+    loadRow(1);
+    d->pushAnswer(MsgResult::Yes);
+    w->bitDelete->click();
+    EXPECT_EQ(fixture::countRows(path, "mowa"), 0);
+    ASSERT_EQ(d->messages.size(), 1u) << d->lastText().toStdString();   // only the question
+    EXPECT_EQ(w->LabelCount->text(), QStringLiteral("0"));
+    EXPECT_TRUE(w->G1->Cells(1, 1).isEmpty());
+    EXPECT_EQ(w->lblRekord->text(), QStringLiteral("00"));
+    EXPECT_FALSE(w->edID2->text().isEmpty());   // the identity can still be saved
+    w->mnuNastepnyClick();
+    w->mnuEdytujClick();
+    EXPECT_EQ(w->CurrentID, 0);
+    w->bitDodaj->click();
+    EXPECT_EQ(d->lastText(), QStringLiteral("Rekord dodany do bazy. "));
+    EXPECT_EQ(w->LabelCount->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->G1->Cells(2, 1), QStringLiteral("001"));
+}
+
+TEST_F(EditorTest, ClearPutsSpacesAndAddStoresThem)
+{
+    const std::string path = lessonOf(1);
+    loadRow(1);
+    w->btnZeruj->click();
+    for (QString t : {w->memo1->toPlainText(), w->Memo2->toPlainText(), w->edMuzyk1->text(),
+                      w->edmuzyk2->text(), w->edZnak1->text(), w->edZnak2->text()})
+        EXPECT_EQ(t, QStringLiteral(" "));
+    EXPECT_EQ(w->edLp->text(), QStringLiteral("001"));
+    EXPECT_EQ(w->Image1Bytes(), PlaceholderJpeg());
+    w->mnuDodajClick();
+    const std::int64_t id = w->CurrentID;
+    for (const char *col : {"werset1", "werset2", "muzyk1", "muzyk2", "znak1", "znak2"})
+        EXPECT_EQ(raw(path, col, id), " ") << col;
+    EXPECT_EQ(fixture::readValue(path, "mowa", "picture", id).bytes, bytes(PlaceholderJpeg()));
+}
+
+TEST_F(EditorTest, NavigationStopsAtTheEnds)
+{
+    lessonOf(3);
+    w->mnuPierwszyClick();
+    EXPECT_EQ(w->lblRekord->text(), QStringLiteral("1"));
+    EXPECT_EQ(w->edLp->text(), QStringLiteral("001"));
+    w->mnuPoprzedniClick();
+    EXPECT_EQ(w->edLp->text(), QStringLiteral("001"));
+    w->mnuNastepnyClick();
+    EXPECT_EQ(w->edLp->text(), QStringLiteral("002"));
+    EXPECT_EQ(w->CurrentID, 2);
+    w->mnuOstatniClick();
+    EXPECT_EQ(w->lblRekord->text(), QStringLiteral("3"));
+    EXPECT_EQ(w->edLp->text(), QStringLiteral("003"));
+    w->mnuNastepnyClick();
+    EXPECT_EQ(w->lblRekord->text(), QStringLiteral("3"));
+    EXPECT_EQ(w->CurrentID, 3);
+    w->bitPoprzedni->click();
+    EXPECT_EQ(w->edLp->text(), QStringLiteral("002"));
+    EXPECT_TRUE(d->messages.empty());
+}
+
+// A statement that fails inside the add's transaction leaves the lesson usable.
+TEST_F(EditorTest, FailedAddRollsBackAndNextAddWorks)
+{
+    const std::string path = lessonOf(1);
+    {
+        fixture::RawLock lock(path);
+        w->bitDodaj->click();
+        ASSERT_EQ(d->messages.size(), 1u);
+        EXPECT_EQ(d->messages[0].kind, platform::MsgKind::Error);
+    }
+    EXPECT_EQ(fixture::countRows(path, "mowa"), 1);
+    ASSERT_FALSE(w->Database->InTransaction());
+    d->clear();
+    w->bitDodaj->click();
+    EXPECT_EQ(d->lastText(), QStringLiteral("Rekord dodany do bazy. "));
+    EXPECT_EQ(fixture::countRows(path, "mowa"), 2);
+    d->pushAnswer(MsgResult::Yes);
+    w->btnWstaw->click();
+    EXPECT_EQ(d->messages.size(), 2u);
+}
+
+// ---------------------------------------------------------------- encoding and text
+
+TEST_F(EditorTest, EncodeAndDecodeRoundTrip)
+{
+    const std::string path = newUnlocked();
+    loadRow(1);
+    EXPECT_TRUE(w->bitKoduj1->isEnabled());   // a plain phrase
+    EXPECT_FALSE(w->bitRozkoduj1->isEnabled());
+    w->memo1->setPlainText(QStringLiteral("Zażółć\ngęślą"));
+    w->edMuzyk1->clear();
+    w->bitKoduj1->click();
+    const QString enc = w->memo1->toPlainText();
+    EXPECT_EQ(enc.size(), 2 + 2 * 13);   // CR LF counts as two bytes
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]+$")).match(enc).hasMatch()) << enc.toStdString();
+    EXPECT_EQ(PhraseCipher("D", w->edMuzyk1->text().toStdString(), "tulipa"), "brak");
+    EXPECT_EQ(w->edZnak1->text(), QStringLiteral("Zak"));
+    EXPECT_FALSE(w->bitKoduj1->isEnabled());
+    EXPECT_TRUE(w->bitRozkoduj1->isEnabled());
+
+    d->pushAnswer(MsgResult::Yes);
+    w->mnuZapis_zmianClick();
+    EXPECT_EQ(raw(path, "znak1", 1), "Zak");
+    EXPECT_EQ(PhraseCipher("D", raw(path, "werset1", 1), "tulipa"), "Za\xBF\xF3\xB3\xE6\r\ng\xEA\x9Cl\xB9");
+
+    // Reloading probes the phrase as encoded; decoding restores both texts.
+    loadRow(1);
+    EXPECT_FALSE(w->bitKoduj1->isEnabled());
+    EXPECT_TRUE(w->bitRozkoduj1->isEnabled());
+    w->bitRozkoduj1->click();
+    EXPECT_EQ(w->memo1->toPlainText(), QStringLiteral("Zażółć\ngęślą"));
+    EXPECT_EQ(w->edMuzyk1->text(), QStringLiteral("brak"));
+    EXPECT_EQ(w->edZnak1->text(), QStringLiteral("Nie"));
+    EXPECT_TRUE(w->bitKoduj1->isEnabled());
+
+    // Phrase 2 alike, with a sound name kept.
+    w->Memo2->setPlainText(QStringLiteral("two"));
+    w->edmuzyk2->setText(QStringLiteral("b.wav"));
+    w->bitKoduj2->click();
+    EXPECT_EQ(w->edZnak2->text(), QStringLiteral("Zak"));
+    w->bitRozkoduj2->click();
+    EXPECT_EQ(w->Memo2->toPlainText(), QStringLiteral("two"));
+    EXPECT_EQ(w->edmuzyk2->text(), QStringLiteral("b.wav"));
+
+    // A sound chosen after encoding is plain: decoding keeps it and finishes, so that
+    // encoding takes both texts again.
+    w->bitKoduj2->click();
+    d->pushOpenFile(QStringLiteral("/x/nowy.wav"));
+    w->bitMuzyk2->click();
+    d->clear();
+    w->bitRozkoduj2->click();
+    EXPECT_TRUE(d->messages.empty());
+    EXPECT_EQ(w->Memo2->toPlainText(), QStringLiteral("two"));
+    EXPECT_EQ(w->edmuzyk2->text(), QStringLiteral("nowy.wav"));
+    EXPECT_EQ(w->edZnak2->text(), QStringLiteral("Nie"));
+    EXPECT_TRUE(w->bitKoduj2->isEnabled());
+    EXPECT_FALSE(w->bitRozkoduj2->isEnabled());
+    w->bitKoduj2->click();
+    EXPECT_EQ(PhraseCipher("D", w->edmuzyk2->text().toStdString(), "tulipa"), "nowy.wav");
+
+    // Empty phrase: nothing happens.
+    w->memo1->clear();
+    w->edMuzyk1->setText(QStringLiteral("x.wav"));
+    w->bitKoduj1->click();
+    EXPECT_EQ(w->edMuzyk1->text(), QStringLiteral("x.wav"));
+
+    // Decoding a plain text is an error and changes nothing.
+    d->clear();
+    w->memo1->setPlainText(QStringLiteral("plain"));
+    w->bitRozkoduj1->setEnabled(true);
+    w->bitRozkoduj1->click();
+    EXPECT_EQ(d->messages.size(), 1u);
+    EXPECT_EQ(w->memo1->toPlainText(), QStringLiteral("plain"));
+}
+
+TEST_F(EditorTest, TrialDecodingChoosesTheButtons)
+{
+    fixture::RawLesson l;
+    l.records.push_back({.lp = "001", .werset1 = "Fraza tekstu nr. 1",
+                         .werset2 = PhraseCipher("E", "secret", "innyklucz")});
+    l.records.push_back({.lp = "002", .werset1 = PhraseCipher("E", "x", "tulipa"), .werset2 = ""});
+    const std::string path = lessonPath();
+    fixture::writeLesson(path, l);
+    open(path);
+    w->edautor->setText(QString());
+    loadRow(1);
+    EXPECT_TRUE(w->bitKoduj1->isEnabled());
+    EXPECT_FALSE(w->bitRozkoduj1->isEnabled());
+    EXPECT_FALSE(w->bitKoduj2->isEnabled());   // encoded with any key
+    EXPECT_TRUE(w->bitRozkoduj2->isEnabled());
+    loadRow(2);
+    EXPECT_FALSE(w->bitKoduj1->isEnabled());
+    EXPECT_TRUE(w->bitKoduj2->isEnabled());   // an empty phrase counts as plain
+    EXPECT_FALSE(w->bitRozkoduj2->isEnabled());
+    EXPECT_TRUE(d->messages.empty());
+}
+
+TEST_F(EditorTest, PolishTextTravelsByteForByte)
+{
+    fixture::RawLesson l;
+    const std::string polish = std::string("Za") + fixture::kPolishLetters + "\r\nx";
+    l.records.push_back({.lp = "001", .werset1 = polish, .werset2 = "\xA3\xF3" "d\x9F",
+                         .muzyk1 = "g\xB3os.wav"});
+    const std::string path = lessonPath();
+    fixture::writeLesson(path, l);
+    open(path);
+    w->edautor->setText(QString());
+    loadRow(1);
+    EXPECT_EQ(w->memo1->toPlainText(), QStringLiteral("Zaąćęłńóśźż\nx"));
+    EXPECT_EQ(w->Memo2->toPlainText(), QStringLiteral("Łódź"));
+    EXPECT_EQ(w->edMuzyk1->text(), QStringLiteral("głos.wav"));
+    EXPECT_EQ(w->G1->Cells(3, 1), QStringLiteral("Zaąćęłńóśźż\r\nx"));
+
+    // Saved unchanged: the same bytes go back.
+    d->pushAnswer(MsgResult::Yes);
+    w->mnuZapis_zmianClick();
+    EXPECT_EQ(raw(path, "werset1", 1), polish);
+    EXPECT_EQ(raw(path, "muzyk1", 1), "g\xB3os.wav");
+    EXPECT_TRUE(fixture::readValue(path, "mowa", "werset1", 1).isText());
+
+    // Typed Polish letters are stored as Windows-1250 bytes.
+    w->Memo2->clear();
+    typeText(w->Memo2, QStringLiteral("ĄĆĘŁŃÓŚŹŻ"));
+    w->mnuDodajClick();
+    EXPECT_EQ(raw(path, "werset2", w->CurrentID), "\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF");
+}
+
+TEST_F(EditorTest, CharacterWithoutWindows1250FormIsRefused)
+{
+    const std::string path = lessonOf(1);
+    loadRow(1);
+    w->memo1->setPlainText(QStringLiteral("Привет"));
+    w->bitDodaj->click();
+    ASSERT_EQ(d->messages.size(), 1u);
+    EXPECT_TRUE(d->messages[0].text.contains(QStringLiteral("П"))) << d->messages[0].text.toStdString();
+    EXPECT_EQ(fixture::countRows(path, "mowa"), 1);
+    d->pushAnswer(MsgResult::Yes);
+    w->btnWstaw->click();
+    EXPECT_EQ(raw(path, "werset1", 1), "phrase 1");
+    // Encoding refuses it too, and the field stays.
+    w->bitKoduj1->click();
+    EXPECT_EQ(w->memo1->toPlainText(), QStringLiteral("Привет"));
+}
+
+// ---------------------------------------------------------------- find, help, drawing
+
+TEST_F(EditorTest, FindMovesTheCurrentCellAndFindNextGivesUp)
+{
+    lessonOf(3);
+    platform::setModalHook([](QDialog *dlg) {
+        auto *f = qobject_cast<Tfinddlg *>(dlg);
+        if (!f)
+            return int(QDialog::Rejected);
+        f->Search->setText(QStringLiteral("phrase 2"));
+        return int(QDialog::Accepted);
+    });
+    w->mnuFind->trigger();
+    EXPECT_EQ(w->G1->Row(), 2);
+    EXPECT_TRUE(w->mnuFind_Nast->isEnabled());
+    w->mnuFind_Nast->trigger();
+    EXPECT_EQ(d->lastText(), QStringLiteral("Takiej frazy już nie znalazłem"));
+    EXPECT_FALSE(w->mnuFind_Nast->isEnabled());
+}
+
+TEST_F(EditorTest, HelpOpensTheEditorsGuide)
+{
+    QString title;
+    platform::setModalHook([&](QDialog *dlg) {
+        title = dlg->windowTitle();
+        return int(QDialog::Rejected);
+    });
+    w->mnuHelp->trigger();
+    EXPECT_EQ(title, QStringLiteral("Plik pomocy"));
+}
+
+TEST_F(EditorTest, OrderKeyColumnIsDrawnOnLime)
+{
+    lessonOf(2);
+    w->resize(720, 715);
+    const QImage shot = w->G1->grab().toImage();
+    const QRect lp = w->G1->CellRect(2, 2);
+    ASSERT_FALSE(lp.isEmpty());
+    EXPECT_EQ(shot.pixelColor(lp.right() - 2, lp.bottom() - 2), QColor(0, 255, 0));
+    const QRect phrase = w->G1->CellRect(3, 2);
+    EXPECT_NE(shot.pixelColor(phrase.right() - 2, phrase.bottom() - 2), QColor(0, 255, 0));
+}
+
+} // namespace

@@ -1,0 +1,281 @@
+// Find, help, window commands, password field, volume and shortcuts.
+#include "ViewerFixture.h"
+
+#include "asfind.h"
+#include "help.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QTest>
+
+class ViewerCommandTest : public ViewerTest {
+protected:
+    void openWords()
+    {
+        start();
+        fixture::RawLesson l;
+        l.records = {rec("001", "Ala ma kota", "x"), rec("002", "ala", "y"),
+                     rec("003", "Kot", "Ala")};
+        openLesson(l);
+    }
+
+    // Answers the next find dialog.
+    void answerFind(const QString &text, bool caseSensitive, bool wholeWords, bool byColumns)
+    {
+        platform::setModalHook([=](QDialog *d) {
+            auto *f = dynamic_cast<Tfinddlg *>(d);
+            if (!f)
+                return int(QDialog::Rejected);
+            f->Search->setText(text);
+            f->chkLitery->setChecked(caseSensitive);
+            f->chkSlowa->setChecked(wholeWords);
+            f->RadioGroup1Items[byColumns ? 1 : 0]->setChecked(true);
+            return int(QDialog::Accepted);
+        });
+    }
+};
+
+TEST_F(ViewerCommandTest, FindChoicesChooseTheMatchingRecord)
+{
+    struct Case {
+        const char *text;
+        bool caseSensitive, wholeWords, byColumns;
+        const char *row;   // expected lblRekord, or nullptr for no match
+    };
+    const Case cases[] = {
+        {"ALA", false, false, false, "1"},
+        {"ala", true, false, false, "2"},
+        {"ala", false, true, false, "2"},
+        {"Kot", true, true, false, "3"},
+        {"Ala", true, true, true, "3"},
+        {"zebra", false, false, false, nullptr},
+    };
+    openWords();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        dlg->clear();
+        grid()->setCol(2);   // start on the key column, which never matches
+        grid()->setRow(1);
+        FMain->lblRekord = QStringLiteral("00");
+        FMain->SpinEdit1->setValue(9);
+        answerFind(QString::fromUtf8(c.text), c.caseSensitive, c.wholeWords, c.byColumns);
+        FMain->mnuFind->trigger();
+        if (c.row) {
+            EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
+            EXPECT_EQ(FMain->lblRekord, QString::fromLatin1(c.row));
+            EXPECT_EQ(FMain->edID, QString::fromLatin1(c.row));
+            EXPECT_EQ(FMain->SpinEdit1->value(), 2) << "the found row is chosen by a click";
+            EXPECT_TRUE(FMain->mnuFind_Nast->isEnabled());
+            EXPECT_FALSE(FObraz->isVisible()) << "found, not shown";
+        } else {
+            ASSERT_EQ(dlg->messages.size(), 1u);
+            EXPECT_TRUE(dlg->messages[0].text.contains(QStringLiteral("zebra")));
+            EXPECT_FALSE(FMain->mnuFind_Nast->isEnabled());
+        }
+    }
+}
+
+TEST_F(ViewerCommandTest, FindNextWalksToTheEnd)
+{
+    openWords();
+    answerFind(QStringLiteral("ala"), false, false, false);
+    FMain->pupFind->trigger();
+    EXPECT_EQ(FMain->lblRekord, "1");
+    FMain->mnuFind_Nast->trigger();
+    EXPECT_EQ(FMain->lblRekord, "2");
+    FMain->mnuFind_Nast->trigger();
+    EXPECT_EQ(FMain->lblRekord, "3");
+    EXPECT_TRUE(dlg->messages.empty());
+    FMain->mnuFind_Nast->trigger();
+    ASSERT_EQ(dlg->messages.size(), 1u);
+    EXPECT_EQ(dlg->messages[0].text, QStringLiteral("Takiej frazy już nie znalazłem"));
+    EXPECT_FALSE(FMain->mnuFind_Nast->isEnabled());
+    EXPECT_TRUE(FMain->pupFind_Nast->isEnabled()) << "the pop-up item stays enabled";
+}
+
+TEST_F(ViewerCommandTest, FindBringsBackAHiddenList)
+{
+    openWords();
+    FPliki->hide();
+    answerFind(QStringLiteral("Kot"), true, true, false);
+    FMain->mnuFind->trigger();
+    EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
+    EXPECT_TRUE(FPliki->isVisible());
+    EXPECT_EQ(FMain->lblRekord, "3");
+    EXPECT_EQ(grid()->Cells(3, 3), "Kot");
+}
+
+TEST_F(ViewerCommandTest, HelpShowsTheFileOrTheNotice)
+{
+    start();
+    QString shown;
+    platform::setModalHook([&shown](QDialog *d) {
+        if (auto *h = dynamic_cast<TFhelp *>(d)) {
+            h->FormShow();
+            shown = h->RichEdit1->toPlainText();
+        }
+        return int(QDialog::Accepted);
+    });
+    FMain->mnuFAQ->trigger();
+    EXPECT_FALSE(shown.isEmpty());
+    EXPECT_TRUE(shown.contains(QStringLiteral("Orlik.rtf"))) << shown.toStdString();
+
+    ASSERT_TRUE(writeFileBytes(path(QStringLiteral("Orlik.rtf")),
+                               QByteArray("{\\rtf1\\ansi\\ansicpg1250 Jak ogl\\'b9da\\'e6 lekcje\\par}")));
+    shown.clear();
+    FMain->mnuFAQ->trigger();
+    EXPECT_EQ(shown.trimmed(), QStringLiteral("Jak oglądać lekcje"));
+    EXPECT_TRUE(dlg->messages.empty());
+}
+
+TEST_F(ViewerCommandTest, ListToggleNeedsTextInTheCurrentCell)
+{
+    openWords();
+    ASSERT_TRUE(FPliki->isVisible());
+    FMain->mnuNastepny->trigger();   // the current cell is now the empty sound column
+    FMain->mnuUkryj1->trigger();
+    EXPECT_TRUE(FPliki->isVisible());
+    grid()->setCol(3);
+    FMain->mnuUkryj1->trigger();
+    EXPECT_FALSE(FPliki->isVisible());
+    grid()->setCol(3);
+    FMain->mnuUkryj1->trigger();
+    EXPECT_TRUE(FPliki->isVisible());
+    EXPECT_EQ(grid()->Cells(3, 1), "Ala ma kota") << "the list is loaded again";
+    EXPECT_EQ(grid()->Cells(3, 0), "   Fraza pierwsza");
+}
+
+TEST_F(ViewerCommandTest, ArrangeWindowsOnlyWithBothPhrases)
+{
+    start();
+    fixture::RawLesson l;
+    l.records = {rec("001", "Ala", ""), rec("002", "Kot", "Pies")};
+    openLesson(l);
+    FMain->mnuNastepny->trigger();
+    clock->advance(100000);
+    FObraz->hide();
+    FMain->mnuUstaw_okna->trigger();
+    EXPECT_FALSE(FObraz->isVisible());
+    EXPECT_FALSE(Form1->isVisible());
+    FMain->mnuNastepny->trigger();
+    clock->advance(100000);
+    FObraz->hide();
+    FMain->mnuUstaw_okna->trigger();
+    EXPECT_TRUE(FObraz->isVisible());
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_TRUE(Form2->isVisible());
+    EXPECT_EQ(Form1->geometry(), QRect(10, 632, 630, 122));
+
+    Form2->move(50, 60);
+    FObraz->move(70, 80);
+    FMain->mnuUkryj_okna->trigger();
+    EXPECT_FALSE(FObraz->isVisible());
+    EXPECT_FALSE(Form1->isVisible());
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_EQ(FMain->lblOkno2_Lewa, "50");
+    EXPECT_EQ(FMain->lblOkno2_Top, "60");
+    EXPECT_EQ(FMain->lblLewoObraz, "70");
+    EXPECT_TRUE(readIni().remove(QLatin1Char(' ')).contains(QStringLiteral("Left=50")));
+}
+
+TEST_F(ViewerCommandTest, ColourCommandsChangeLayoutAndLabels)
+{
+    start();
+    dlg->pushColor(QColor(255, 0, 0));
+    FMain->mnuKolor_okna1->trigger();
+    EXPECT_EQ(FMain->pnlOk1.Color, 0x0000FF);
+    EXPECT_EQ(Form1->LabelColor(), 0x0000FF);
+    EXPECT_EQ(Form1->lblNapis1->palette().color(QPalette::Window), QColor(255, 0, 0));
+    dlg->pushColorCancel();
+    FMain->mnuKolor_Ekranu->trigger();
+    EXPECT_EQ(FMain->Color(), platform::clBackground);
+    dlg->pushColor(QColor(0, 128, 0));
+    FMain->mnuKolor_Ekranu->trigger();
+    EXPECT_EQ(FMain->Color(), 0x008000);
+    EXPECT_EQ(FMain->pnlDolny->palette().color(QPalette::Window), QColor(0, 128, 0));
+    QFont f(QStringLiteral("DejaVu Sans"));
+    f.setPointSize(30);
+    dlg->pushFont(f);
+    FMain->mnuFonty_okna1->trigger();
+    EXPECT_EQ(Form1->LabelFont().pointSize(), 30);
+    EXPECT_EQ(FMain->pnlOk1.Font.pointSize(), 30);
+}
+
+TEST_F(ViewerCommandTest, PanelPasswordVolumeAndAuthor)
+{
+    start();
+    FMain->BitAutora->click();
+    EXPECT_FALSE(FMain->pnlAutor->isHidden());
+    FMain->BitAutora->click();
+    EXPECT_TRUE(FMain->pnlAutor->isHidden());
+
+    FMain->CheckHaslo->click();
+    EXPECT_EQ(FMain->edHaslo->echoMode(), QLineEdit::Password);
+    FMain->CheckHaslo->click();
+    EXPECT_EQ(FMain->edHaslo->echoMode(), QLineEdit::Normal);
+
+    FMain->SB1->setValue(0);
+    FMain->SB1->setValue(65535);
+    ASSERT_EQ(vol->calls.size(), 2u);
+    EXPECT_EQ(vol->calls[0].first, 0);
+    EXPECT_EQ(vol->calls[0].second, 0);
+    EXPECT_EQ(vol->calls[1].first, 65535);
+    EXPECT_EQ(vol->calls[1].second, 65535);
+
+    FMain->mnuAutor->trigger();
+    ASSERT_EQ(dlg->messages.size(), 1u);
+    EXPECT_EQ(dlg->messages[0].kind, platform::MsgKind::Information);
+}
+
+TEST_F(ViewerCommandTest, ShortcutsWorkInMainAndPhraseWindows)
+{
+    openWords();
+    FMain->activateWindow();
+    QApplication::setActiveWindow(FMain);
+    QTest::keyClick(FMain, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(FMain->lblRekord, "1");
+    ASSERT_TRUE(Form1->isVisible());
+    QApplication::setActiveWindow(Form1);
+    QTest::keyClick(Form1, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(FMain->lblRekord, "2");
+    QApplication::setActiveWindow(FPliki);
+    QTest::keyClick(FPliki->G1, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(FMain->lblRekord, "1");
+    EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
+}
+
+TEST_F(ViewerCommandTest, RightClickOpensTheSharedPopupEverywhere)
+{
+    openWords();
+    for (QWidget *w : {static_cast<QWidget *>(FMain), static_cast<QWidget *>(FPliki),
+                       static_cast<QWidget *>(FObraz), static_cast<QWidget *>(Form1),
+                       static_cast<QWidget *>(Form2)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(w, &ev);
+        EXPECT_TRUE(FMain->PopupMenu1->isVisible());
+        FMain->PopupMenu1->hide();
+    }
+    EXPECT_EQ(FMain->PopupMenu1->actions().size(), 14);
+    EXPECT_TRUE(Form1->actions().contains(FMain->pupNastepny));
+    EXPECT_FALSE(FMain->actions().contains(FMain->pupNastepny)) << "no ambiguous Ctrl+N";
+}
+
+TEST_F(ViewerCommandTest, ExitClosesEveryWindow)
+{
+    openWords();
+    FMain->mnuKoniec->trigger();
+    EXPECT_EQ(FPliki, nullptr);
+    EXPECT_EQ(FObraz, nullptr);
+    EXPECT_EQ(Form1, nullptr);
+    EXPECT_FALSE(FMain->isVisible());
+}

@@ -1,0 +1,410 @@
+// Record display, navigation, sound lengths, the automatic show.
+#include "ViewerFixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QFontInfo>
+#include <QScreen>
+#include <QSpinBox>
+
+namespace {
+
+std::string enc(const std::string &text, const std::string &key)
+{
+    return PhraseCipher("E", text, key);
+}
+
+} // namespace
+
+class ViewerShowTest : public ViewerTest {
+protected:
+    // Three records; record n has sounds "nA.wav" and "nB.wav" of the given lengths.
+    void openThree(long long a1 = 1000, long long b1 = 7000, long long a2 = 3000,
+                   long long b2 = 5000)
+    {
+        start();
+        fixture::RawLesson l;
+        l.records = {rec("001", "Jeden", "One", "1A.wav", "1B.wav"),
+                     rec("002", "Dwa", "Two", "2A.wav", "2B.wav"),
+                     rec("003", "Trzy", "Three", "3A.wav", "3B.wav")};
+        for (const char *n : {"1A.wav", "1B.wav", "2A.wav", "2B.wav", "3A.wav", "3B.wav"})
+            touch(QString::fromLatin1(n));
+        media->lengths[path("1A.wav")] = a1;
+        media->lengths[path("1B.wav")] = b1;
+        media->lengths[path("2A.wav")] = a2;
+        media->lengths[path("2B.wav")] = b2;
+        media->lengths[path("3A.wav")] = 1000;
+        media->lengths[path("3B.wav")] = 1000;
+        openLesson(l);
+        FMain->SpinEdit1->setValue(4);
+        FMain->lblSpin = QStringLiteral("4");
+    }
+};
+
+TEST_F(ViewerShowTest, NextShowsPictureAndPhrasesWithTheirTimes)
+{
+    openThree();
+    FMain->mnuNastepny->trigger();
+    ASSERT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
+    EXPECT_EQ(FMain->lblRekord, "1");
+    EXPECT_EQ(FMain->edID, "1");
+    EXPECT_EQ(FMain->edlp, "001");
+    EXPECT_EQ(FMain->edznak1, "Nie");
+    EXPECT_EQ(FMain->lblCzas1, "1");
+    EXPECT_EQ(FMain->lblCzas2, "7");
+    EXPECT_TRUE(FObraz->isVisible());
+    EXPECT_TRUE(FObraz->HasPicture());
+    EXPECT_EQ(FObraz->Picture().size(), QSize(64, 48));
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_EQ(Form1->lblNapis1->text(), "Jeden");
+    EXPECT_TRUE(Form1->lblNapis1->font().bold());
+    EXPECT_TRUE(QFontInfo(Form1->lblNapis1->font()).bold()) << QFontInfo(Form1->lblNapis1->font()).family().toStdString();
+    EXPECT_EQ(Form1->lblNapis1->font().pixelSize(), 19);
+    EXPECT_EQ(Form1->lblNapis1->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+    EXPECT_EQ(Form1->geometry(), QRect(10, 632, 630, 122));
+    EXPECT_EQ(media->playing, path("1A.wav"));
+    EXPECT_EQ(FPliki->Timer22.Interval(), 2200);
+    EXPECT_TRUE(FPliki->Timer22.Enabled());
+    // The list marks the row; the current cell is the sound column.
+    EXPECT_EQ(grid()->Row(), 1);
+    EXPECT_EQ(grid()->Col(), 6);
+
+    clock->advance(2199);
+    EXPECT_TRUE(Form1->isVisible());
+    clock->advance(1);
+    EXPECT_FALSE(Form1->isVisible());
+    EXPECT_TRUE(Form2->isVisible());
+    EXPECT_EQ(Form2->lblNapis2->text(), "One");
+    EXPECT_EQ(media->playing, path("1B.wav"));
+    EXPECT_EQ(FPliki->Timer33.Interval(), 7100);
+    clock->advance(7099);
+    EXPECT_TRUE(Form2->isVisible());
+    clock->advance(1);
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_TRUE(FObraz->isVisible()) << "the picture stays";
+}
+
+TEST_F(ViewerShowTest, MissingSoundFilesGiveHalfTheDisplayTimePlus100)
+{
+    start();
+    fixture::RawLesson l;
+    l.records = {rec("001", "Ala", "Ola", "brak1.wav", "brak2.wav")};
+    openLesson(l);
+    FMain->lblSpin = QStringLiteral("4");
+    FMain->mnuNastepny->trigger();
+    EXPECT_EQ(FMain->lblCzas1, "00");
+    EXPECT_EQ(FPliki->Timer22.Interval(), 2100);
+    EXPECT_TRUE(FPliki->SoundPath1.isEmpty());
+    EXPECT_TRUE(media->entries("play:").isEmpty());
+    clock->advance(2100);
+    EXPECT_EQ(FPliki->Timer33.Interval(), 2100);
+    EXPECT_TRUE(Form2->isVisible());
+}
+
+TEST_F(ViewerShowTest, SoundNamesFromWindowsAreFoundWhateverTheirCase)
+{
+    start();
+    fixture::RawLesson l;
+    l.records = {rec("001", "Ala", "Ola", "Dzwieki\\GLOS.WAV", "..\\poza.wav")};
+    ASSERT_TRUE(writeWav(path("dzwieki/glos.wav"), 2400));
+    ASSERT_TRUE(writeWav(dir.filePath("../poza.wav"), 1000));
+    media->lengths[path("dzwieki/glos.wav")] = 2400;
+    openLesson(l);
+    FMain->mnuNastepny->trigger();
+    EXPECT_EQ(FMain->lblCzas1, "2");
+    EXPECT_EQ(FMain->lblCzas2, "00") << "a name leaving the folder is missing";
+    EXPECT_EQ(media->playing, path("dzwieki/glos.wav"));
+    QFile::remove(dir.filePath("../poza.wav"));
+}
+
+TEST_F(ViewerShowTest, NavigationStopsAtBothEnds)
+{
+    openThree();
+    FMain->mnuPoprzedni->trigger();
+    EXPECT_EQ(FMain->lblRekord, "00");
+    EXPECT_FALSE(FObraz->isVisible());
+    FMain->mnuOstatni->trigger();
+    EXPECT_EQ(FMain->lblRekord, "3");
+    EXPECT_EQ(FMain->Memo1(), "Trzy");
+    FMain->mnuNastepny->trigger();
+    EXPECT_EQ(FMain->lblRekord, "3");
+    FMain->mnuPoprzedni->trigger();
+    EXPECT_EQ(FMain->Memo1(), "Dwa");
+    FMain->mnuPierwszy->trigger();
+    EXPECT_EQ(FMain->lblRekord, "1");
+    EXPECT_EQ(FMain->Memo1(), "Jeden");
+    FMain->mnuPoprzedni->trigger();
+    EXPECT_EQ(FMain->lblRekord, "1");
+    EXPECT_TRUE(dlg->messages.empty());
+}
+
+TEST_F(ViewerShowTest, ReversedOrderShowsPhraseTwoFirst)
+{
+    openThree();
+    FMain->CheckTyl->setChecked(true);
+    FMain->mnuNastepny->trigger();
+    EXPECT_EQ(Form1->lblNapis1->text(), "One");
+    EXPECT_EQ(media->playing, path("1B.wav"));
+    EXPECT_EQ(FPliki->Timer22.Interval(), 7200);
+    clock->advance(7200);
+    EXPECT_EQ(Form2->lblNapis2->text(), "Jeden");
+    EXPECT_EQ(FPliki->Timer33.Interval(), 2100);
+}
+
+TEST_F(ViewerShowTest, RecordWithoutPictureIsLoadedButNotPresented)
+{
+    start();
+    fixture::RawLesson l;
+    l.records = {rec("001", "Ala", "Ola", "", "", false)};
+    l.records.push_back(rec("002", "Kot", "Pies"));
+    l.records[1].picture = std::string();   // zero length counts as none
+    openLesson(l);
+    FMain->mnuNastepny->trigger();
+    EXPECT_EQ(FMain->Memo1(), "Ala");
+    EXPECT_FALSE(FObraz->isVisible());
+    EXPECT_FALSE(Form1->isVisible());
+    EXPECT_FALSE(FPliki->Timer22.Enabled());
+    FMain->mnuNastepny->trigger();
+    EXPECT_EQ(FMain->Memo1(), "Kot");
+    EXPECT_FALSE(Form1->isVisible());
+}
+
+TEST_F(ViewerShowTest, BrokenPictureIsReportedAndTextsStillShown)
+{
+    start();
+    fixture::RawLesson l;
+    l.records = {rec("001", "Ala", "Ola")};
+    l.records[0].picture = std::string("to nie jest obraz JPEG");
+    openLesson(l);
+    FMain->mnuNastepny->trigger();
+    ASSERT_EQ(dlg->messages.size(), 1u);
+    EXPECT_EQ(dlg->messages[0].kind, platform::MsgKind::Error);
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_EQ(Form1->lblNapis1->text(), "Ala");
+}
+
+TEST_F(ViewerShowTest, EditWithoutLessonReportsConversionError)
+{
+    start();
+    FMain->mnuEdytuj->trigger();
+    ASSERT_EQ(dlg->messages.size(), 1u);
+    EXPECT_EQ(dlg->messages[0].kind, platform::MsgKind::Error);
+}
+
+TEST_F(ViewerShowTest, EncodedLessonsDecodeWithTheRightPassword)
+{
+    start();
+    const std::string def = DefaultLessonKey();
+    fixture::RawLesson l;
+    l.records = {rec("001", enc("Dzień dobry", def), enc("Good morning", def),
+                     enc("d1.wav", def), enc("brak", def)),
+                 rec("002", enc("Kot", "inny"), enc("Cat", "inny"), enc("k.wav", "inny"), ""),
+                 rec("003", "Zebra", platform::toAnsiStd(QStringLiteral("Zwykły tekst")), "", "")};
+    l.records[0].werset1 = enc(platform::toAnsiStd(QStringLiteral("Dzień dobry")), def);
+    touch(QStringLiteral("d1.wav"));
+    touch(QStringLiteral("k.wav"));
+    media->lengths[path("d1.wav")] = 3000;
+    media->lengths[path("k.wav")] = 5000;
+    openLesson(l);
+    EXPECT_EQ(grid()->Cells(3, 1), platform::fromAnsi(l.records[0].werset1.value()))
+        << "the list shows phrases as stored";
+
+    FMain->mnuNastepny->trigger();
+    EXPECT_EQ(FMain->Memo1(), QStringLiteral("Dzień dobry"));
+    EXPECT_EQ(FMain->Memo2(), "Good morning");
+    EXPECT_EQ(FMain->edmuzyk1(), "d1.wav");
+    EXPECT_EQ(FMain->lblCzas1, "3");
+
+    // Another key: the password typed now applies from the next record.
+    FMain->edHaslo->setText(QStringLiteral("inny"));
+    EXPECT_EQ(FMain->Memo1(), QStringLiteral("Dzień dobry"));
+    FMain->mnuNastepny->trigger();
+    EXPECT_EQ(FMain->Memo1(), "Kot");
+    EXPECT_EQ(FMain->Memo2(), "Cat");
+    EXPECT_EQ(FMain->lblCzas1, "5");
+
+    // Plain text that is not hexadecimal pairs stays as stored.
+    FMain->mnuNastepny->trigger();
+    EXPECT_EQ(FMain->Memo1(), "Zebra");
+    EXPECT_EQ(FMain->Memo2(), QStringLiteral("Zwykły tekst"));
+
+    // A password without a Windows-1250 form decodes nothing.
+    FMain->edHaslo->setText(QStringLiteral("日本"));
+    FMain->mnuPierwszy->trigger();
+    EXPECT_EQ(FMain->Memo2(), platform::fromAnsi(l.records[0].werset2.value()));
+    EXPECT_TRUE(dlg->messages.empty());
+}
+
+TEST_F(ViewerShowTest, ShowStepsLastAtLeastTheSoundsTogether)
+{
+    openThree(1000, 2000, 3000, 5000);
+    FMain->mnuAuto->trigger();   // Ctrl+A prepares a show that is not running
+    EXPECT_EQ(FMain->lblSpin, "4");
+    EXPECT_EQ(FMain->ShowLastRow, 3);
+    EXPECT_EQ(FMain->lblRekord, "1");
+    EXPECT_EQ(FMain->SpinEdit1->value(), 4);
+    EXPECT_EQ(FPliki->Timer11.Interval(), 5000);
+    EXPECT_TRUE(FPliki->Timer11.Enabled());
+
+    const auto slept = clock->sleptMs();
+    clock->advance(5000);
+    EXPECT_EQ(clock->sleptMs() - slept, 200);
+    EXPECT_EQ(FMain->lblRekord, "2");
+    EXPECT_EQ(FMain->SpinEdit1->value(), 8);
+    EXPECT_EQ(FPliki->Timer11.Interval(), 9000);
+
+    // Saving while the show runs stores the time of the record being shown.
+    FMain->mnuUkryj_okna->trigger();
+    EXPECT_TRUE(readIni().remove(QLatin1Char(' ')).contains(QStringLiteral("Spin=8")));
+
+    // Changing the spin box while the show runs changes nothing.
+    FMain->SpinEdit1->setValue(30);
+    FMain->pupAuto->trigger();
+    EXPECT_EQ(FMain->lblSpin, "4");
+}
+
+TEST_F(ViewerShowTest, ShowEndsAfterLastRecordWithoutRepetition)
+{
+    openThree(1000, 1000, 1000, 1000);
+    FMain->mnuAuto->trigger();
+    clock->advance(5200);   // step time plus the pause
+    clock->advance(5200);
+    ASSERT_EQ(FMain->lblRekord, "3");
+    EXPECT_TRUE(FObraz->isVisible());
+    clock->advance(5200);
+    EXPECT_FALSE(FPliki->Timer11.Enabled());
+    EXPECT_TRUE(media->playing.isEmpty()) << "the sound stops";
+    EXPECT_FALSE(FObraz->isVisible());
+    EXPECT_FALSE(Form1->isVisible());
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_EQ(grid()->Row(), 1);
+    EXPECT_EQ(FMain->lblRekord, "1");
+    EXPECT_EQ(FMain->edID, "1");
+    EXPECT_EQ(FMain->SpinEdit1->value(), 4);
+    EXPECT_EQ(FMain->Memo1(), "Trzy") << "record 1 is chosen, not shown";
+    clock->advance(60000);
+    EXPECT_FALSE(FObraz->isVisible());
+}
+
+TEST_F(ViewerShowTest, ShowWithRepetitionStartsAgain)
+{
+    openThree(1000, 1000, 1000, 1000);
+    FMain->CheckRepetuj->setChecked(true);
+    FMain->mnuAuto->trigger();
+    clock->advance(5200);
+    clock->advance(5200);
+    ASSERT_EQ(FMain->lblRekord, "3");
+    clock->advance(5200);
+    EXPECT_EQ(FMain->lblRekord, "1");
+    EXPECT_EQ(FMain->Memo1(), "Jeden");
+    EXPECT_TRUE(FPliki->Timer11.Enabled());
+    clock->advance(5000);
+    EXPECT_EQ(FMain->lblRekord, "2");
+}
+
+TEST_F(ViewerShowTest, StartAtLastRecordEndsAtOnce)
+{
+    openThree();
+    FMain->mnuOstatni->trigger();
+    FMain->mnuAuto->trigger();
+    EXPECT_FALSE(FPliki->Timer11.Enabled());
+    EXPECT_FALSE(FObraz->isVisible());
+    EXPECT_EQ(FMain->lblRekord, "1");
+}
+
+TEST_F(ViewerShowTest, StopDuringPhraseOneFreezesThePresentation)
+{
+    openThree();
+    FMain->mnuAuto->trigger();
+    ASSERT_TRUE(Form1->isVisible());
+    FMain->mnuStop->trigger();
+    clock->advance(60000);
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_TRUE(FObraz->isVisible());
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_EQ(FMain->lblRekord, "1");
+    EXPECT_EQ(media->playing, path("1A.wav")) << "stop leaves the sound playing";
+}
+
+TEST_F(ViewerShowTest, ListClickPausesTheShow)
+{
+    openThree();
+    FMain->mnuAuto->trigger();
+    grid()->setRow(3);
+    EXPECT_FALSE(FPliki->Timer11.Enabled());
+    EXPECT_EQ(FMain->SpinEdit1->value(), 4);
+    clock->advance(60000);
+    EXPECT_EQ(FMain->Memo1(), "Jeden");
+}
+
+TEST_F(ViewerShowTest, RecordWithoutPictureTakesAFullStep)
+{
+    start();
+    fixture::RawLesson l;
+    l.records = {rec("001", "Ala", "Ola", "", "", false), rec("002", "Kot", "Pies")};
+    openLesson(l);
+    FMain->SpinEdit1->setValue(4);
+    FMain->mnuAuto->trigger();
+    EXPECT_FALSE(FObraz->isVisible());
+    EXPECT_EQ(FPliki->Timer11.Interval(), 5000);
+    clock->advance(5000);
+    EXPECT_EQ(FMain->Memo1(), "Kot");
+    EXPECT_TRUE(FObraz->isVisible());
+}
+
+TEST_F(ViewerShowTest, SoundOfAPreviousRecordStopsWhenTheNextIsMeasured)
+{
+    openThree();
+    FMain->mnuNastepny->trigger();
+    media->log.clear();
+    FMain->mnuNastepny->trigger();
+    const QStringList log = media->log;
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_EQ(log.first(), "close");
+    EXPECT_EQ(media->playing, path("2A.wav"));
+}
+
+TEST_F(ViewerShowTest, UnreadableSoundStopsTheLoad)
+{
+    openThree();
+    media->failing.insert(path("1A.wav"));
+    FMain->mnuNastepny->trigger();
+    ASSERT_EQ(dlg->messages.size(), 1u);
+    EXPECT_EQ(FMain->edmuzyk1(), "1A.wav");
+    EXPECT_TRUE(FMain->edmuzyk2().isEmpty()) << "later fields are not stored";
+    EXPECT_FALSE(FObraz->isVisible());
+}
+
+TEST_F(ViewerShowTest, PictureWindowFitsItsPicture)
+{
+    start();
+    const QRect screen = FObraz->screen()->geometry();
+    const int SW = screen.width(), SH = screen.height();
+    struct Case {
+        int w, h;
+        QSize expected;   // client size; empty: unchanged
+        bool autoSize;
+    };
+    const Case cases[] = {
+        {100, 80, QSize(100, 80), true},
+        {SW + 50, SH + 50, QSize(SW - 20, SH - 30), false},
+        {SW + 50, 90, QSize(SW - 20, 90), false},
+        {120, SH + 10, QSize(120, SH - 30), false},
+        {SW, 70, QSize(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        FObraz->resize(333, 222);
+        const bool before = FObraz->AutoSize();
+        FObraz->SetPicture(QImage(c.w, c.h, QImage::Format_RGB32));
+        FObraz->FitToPicture();
+        if (c.expected.isEmpty()) {
+            EXPECT_EQ(FObraz->size(), QSize(333, 222));
+            EXPECT_EQ(FObraz->AutoSize(), before);
+        } else {
+            EXPECT_EQ(FObraz->size(), c.expected);
+            EXPECT_EQ(FObraz->AutoSize(), c.autoSize);
+        }
+    }
+}

@@ -1,0 +1,304 @@
+// Start, settings file and the lesson list.
+#include "ViewerFixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSpinBox>
+
+using platform::TColor;
+
+TEST_F(ViewerTest, StartWithoutSettingsKeepsDesignedValues)
+{
+    start();
+    EXPECT_TRUE(FMain->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(FPliki->isVisible());
+    EXPECT_FALSE(FObraz->isVisible());
+    EXPECT_FALSE(Form1->isVisible());
+    EXPECT_FALSE(Form2->isVisible());
+    EXPECT_TRUE(FMain->pnlAutor->isHidden());
+    EXPECT_EQ(FMain->lblRekord, "00");
+    EXPECT_EQ(FMain->lblKatalog->text(), "brak");
+    EXPECT_EQ(FMain->Color(), platform::clBackground);
+    EXPECT_EQ(FMain->pnlDolnyFontColor(), platform::clMaroon);
+    EXPECT_EQ(FMain->lblLewoObraz, "010");
+    EXPECT_EQ(FMain->lblOkno1_Top, "632");
+    EXPECT_EQ(FMain->lblOkno2_Szer, "312");
+    EXPECT_EQ(FMain->lblSpin, "002");
+    EXPECT_EQ(FMain->pnlOk1.FontColor, platform::clYellow);
+    EXPECT_TRUE(FMain->pnlOk1.Font.bold());
+    EXPECT_EQ(FMain->edHaslo->text(), "tulipa");
+    EXPECT_EQ(FMain->edHaslo->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(FMain->SpinEdit1->value(), 4);
+    EXPECT_EQ(FMain->SpinEdit1->singleStep(), 2);
+    EXPECT_EQ(FMain->SB1->value(), 32723);
+    EXPECT_EQ(FMain->SB1->maximum(), 65535);
+    EXPECT_EQ(FMain->SB1->singleStep(), 10);
+    EXPECT_TRUE(vol->calls.empty()) << "the initial volume is not applied";
+    EXPECT_FALSE(FPliki->LessonDb);
+    EXPECT_TRUE(dlg->messages.empty());
+}
+
+TEST_F(ViewerTest, SettingsNamingADeletedLessonStartsWithoutLesson)
+{
+    const QString gone = path(QStringLiteral("usunieta.db"));
+    writeIni(QStringLiteral("[Plik]\nNazwa=%1\n").arg(gone));
+    start();
+    EXPECT_FALSE(FPliki->LessonDb);
+    EXPECT_FALSE(QFile::exists(gone)) << "no file is created for a missing lesson";
+    EXPECT_TRUE(dlg->messages.empty());
+    EXPECT_EQ(FMain->lblKatalog->text(), "brak");
+}
+
+TEST_F(ViewerTest, SettingsWithOnlyLessonNameOpensItAndMakesFontsPlain)
+{
+    fixture::RawLesson l;
+    l.records = {rec("001", "Ala", "Ola"), rec("002", "Kot", "Pies")};
+    const QString p = path(QStringLiteral("start.db"));
+    fixture::writeLesson(bytes(p), l);
+    writeIni(QStringLiteral("[Plik]\nNazwa=%1\n").arg(p));
+    start();
+    ASSERT_TRUE(FPliki->LessonDb);
+    EXPECT_TRUE(FPliki->isVisible());
+    EXPECT_EQ(FMain->LabelCount, "2");
+    EXPECT_EQ(FMain->lblDir, dir.path());
+    EXPECT_EQ(FMain->lblKatalog->text(), "start.db");
+    EXPECT_FALSE(FMain->pnlOk1.Font.bold());
+    EXPECT_FALSE(FMain->pnlOk2.Font.bold());
+    EXPECT_EQ(FMain->pnlOk1.Color, platform::clBlack);
+    EXPECT_EQ(FMain->pnlOk1.FontColor, platform::clYellow);
+    EXPECT_EQ(FMain->Color(), platform::clBackground);
+    EXPECT_EQ(FMain->lblLewoObraz, "10");
+    EXPECT_EQ(FMain->lblOkno1_Lewa, "010");
+    EXPECT_FALSE(FMain->CheckRepetuj->isChecked());
+    EXPECT_EQ(FMain->SpinEdit1->value(), 4);
+}
+
+TEST_F(ViewerTest, SettingsReadMalformedValuesGiveDefaults)
+{
+    writeIni(QStringLiteral("[plik]\nrepetuj=tak\nSpin=0x0A\nOd_Tylu=5\n[Plansza]\nKolor=abc\nLitery=$FF\n"));
+    start();
+    EXPECT_FALSE(FMain->CheckRepetuj->isChecked());
+    EXPECT_TRUE(FMain->CheckTyl->isChecked());
+    EXPECT_EQ(FMain->SpinEdit1->value(), 10);
+    EXPECT_EQ(FMain->Color(), platform::clBackground);
+    EXPECT_EQ(FMain->pnlDolnyFontColor(), 0xFF);
+}
+
+TEST_F(ViewerTest, SaveCommandWritesSettingsThatComeBackAfterRestart)
+{
+    start();
+    // Window II's colour and font through the menu; the screen keeps its system colour.
+    dlg->pushColor(QColor(10, 20, 30));
+    FMain->mnuKolor_okna2->trigger();
+    QFont f(QStringLiteral("DejaVu Serif"));
+    f.setPointSize(21);
+    f.setItalic(true);
+    f.setUnderline(true);
+    dlg->pushFont(f);
+    FMain->mnuFonty_okna2->trigger();
+    dlg->pushColor(QColor(0, 0, 255));
+    FMain->mnuLitery->trigger();
+    FMain->CheckRepetuj->setChecked(true);
+    FMain->SpinEdit1->setValue(6);
+    Form1->show();
+    Form1->setGeometry(100, 110, 400, 90);
+
+    FMain->mnuUkryj_okna->trigger();
+    ASSERT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
+    const QString ini = readIni().remove(QLatin1Char(' '));
+    EXPECT_TRUE(ini.contains(QStringLiteral("Kolor=-2147483647"))) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(QStringLiteral("Litery=16711680"))) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(QStringLiteral("Kolor=1971210"))) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(QStringLiteral("FontStyle=6"))) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(QStringLiteral("FontSize=21"))) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(QStringLiteral("Repetuj=1"))) << ini.toStdString();
+    EXPECT_TRUE(ini.contains(QStringLiteral("Spin=6"))) << ini.toStdString();
+    EXPECT_LT(ini.indexOf(QStringLiteral("[Obraz]")), ini.indexOf(QStringLiteral("[Okno1]")));
+    EXPECT_LT(ini.indexOf(QStringLiteral("[Font2]")), ini.indexOf(QStringLiteral("[Plansza]")));
+
+    destroyViewerWindows();
+    start();
+    EXPECT_EQ(FMain->Color(), platform::clBackground);
+    EXPECT_EQ(FMain->pnlDolnyFontColor(), TColor(0xFF0000));
+    EXPECT_EQ(FMain->pnlOk2.Color, TColor(30 * 65536 + 20 * 256 + 10));
+    EXPECT_EQ(FMain->pnlOk2.Font.family(), f.family());
+    EXPECT_EQ(FMain->pnlOk2.Font.pointSize(), 21);
+    EXPECT_TRUE(FMain->pnlOk2.Font.italic());
+    EXPECT_TRUE(FMain->pnlOk2.Font.underline());
+    EXPECT_FALSE(FMain->pnlOk2.Font.bold());
+    EXPECT_EQ(FMain->pnlOk1.Font.pointSize(), 14) << "19 pixels are stored as 14 points";
+    EXPECT_EQ(FMain->lblOkno1_Lewa, "100");
+    EXPECT_EQ(FMain->lblOkno1_Szer, "400");
+    EXPECT_TRUE(FMain->CheckRepetuj->isChecked());
+    EXPECT_EQ(FMain->SpinEdit1->value(), 6);
+
+    // Window I takes its saved place and look when shown.
+    Form1->show();
+    EXPECT_EQ(Form1->geometry(), QRect(100, 110, 400, 90));
+}
+
+TEST_F(ViewerTest, RefusedSettingsWriteIsReported)
+{
+    start();
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Orlik.ini")));
+    FMain->mnuUkryj_okna->trigger();
+    ASSERT_EQ(dlg->messages.size(), 1u);
+    EXPECT_EQ(dlg->messages[0].text, QStringLiteral("Unable to write to ") + path(QStringLiteral("Orlik.ini")));
+}
+
+TEST_F(ViewerTest, OpeningALessonListsItsRecords)
+{
+    start();
+    fixture::RawLesson l;
+    l.records = {rec("9", platform::toAnsiStd(QStringLiteral("Dziewięć")), "nine", "a.wav", "b.wav"), rec("10", "Dziesięć", "ten"),
+                 rec("001", "Jeden", "one")};
+    l.identities[0].lekcja = "Liczby";
+    const QString p = openLesson(l);
+
+    ASSERT_EQ(dlg->fileRequests.size(), 1u);
+    EXPECT_TRUE(dlg->fileRequests[0].filter.contains(QStringLiteral("*.db")));
+    EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
+    EXPECT_EQ(FMain->lblBaza, p);
+    EXPECT_EQ(FMain->lblDir, dir.path());
+    EXPECT_EQ(FMain->lblKatalog->text(), "lekcja.db");
+    EXPECT_EQ(FMain->lblNa_pliku->text(), "3 na 00");
+    EXPECT_EQ(FMain->lblLekcja->text(), "Liczby");
+    EXPECT_EQ(FMain->edlekcja, "Liczby");
+    EXPECT_EQ(FMain->edID2, "1");
+    EXPECT_EQ(FMain->edkod1, "9F0AC61B3D");
+    EXPECT_TRUE(FPliki->isVisible());
+
+    TFajny *g = grid();
+    ASSERT_EQ(g->RowCount(), 4);
+    ASSERT_EQ(g->ColCount(), 9);
+    const char *headers[9] = {"Nr", "ID", "  Lp.", "    Fraza pierwsza", "     Fraza druga",
+                              " Plik dźwiękowy 1", " Plik dźwiękowy 2", "zn1", "zn2"};
+    for (int c = 0; c < 9; ++c)
+        EXPECT_EQ(g->Cells(c, 0), QString::fromUtf8(headers[c])) << c;
+    EXPECT_EQ(g->ColWidths(0), 30);
+    EXPECT_EQ(g->ColWidths(1), 0);
+    EXPECT_EQ(g->ColWidths(2), 40);
+    EXPECT_EQ(g->ColWidths(3), 140);
+    EXPECT_EQ(g->ColWidths(4), 130);
+    for (int c = 5; c <= 8; ++c)
+        EXPECT_LE(g->ColWidths(c), 0) << "column " << c << " is hidden";
+    // Text order of lp: "001", "10", "9".
+    EXPECT_EQ(g->Cells(2, 1), "001");
+    EXPECT_EQ(g->Cells(2, 2), "10");
+    EXPECT_EQ(g->Cells(2, 3), "9");
+    EXPECT_EQ(g->Cells(0, 3), "3");
+    EXPECT_EQ(g->Cells(1, 3), "1");
+    EXPECT_EQ(g->Cells(3, 3), QStringLiteral("Dziewięć"));
+    EXPECT_EQ(g->Cells(5, 3), "a.wav");
+    EXPECT_EQ(g->Cells(7, 3), "Nie");
+    EXPECT_FALSE(g->SortOnClick());
+}
+
+TEST_F(ViewerTest, PolishTextIsShownFromWindows1250)
+{
+    start();
+    fixture::RawLesson l;
+    l.records = {rec("001", fixture::kPolishLetters, "x")};
+    openLesson(l);
+    EXPECT_EQ(grid()->Cells(3, 1), QStringLiteral("ąćęłńóśźż"));
+}
+
+TEST_F(ViewerTest, EmptyLessonLeavesThePreviousListInPlace)
+{
+    start();
+    fixture::RawLesson l;
+    l.records = {rec("001", "Ala", "Ola")};
+    l.identities[0].lekcja = "Pierwsza";
+    openLesson(l);
+    fixture::RawLesson empty;
+    empty.identities[0].lekcja = "Pusta";
+    const QString p = openLesson(empty, QStringLiteral("pusta.db"));
+    EXPECT_EQ(grid()->Cells(3, 1), "Ala");
+    EXPECT_EQ(FMain->LabelCount, "1");
+    EXPECT_EQ(FMain->lblLekcja->text(), "Pierwsza");
+    EXPECT_EQ(FMain->lblBaza, p);
+    EXPECT_EQ(FMain->lblKatalog->text(), "pusta.db");
+    EXPECT_EQ(FMain->lblNa_pliku->text(), "1 na 00");
+}
+
+TEST_F(ViewerTest, FileWithoutMowaIsRepairedAndListUntouched)
+{
+    start();
+    fixture::RawLesson l;
+    l.records = {rec("001", "Ala", "Ola")};
+    openLesson(l);
+    const QString p = path(QStringLiteral("bez.db"));
+    fixture::rawExec(bytes(p), "CREATE TABLE inna (x INTEGER);");
+    dlg->pushOpenFile(p);
+    FMain->mnuBaza->trigger();
+    EXPECT_TRUE(dlg->messages.empty());
+    const auto rows = fixture::query(bytes(p), "SELECT sql FROM sqlite_master WHERE name='mowa'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0][0].bytes.find("picture BLOB COLLATE NOCASE"), std::string::npos);
+    EXPECT_EQ(fixture::countRows(bytes(p), "mowa"), 0);
+    EXPECT_EQ(grid()->Cells(3, 1), "Ala");
+    EXPECT_EQ(FMain->lblKatalog->text(), "lekcja.db") << "the repair ends the open";
+}
+
+TEST_F(ViewerTest, MissingIdentityRowIsReportedAndDoubledListsTwice)
+{
+    start();
+    fixture::RawLesson none;
+    none.records = {rec("001", "Ala", "Ola")};
+    none.identities.clear();
+    openLesson(none);
+    ASSERT_EQ(dlg->messages.size(), 1u);
+    EXPECT_EQ(dlg->messages[0].text, QStringLiteral("Błąd podczas odczytu bazy danych!"));
+    EXPECT_EQ(dlg->messages[0].kind, platform::MsgKind::Warning);
+    EXPECT_TRUE(grid()->Cells(3, 1).isEmpty());
+
+    dlg->clear();
+    fixture::RawLesson twice;
+    twice.records = {rec("001", "Ala", "Ola"), rec("002", "Kot", "Pies")};
+    twice.identities.push_back(twice.identities[0]);
+    openLesson(twice, QStringLiteral("dwa.db"));
+    EXPECT_TRUE(dlg->messages.empty());
+    EXPECT_EQ(FMain->LabelCount, "4");
+    EXPECT_EQ(grid()->RowCount(), 5);
+}
+
+TEST_F(ViewerTest, OpenCancelledChangesNothing)
+{
+    start();
+    dlg->pushOpenCancel();
+    FMain->pupKatalog->trigger();
+    EXPECT_FALSE(FPliki->LessonDb);
+    EXPECT_EQ(dlg->fileRequests.size(), 1u);
+}
+
+TEST_F(ViewerTest, NotADatabaseIsReportedByTheDefaultHandler)
+{
+    start();
+    const QString p = path(QStringLiteral("zly.db"));
+    ASSERT_TRUE(writeFileBytes(p, QByteArray(4096, 'x')));
+    dlg->pushOpenFile(p);
+    FMain->mnuBaza->trigger();
+    ASSERT_EQ(dlg->messages.size(), 1u);
+    EXPECT_EQ(dlg->messages[0].kind, platform::MsgKind::Error);
+}
+
+TEST_F(ViewerTest, ClickChoosesAndDoubleClickShows)
+{
+    start();
+    fixture::RawLesson l;
+    l.records = {rec("001", "Ala", "Ola"), rec("002", "Kot", "Pies")};
+    openLesson(l);
+    FMain->SpinEdit1->setValue(12);
+    grid()->setRow(2);
+    EXPECT_EQ(FMain->edID, "2");
+    EXPECT_EQ(FMain->lblRekord, "2");
+    EXPECT_EQ(FMain->lblNa_pliku->text(), "2 na 2");
+    EXPECT_EQ(FMain->SpinEdit1->value(), 2) << "the user's display time comes back";
+    EXPECT_FALSE(FObraz->isVisible()) << "a click only chooses";
+    FPliki->G1DblClick();
+    EXPECT_TRUE(FObraz->isVisible());
+    EXPECT_TRUE(Form1->isVisible());
+    EXPECT_EQ(Form1->lblNapis1->text(), "Kot");
+}

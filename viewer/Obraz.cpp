@@ -1,0 +1,98 @@
+#include "Obraz.h"
+
+#include "Main.h"
+#include "ViewerUtil.h"
+
+#include "Application.h"
+
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPixmap>
+#include <QScreen>
+#include <QScrollArea>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+TFObraz *FObraz = nullptr;
+
+TFObraz::TFObraz(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+{
+    setObjectName(QStringLiteral("FObraz"));
+    setWindowTitle(QStringLiteral("Obraz"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, platform::toQColor(platform::clSilver));
+    setPalette(pal);
+    setAutoFillBackground(true);
+    auto *lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    ScrollBox = new QScrollArea(this);
+    ScrollBox->setFrameShape(QFrame::NoFrame);
+    ScrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Image11 = new QLabel;
+    Image11->setObjectName(QStringLiteral("Image11"));
+    Image11->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Image11->setContextMenuPolicy(Qt::NoContextMenu);
+    ScrollBox->setWidget(Image11);
+    ScrollBox->setContextMenuPolicy(Qt::NoContextMenu);
+    lay->addWidget(ScrollBox);
+    resize(320, 240);
+    if (FMain)
+        FMain->AttachPopup(this);
+}
+
+void TFObraz::SetPicture(const QImage &image)
+{
+    m_picture = image;
+    Image11->setPixmap(QPixmap::fromImage(image));
+    Image11->resize(image.size());
+    if (m_autoSize && !image.isNull())
+        SetClientSize(image.width(), image.height());
+}
+
+void TFObraz::SetClientSize(int w, int h)
+{
+    resize(w, h);
+}
+
+void TFObraz::FormShow()
+{
+    move(viewer::StrToInt(FMain->lblLewoObraz), viewer::StrToInt(FMain->lblTopObraz));
+    FitToPicture();
+}
+
+void TFObraz::FitToPicture()
+{
+    const int W = m_picture.width(), H = m_picture.height();
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect s = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const int SW = s.width(), SH = s.height();
+    if (W == SW || H == SH)
+        return;
+    const bool wide = W > SW, tall = H > SH;
+    m_autoSize = !wide && !tall;
+    const auto bars = m_autoSize ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    ScrollBox->setHorizontalScrollBarPolicy(bars);
+    ScrollBox->setVerticalScrollBarPolicy(bars);
+    SetClientSize(wide ? SW - 20 : W, tall ? SH - 30 : H);
+    repaint();
+}
+
+void TFObraz::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    m_everShown = true;
+    if (!e->spontaneous() && FMain)
+        platform::guarded([this] { FormShow(); });
+}
+
+void TFObraz::contextMenuEvent(QContextMenuEvent *e)
+{
+    if (FMain && FMain->PopupMenu1)
+        FMain->PopupMenu1->popup(e->globalPos());
+}

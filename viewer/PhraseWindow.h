@@ -1,0 +1,50 @@
+#pragma once
+// Windows I and II: one phrase each, in the colour and font of WindowLayout.
+#include "Colors.h"
+
+#include <QFont>
+#include <QWidget>
+
+class QFrame;
+class QLabel;
+struct TPanelLook;
+
+class TPhraseWindow : public QWidget {
+    Q_OBJECT
+public:
+    // number: 1 for window I, 2 for window II.
+    TPhraseWindow(int number, QWidget *parent = nullptr);
+
+    QFrame *Panel1 = nullptr;
+    QLabel *lblNapis = nullptr;
+
+    // The label's own look (what the colour and font commands change).
+    platform::TColor LabelColor() const { return m_labelColor; }
+    const QFont &LabelFont() const { return m_labelFont; }
+    platform::TColor LabelFontColor() const { return m_labelFontColor; }
+    void SetLabelColor(platform::TColor c);
+    void SetLabelFont(const QFont &f, platform::TColor fontColor);
+
+    // Shows the window in front with text; hides it when text is empty.
+    void Present(const QString &text);
+
+    void FormShow();
+    void FormActivate();
+    // Whether the window has been on screen since the program started.
+    bool EverShown() const { return m_everShown; }
+
+protected:
+    void showEvent(QShowEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+
+private:
+    const TPanelLook &Look() const;
+    const QString &WindowText() const;
+    void ApplyLook();
+    int m_number;
+    bool m_everShown = false;
+    platform::TColor m_labelColor = platform::clBlack;
+    QFont m_labelFont;
+    platform::TColor m_labelFontColor = platform::clWhite;
+};

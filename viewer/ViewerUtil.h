@@ -1,0 +1,22 @@
+#pragma once
+// Small conversions the viewer's windows share.
+#include <QString>
+#include <string>
+
+namespace viewer {
+
+// Decimal text to integer, as the hidden number fields are read; anything else
+// raises std::runtime_error with a Polish message naming the text.
+int StrToInt(const QString &text);
+// Milliseconds to whole seconds, a half going to the even neighbour.
+long long roundSecondsHalfEven(long long ms);
+// The folder of a file path, without a trailing separator (except the root).
+QString folderOf(const QString &path);
+// Lesson bytes (Windows-1250) to widget text; the same result as the platform
+// codec, from a byte table built once from it, so listing thousands of cells does
+// not set up a converter per cell.
+QString ansiText(const std::string &bytes);
+// The file name without its folder.
+QString fileNameOf(const QString &path);
+
+} // namespace viewer
