@@ -91,7 +91,11 @@ struct TIniFile::Impl {
     QString path;
     CSimpleIniA ini{true, false, false};   // UTF-8, one value per key, single lines
 
-    Impl() { ini.SetQuotes(true); }   // "quoted" values lose their quotes, as the system's reader does
+    Impl()
+    {
+        ini.SetQuotes(true);    // "quoted" values lose their quotes, as the system's reader does
+        ini.SetSpaces(false);   // key=value, the form other readers of this file expect
+    }
 
     void load()
     {

@@ -118,6 +118,7 @@ TEST_F(ProfileFileTest, WritesGoToDiskAndReadBack)
     EXPECT_FALSE(ini.ReadBool("Plik", "Od_Tylu", true));
     EXPECT_EQ(ini.ReadString("Plik", "Nazwa", ""), QStringLiteral("/home/ola/Łódź/lekcja żółta.db"));
     EXPECT_EQ(content().count("eft"), 1);
+    EXPECT_TRUE(content().contains("Kolor=-2147483647"));   // key=value, no spaces
 }
 
 TEST_F(ProfileFileTest, KeepsOtherContentOnWrite)
