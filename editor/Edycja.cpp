@@ -576,7 +576,7 @@ void TFEdycja::OpenLessonFile(const QString &path)
     lblBaza->setText(fi.fileName());
     if (!lesson::repairIfNeeded(*Database)) {
         // Only whether a record exists matters here; pictures stay on disk.
-        Query = Database->GetTable("SELECT ID FROM mowa LIMIT 1");
+        Query = Database->GetTable(lesson::kHasRecordsQuery);
         Query->MoveFirst();
         if (Query->Count() > 0) {
             LoadGrid();
@@ -662,7 +662,7 @@ void TFEdycja::LoadGrid()
         if (!Database)
             return;
         Query = Database->GetTable(lesson::kListQuery);
-        if (Query->RowCount() == 0 && Database->GetTable("SELECT ID FROM mowa LIMIT 1")->Count() == 0) {
+        if (Query->RowCount() == 0 && Database->GetTable(lesson::kHasRecordsQuery)->Count() == 0) {
             // The last record was deleted: an empty list, not a reading error.
             ClearList();
             CurrentRow = 0;

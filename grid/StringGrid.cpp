@@ -100,8 +100,14 @@ void TStringGrid::ClearRow(int row)
 {
     if (row < 0 || row >= FRowCount)
         indexError();
-    FRowsData[row] = RowData();
-    viewport()->update();
+    // Emptied in place: a row filled again reuses its cell slots.
+    RowData &rd = FRowsData[row];
+    rd.cells.clear();
+    rd.objects.clear();
+    // Only a row on screen needs a repaint; clearing a long list row by row would
+    // otherwise ask for one per row.
+    if (viewport()->isVisible() && viewport()->updatesEnabled() && RowTop(row) >= 0)
+        viewport()->update();
 }
 
 void TStringGrid::ClearCol(int col)
@@ -754,6 +760,10 @@ TGridState TStringGrid::GridState() const { return FGridState; }
 
 void TStringGrid::InvalidateCell(int col, int row)
 {
+    // A hidden grid or one whose repaints are held back would drop the request anyway;
+    // filling thousands of cells should not pay for finding each one on screen.
+    if (!viewport()->isVisible() || !viewport()->updatesEnabled())
+        return;
     const QRect r = CellRect(col, row);
     if (!r.isEmpty())
         viewport()->update(r.adjusted(0, 0, FGridLineWidth, FGridLineWidth));

@@ -11,6 +11,8 @@
 #define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
+#include <sys/stat.h>
+
 #include <climits>
 #include <string>
 
@@ -99,6 +101,10 @@ struct TIniFile::Impl {
 
     void load()
     {
+        // Only a regular file is read: opening a FIFO would block the program's start.
+        struct stat st {};
+        if (::stat(pathBytes(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            return;
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly))
             return;   // a missing or unreadable file reads as empty

@@ -4,6 +4,10 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -30,25 +34,61 @@ bool isUndefinedByte(unsigned char b)
     return b == 0x81 || b == 0x83 || b == 0x88 || b == 0x90 || b == 0x98;
 }
 
+// The code page in both directions, built once from the converter: setting up a
+// converter per call cost more than the conversion itself when thousands of cells
+// are listed.
+struct CodePage {
+    bool valid = false;                  // the converter exists on this system
+    char16_t toUnicode[256] = {};
+    // The characters of the upper half that encode to one byte and decode back to
+    // the same character, sorted by character.
+    std::vector<std::pair<char16_t, unsigned char>> fromUnicode;
+};
+
+const CodePage &codePage()
+{
+    static const CodePage page = [] {
+        CodePage p;
+        p.valid = QStringEncoder("windows-1250", QStringConverter::Flag::Stateless).isValid();
+        for (int b = 0; b < 256; ++b) {
+            const unsigned char byte = static_cast<unsigned char>(b);
+            p.toUnicode[b] = byte;
+            if (byte < 0x80 || isUndefinedByte(byte))
+                continue;
+            QStringDecoder dec("windows-1250", QStringConverter::Flag::Stateless);
+            const QString s = dec.decode(QByteArray(1, static_cast<char>(byte)));
+            if (!dec.hasError() && s.size() == 1)
+                p.toUnicode[b] = s.at(0).unicode();
+        }
+        for (int b = 0x80; b < 256; ++b) {
+            const char16_t u = p.toUnicode[b];
+            if (u < 0x80 || QChar::isSurrogate(u))
+                continue;
+            if (u <= 0xFF && isUndefinedByte(static_cast<unsigned char>(u))) {
+                p.fromUnicode.emplace_back(u, static_cast<unsigned char>(u));
+                continue;
+            }
+            QStringEncoder enc("windows-1250", QStringConverter::Flag::Stateless);
+            const QChar c(u);
+            const QByteArray e = enc.encode(QStringView(&c, 1));
+            if (!enc.hasError() && e.size() == 1 && static_cast<unsigned char>(e.at(0)) == b)
+                p.fromUnicode.emplace_back(u, static_cast<unsigned char>(b));
+        }
+        std::sort(p.fromUnicode.begin(), p.fromUnicode.end());
+        return p;
+    }();
+    return page;
+}
+
 // The one-character encoding of c, or -1.
 int encodeOne(const QString &text, qsizetype i)
 {
-    const QChar c = text.at(i);
-    const ushort u = c.unicode();
+    const char16_t u = text.at(i).unicode();
     if (u < 0x80)
         return u;
-    if (u <= 0xFF && isUndefinedByte(static_cast<unsigned char>(u)))
-        return u;
-    if (c.isSurrogate())
-        return -1;
-    QStringEncoder enc("windows-1250", QStringConverter::Flag::Stateless);
-    const QByteArray b = enc.encode(QStringView(text).mid(i, 1));
-    if (enc.hasError() || b.size() != 1)
-        return -1;
-    const QString back = fromAnsi(b);
-    if (back.size() != 1 || back.at(0) != c)
-        return -1;
-    return static_cast<unsigned char>(b.at(0));
+    const auto &map = codePage().fromUnicode;
+    const auto it = std::lower_bound(map.begin(), map.end(), std::pair<char16_t, unsigned char>(u, 0));
+    return it != map.end() && it->first == u ? it->second : -1;
 }
 
 } // namespace
@@ -73,25 +113,21 @@ QChar firstUnencodable(const QString &text)
 
 QByteArray toAnsi(const QString &text)
 {
-    // Fast path for the common case; per-character work only when needed.
-    QStringEncoder enc("windows-1250", QStringConverter::Flag::Stateless);
-    if (!enc.isValid())
+    if (!codePage().valid)
         throw EncodingError(QStringLiteral("Kodowanie Windows-1250 jest niedostępne."), QChar());
-    QByteArray out = enc.encode(text);
-    // Only a result that decodes back to the same text counts: the converter must
-    // never have put a look-alike or a substitute in place of a character.
-    if (!enc.hasError() && out.size() == text.size() && fromAnsi(out) == text)
-        return out;
-    out.clear();
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const int b = encodeOne(text, i);
+    const qsizetype n = text.size();
+    QByteArray out(n, Qt::Uninitialized);
+    char *d = out.data();
+    const QChar *src = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = src[i].unicode();
+        const int b = u < 0x80 ? int(u) : encodeOne(text, i);
         if (b < 0) {
             QChar first;
             const QString msg = describe(text, i, &first);
             throw EncodingError(msg, first);
         }
-        out.append(static_cast<char>(b));
+        d[i] = static_cast<char>(b);
     }
     return out;
 }
@@ -102,38 +138,33 @@ std::string toAnsiStd(const QString &text)
     return std::string(b.constData(), static_cast<size_t>(b.size()));
 }
 
+namespace {
+
+QString decode(const char *bytes, qsizetype n)
+{
+    bool ascii = true;
+    for (qsizetype i = 0; i < n; ++i)
+        ascii &= static_cast<unsigned char>(bytes[i]) < 0x80;
+    if (ascii)
+        return QString::fromLatin1(bytes, n);
+    const char16_t *table = codePage().toUnicode;
+    QString out(n, Qt::Uninitialized);
+    QChar *d = out.data();
+    for (qsizetype i = 0; i < n; ++i)
+        d[i] = QChar(table[static_cast<unsigned char>(bytes[i])]);
+    return out;
+}
+
+} // namespace
+
 QString fromAnsi(const QByteArray &bytes)
 {
-    bool needsSlowPath = false;
-    for (char ch : bytes)
-        if (isUndefinedByte(static_cast<unsigned char>(ch))) {
-            needsSlowPath = true;
-            break;
-        }
-    if (!needsSlowPath) {
-        QStringDecoder dec("windows-1250", QStringConverter::Flag::Stateless);
-        QString s = dec.decode(bytes);
-        if (!dec.hasError() && s.size() == bytes.size())
-            return s;
-    }
-    QString out;
-    out.reserve(bytes.size());
-    for (char ch : bytes) {
-        const unsigned char b = static_cast<unsigned char>(ch);
-        if (b < 0x80 || isUndefinedByte(b)) {
-            out.append(QChar(b));
-            continue;
-        }
-        QStringDecoder dec("windows-1250", QStringConverter::Flag::Stateless);
-        const QString s = dec.decode(QByteArray(1, ch));
-        out.append(!dec.hasError() && s.size() == 1 ? s.at(0) : QChar(b));
-    }
-    return out;
+    return decode(bytes.constData(), bytes.size());
 }
 
 QString fromAnsi(const std::string &bytes)
 {
-    return fromAnsi(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+    return decode(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 QByteArray pathBytes(const QString &path)

@@ -20,6 +20,9 @@ extern const char *const kSelectAllOrdered;
 // Pictures are never read by the list (same rows and order as
 // "SELECT * FROM  mowa,autor ORDER BY lp").
 extern const char *const kListQuery;
+// Whether mowa holds any record; reads no picture, so the check costs the same
+// whatever the pictures weigh.
+extern const char *const kHasRecordsQuery;
 // The list query that selects every column, pictures included ("SELECT * FROM  mowa,autor
 // ORDER BY lp"); kept for comparison, not for listing.
 extern const char *const kListQueryAll;

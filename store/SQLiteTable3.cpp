@@ -50,12 +50,12 @@ TColumnKind kindOfDeclType(const char *decl, int firstValueType)
 {
     if (!decl)
         return static_cast<TColumnKind>(firstValueType);   // 1..5 as SQLite reports it
-    const std::string d(decl);
-    if (d == "INTEGER" || d == "BOOLEAN")
+    auto is = [decl](const char *word) { return std::strcmp(decl, word) == 0; };
+    if (is("INTEGER") || is("BOOLEAN"))
         return ckInteger;
-    if (d == "NUMERIC" || d == "FLOAT" || d == "DOUBLE" || d == "REAL")
+    if (is("NUMERIC") || is("FLOAT") || is("DOUBLE") || is("REAL"))
         return ckNumeric;
-    if (d == "BLOB")
+    if (is("BLOB"))
         return ckBlob;
     return ckText;
 }
@@ -82,7 +82,11 @@ std::string UpperCaseName(const std::string &bytes)
 TSQLiteDatabase::TSQLiteDatabase(const std::string &fileNameBytes)
 {
     FInTrans = false;
-    const int rc = sqlite3_open(fileNameBytes.c_str(), &FDB);
+    // The same open as sqlite3_open (read-write, created when missing), without the
+    // connection's own locking: the layer is only ever used from one thread.
+    const int rc = sqlite3_open_v2(fileNameBytes.c_str(), &FDB,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
     if (rc != SQLITE_OK) {
         if (!FDB)
             throw ESQLiteException("Failed to open database \"" + fileNameBytes +
@@ -92,6 +96,10 @@ TSQLiteDatabase::TSQLiteDatabase(const std::string &fileNameBytes)
         Close();
         throw ESQLiteException(msg);
     }
+    // A lesson holds two tables and no view. A view in a lesson can only come from
+    // outside, and a recursive one never finishes (the viewer would hang on every start,
+    // reopening that lesson): views are not run.
+    sqlite3_db_config(FDB, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     try {
         ExecSQL("PRAGMA SYNCHRONOUS=NORMAL;");
         ExecSQL("PRAGMA temp_store = MEMORY;");
@@ -271,6 +279,7 @@ TSQLiteTable::TSQLiteTable(TSQLiteDatabase &db, const std::string &sql)
             for (std::uint32_t c = 0; c < FColCount; ++c)
                 FColKinds.push_back(kindOfDeclType(sqlite3_column_decltype(g.st, static_cast<int>(c)),
                                                    sqlite3_column_type(g.st, static_cast<int>(c))));
+            FValues.reserve(static_cast<size_t>(FColCount) * 16);
         }
         ReadRow(g.st);
     }
@@ -283,11 +292,24 @@ void TSQLiteTable::ReadRow(sqlite3_stmt *st)
 {
     for (std::uint32_t c = 0; c < FColCount; ++c) {
         const int ci = static_cast<int>(c);
+        const std::int32_t kind = FColKinds[c];
+        if (kind != ckInteger && kind != ckNumeric && kind != ckBlob) {   // text, and kind 5
+            // Only a NULL value reads as no text, so its type is asked only then.
+            const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, ci));
+            if (!t && sqlite3_column_type(st, ci) == SQLITE_NULL) {
+                FValues.emplace_back(std::monostate{});
+                continue;
+            }
+            const size_t n = t ? std::strlen(t) : 0;   // up to the first zero byte
+            FValues.emplace_back(TextRef{FText.size(), n});
+            FText.append(t ? t : "", n);
+            continue;
+        }
         if (sqlite3_column_type(st, ci) == SQLITE_NULL) {
             FValues.emplace_back(std::monostate{});
             continue;
         }
-        switch (FColKinds[c]) {
+        switch (kind) {
         case ckInteger:
             FValues.emplace_back(static_cast<std::int64_t>(sqlite3_column_int64(st, ci)));
             break;
@@ -303,15 +325,13 @@ void TSQLiteTable::ReadRow(sqlite3_stmt *st)
                 auto s = std::make_unique<TMemoryStream>(
                     std::string(static_cast<const char *>(p), static_cast<size_t>(n)));
                 s->SetPosition(s->Size());
-                FValues.emplace_back(std::move(s));
+                FBlobs.push_back(std::move(s));
+                FValues.emplace_back(BlobRef{FBlobs.size() - 1});
             }
             break;
         }
-        default: {
-            const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(st, ci));
-            FValues.emplace_back(std::string(t ? t : ""));   // up to the first zero byte
-            break;
-        }
+        default:
+            break;   // handled above
         }
     }
 }
@@ -346,7 +366,9 @@ std::string TSQLiteTable::Fields(std::uint32_t i)
         return formatDouble(FieldAsDouble(i));
     case ckText: {
         const Cell &c = CurrentCell(i);
-        return std::holds_alternative<std::string>(c) ? std::get<std::string>(c) : std::string();
+        if (const TextRef *t = std::get_if<TextRef>(&c))
+            return std::string(FText.data() + t->offset, t->length);
+        return std::string();
     }
     case ckBlob:
         return FieldAsBlobText(i);
@@ -452,7 +474,7 @@ TMemoryStream *TSQLiteTable::FieldAsBlob(std::uint32_t i)
         return nullptr;
     if (FColKinds[i] != ckBlob)
         throw ESQLiteException("Not a Blob field");
-    return std::get<std::unique_ptr<TMemoryStream>>(c).get();
+    return FBlobs[std::get<BlobRef>(c).index].get();
 }
 
 std::string TSQLiteTable::FieldAsBlobText(std::uint32_t i)

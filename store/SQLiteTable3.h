@@ -3,6 +3,7 @@
 #include "MemoryStream.h"
 #include "uSQLite3.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -99,15 +100,26 @@ public:
     TColumnKind ColumnKind(std::uint32_t i) const;
 
 private:
-    // No cell (NULL or empty blob), integer, double, text, or a blob's own stream.
-    using Cell = std::variant<std::monostate, std::int64_t, double, std::string,
-                              std::unique_ptr<TMemoryStream>>;
+    // A text cell: its bytes live in FText, so a row of texts costs no allocation each.
+    struct TextRef {
+        std::size_t offset = 0;
+        std::size_t length = 0;
+    };
+    // A blob cell: its stream in FBlobs.
+    struct BlobRef {
+        std::size_t index = 0;
+    };
+    // No cell (NULL or empty blob), integer, double, text, or a blob. Plain data, so a
+    // growing result moves its cells by copying.
+    using Cell = std::variant<std::monostate, std::int64_t, double, TextRef, BlobRef>;
 
     void ReadRow(sqlite3_stmt *st);
     const Cell &CurrentCell(std::uint32_t i) const;   // checks EOF and the index
     void CheckColumn(std::uint32_t i) const;
 
     std::vector<Cell> FValues;
+    std::string FText;   // the bytes of every text cell, one after another
+    std::vector<std::unique_ptr<TMemoryStream>> FBlobs;
     std::uint32_t FRowCount = 0;
     std::uint32_t FColCount = 0;
     std::vector<std::string> FColNames;

@@ -23,6 +23,7 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -161,8 +162,12 @@ void TFMain::BuildPanels()
     Panel1->setContextMenuPolicy(Qt::NoContextMenu);
     lay->addWidget(Panel1, 1);
 
-    QFont panelFont = font();
+    // The panels' designed places fit the designed narrow 8-point face; a condensed
+    // face keeps the labels clear of the controls placed after them.
+    QFont panelFont(QStringLiteral("MS Sans Serif"));
+    panelFont.setPixelSize(11);
     panelFont.setBold(true);
+    panelFont.setStretch(QFont::SemiCondensed);
 
     pnlAutor = new QFrame(central);
     pnlAutor->setObjectName(QStringLiteral("pnlAutor"));
@@ -192,6 +197,7 @@ void TFMain::BuildPanels()
     auto *maskStyle = new XMaskStyle;
     maskStyle->setParent(edHaslo);
     edHaslo->setStyle(maskStyle);
+    edHaslo->installEventFilter(this);
     CheckHaslo = new QCheckBox(QStringLiteral("Ukryj hasło"), pnlAutor);
     CheckHaslo->move(896, 10);
     CheckHaslo->adjustSize();
@@ -239,6 +245,9 @@ void TFMain::BuildPanels()
     SpinEdit1->setRange(-999999, 999999);
     SpinEdit1->setSingleStep(2);
     SpinEdit1->setValue(4);
+    SpinEdit1->installEventFilter(this);
+    if (QLineEdit *edit = SpinEdit1->findChild<QLineEdit *>())
+        edit->installEventFilter(this);
     CheckRepetuj = new QCheckBox(QStringLiteral("Powtarzaj"), pnlDolny);
     CheckRepetuj->setToolTip(QStringLiteral("Powtarza pokaz od poczatku katalogu"));
     CheckRepetuj->move(488, 9);
@@ -335,12 +344,25 @@ void TFMain::AttachPopup(QWidget *window)
     for (QAction *a : {pupKatalog, pupFind, pupFind_Nast, pupPierwszy, pupPoprzedni, pupNastepny,
                        pupOstatni, pupAuto, pupStop, pupKoniec})
         window->addAction(a);
+    // The main menu's keys without a pop-up twin work there too: arranging the
+    // phrase windows ends with Ctrl+Z pressed while one of them is active.
+    for (QAction *a : {mnuEdytuj, mnuUkryj1, mnuUkryj_okna, mnuFAQ})
+        window->addAction(a);
 }
 
 bool TFMain::eventFilter(QObject *o, QEvent *e)
 {
     if (o == BitAuto && e->type() == QEvent::FocusIn)
         platform::guarded([this] { BitAutoEnter(); });
+    // The commands' keys win over the editing keys of the panels' fields: Ctrl+A
+    // starts the show and Ctrl+X ends the program also while the display time or
+    // the password has the focus.
+    if (e->type() == QEvent::ShortcutOverride && o != BitAuto) {
+        const QKeySequence pressed(static_cast<QKeyEvent *>(e)->keyCombination());
+        for (QAction *a : findChildren<QAction *>())
+            if (!a->shortcut().isEmpty() && a->shortcut() == pressed)
+                return true;
+    }
     return QMainWindow::eventFilter(o, e);
 }
 
@@ -515,7 +537,7 @@ QString TFMain::Decode(const QString &text) const
     // A text that is not an encoded text (or a password without a Windows-1250
     // form) stays as stored.
     try {
-        return viewer::ansiText(
+        return platform::fromAnsi(
             PhraseCipher("D", platform::toAnsiStd(text), platform::toAnsiStd(edHaslo->text())));
     } catch (...) {
         return text;
@@ -599,8 +621,18 @@ void TFMain::mnuEdytujClick()
     FPliki->LoadRecord();
 }
 
+// With no lesson listed the navigation and the show have no record to go to; they
+// quietly do nothing rather than report a grid index error.
+bool TFMain::HasListedRecords() const
+{
+    const TFajny *g = FPliki->G1;
+    return g->RowCount() > 1 && g->ColCount() > 1 && !g->Cells(1, 1).isEmpty();
+}
+
 void TFMain::mnuPierwszyClick()
 {
+    if (!HasListedRecords())
+        return;
     FPliki->CurrentRow = 1;
     lblRekord = QStringLiteral("1");
     edID = FPliki->G1->Cells(1, FPliki->CurrentRow);
@@ -610,6 +642,8 @@ void TFMain::mnuPierwszyClick()
 
 void TFMain::mnuPoprzedniClick()
 {
+    if (!HasListedRecords())
+        return;
     const int n = viewer::StrToInt(lblRekord);
     if (n <= 1)
         return;
@@ -622,6 +656,8 @@ void TFMain::mnuPoprzedniClick()
 
 void TFMain::mnuNastepnyClick()
 {
+    if (!HasListedRecords())
+        return;
     const int n = viewer::StrToInt(lblRekord);
     if (n + 1 >= FPliki->G1->RowCount())
         return;
@@ -634,6 +670,8 @@ void TFMain::mnuNastepnyClick()
 
 void TFMain::mnuOstatniClick()
 {
+    if (!HasListedRecords())
+        return;
     FPliki->CurrentRow = FPliki->G1->RowCount() - 1;
     lblRekord = QString::number(FPliki->CurrentRow);
     edID = FPliki->G1->Cells(1, FPliki->CurrentRow);
@@ -659,6 +697,8 @@ void TFMain::AutoCommandClick()
 void TFMain::mnuAutoClick()
 {
     TFPliki &p = *FPliki;
+    if (!HasListedRecords())
+        return;
     if (p.G1->Row() == ShowLastRow && !CheckRepetuj->isChecked()) {
         p.Timer11.setEnabled(false);
         p.MediaPlayer1->close();

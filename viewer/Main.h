@@ -110,6 +110,7 @@ public:
     void mnuBazaClick();
     void pupKatalogClick() { mnuBazaClick(); }
     void mnuEdytujClick();
+    bool HasListedRecords() const;
     void mnuPierwszyClick();
     void mnuPoprzedniClick();
     void mnuNastepnyClick();

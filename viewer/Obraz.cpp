@@ -68,6 +68,10 @@ void TFObraz::FormShow()
 
 void TFObraz::FitToPicture()
 {
+    // With no picture yet (the layout command shows the window) there is nothing to
+    // fit, and a window of no size could not be found again to arrange it.
+    if (m_picture.isNull())
+        return;
     const int W = m_picture.width(), H = m_picture.height();
     QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect s = screen ? screen->geometry() : QRect(0, 0, 1024, 768);

@@ -10,7 +10,9 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QShowEvent>
+#include <QWindow>
 #include <QVBoxLayout>
 
 TPhraseWindow::TPhraseWindow(int number, QWidget *parent)
@@ -44,6 +46,108 @@ TPhraseWindow::TPhraseWindow(int number, QWidget *parent)
     ApplyLook();
     if (FMain)
         FMain->AttachPopup(this);
+    for (QObject *o : {static_cast<QObject *>(this), static_cast<QObject *>(Panel1),
+                       static_cast<QObject *>(lblNapis)}) {
+        o->installEventFilter(this);
+        static_cast<QWidget *>(o)->setMouseTracking(true);
+    }
+}
+
+Qt::Edges TPhraseWindow::EdgesAt(const QPoint &pos) const
+{
+    const int m = 6;
+    Qt::Edges edges;
+    if (pos.x() < m)
+        edges |= Qt::LeftEdge;
+    if (pos.x() >= width() - m)
+        edges |= Qt::RightEdge;
+    if (pos.y() < m)
+        edges |= Qt::TopEdge;
+    if (pos.y() >= height() - m)
+        edges |= Qt::BottomEdge;
+    return edges;
+}
+
+void TPhraseWindow::ShowEdgeCursor(const QPoint &pos)
+{
+    const Qt::Edges edges = EdgesAt(pos);
+    const bool left = edges & Qt::LeftEdge, right = edges & Qt::RightEdge,
+               top = edges & Qt::TopEdge, bottom = edges & Qt::BottomEdge;
+    Qt::CursorShape shape = Qt::ArrowCursor;
+    if ((left && top) || (right && bottom))
+        shape = Qt::SizeFDiagCursor;
+    else if ((right && top) || (left && bottom))
+        shape = Qt::SizeBDiagCursor;
+    else if (left || right)
+        shape = Qt::SizeHorCursor;
+    else if (top || bottom)
+        shape = Qt::SizeVerCursor;
+    setCursor(shape);
+}
+
+bool TPhraseWindow::DragMouse(QEvent *e)
+{
+    auto *me = static_cast<QMouseEvent *>(e);
+    const QPoint global = me->globalPosition().toPoint();
+    switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+        if (me->button() != Qt::LeftButton)
+            return false;
+        m_dragEdges = EdgesAt(mapFromGlobal(global));
+        // The window system moves and sizes best itself; by hand where it cannot.
+        if (QWindow *w = windowHandle()) {
+            if (m_dragEdges ? w->startSystemResize(m_dragEdges) : w->startSystemMove())
+                return true;
+        }
+        m_dragging = true;
+        m_dragStart = global;
+        m_dragGeometry = geometry();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        if (!m_dragging) {
+            ShowEdgeCursor(mapFromGlobal(global));
+            return false;
+        }
+        const QPoint d = global - m_dragStart;
+        QRect g = m_dragGeometry;
+        if (!m_dragEdges) {
+            g.translate(d);
+        } else {
+            const int minSide = 20;
+            if (m_dragEdges & Qt::LeftEdge)
+                g.setLeft(std::min(g.left() + d.x(), g.right() - minSide));
+            if (m_dragEdges & Qt::RightEdge)
+                g.setRight(std::max(g.right() + d.x(), g.left() + minSide));
+            if (m_dragEdges & Qt::TopEdge)
+                g.setTop(std::min(g.top() + d.y(), g.bottom() - minSide));
+            if (m_dragEdges & Qt::BottomEdge)
+                g.setBottom(std::max(g.bottom() + d.y(), g.top() + minSide));
+        }
+        setGeometry(g);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!m_dragging || me->button() != Qt::LeftButton)
+            return false;
+        m_dragging = false;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool TPhraseWindow::eventFilter(QObject *o, QEvent *e)
+{
+    switch (e->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        return DragMouse(e);
+    default:
+        break;
+    }
+    return QWidget::eventFilter(o, e);
 }
 
 const TPanelLook &TPhraseWindow::Look() const

@@ -37,8 +37,14 @@ protected:
     void showEvent(QShowEvent *e) override;
     void changeEvent(QEvent *e) override;
     void contextMenuEvent(QContextMenuEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    // Without a title bar the user moves the window by dragging it and sizes it by
+    // its edges, so the layout command can arrange it.
+    bool DragMouse(QEvent *e);
+    Qt::Edges EdgesAt(const QPoint &pos) const;
+    void ShowEdgeCursor(const QPoint &pos);
     const TPanelLook &Look() const;
     const QString &WindowText() const;
     void ApplyLook();
@@ -47,4 +53,8 @@ private:
     platform::TColor m_labelColor = platform::clBlack;
     QFont m_labelFont;
     platform::TColor m_labelFontColor = platform::clWhite;
+    Qt::Edges m_dragEdges;
+    bool m_dragging = false;
+    QPoint m_dragStart;
+    QRect m_dragGeometry;
 };

@@ -33,11 +33,16 @@ TFPliki *FPliki = nullptr;
 
 namespace {
 
-// Opening check: whether mowa holds any record. Reads no picture, so opening
-// costs the same whatever the pictures weigh.
-const char *const kAnyRecord = "SELECT ID FROM mowa LIMIT 1";
-
 const char *const kWarning = "Błąd podczas odczytu bazy danych!";
+
+// Holds a widget's repaints back while it is filled; one repaint follows.
+struct UpdatesHeld {
+    QWidget *w;
+    explicit UpdatesHeld(QWidget *widget) : w(widget) { w->setUpdatesEnabled(false); }
+    ~UpdatesHeld() { w->setUpdatesEnabled(true); }
+    UpdatesHeld(const UpdatesHeld &) = delete;
+    UpdatesHeld &operator=(const UpdatesHeld &) = delete;
+};
 
 } // namespace
 
@@ -120,7 +125,7 @@ void TFPliki::lblBazaClick()
     // The viewer's only write: a file without the record table gets it.
     if (lesson::repairIfNeeded(*LessonDb))
         return;
-    LessonRows = LessonDb->GetTable(kAnyRecord);
+    LessonRows = LessonDb->GetTable(lesson::kHasRecordsQuery);
     LessonRows->MoveFirst();
     if (LessonRows->Count() > 0)
         LoadGrid();
@@ -161,10 +166,10 @@ void TFPliki::LoadGrid()
         if (!LessonRows)
             throw std::runtime_error("no lesson");
         LessonRows->MoveFirst();
-        FMain->edID2 = viewer::ansiText(LessonRows->FieldByName("ID2"));
-        FMain->edkod1 = viewer::ansiText(LessonRows->FieldByName("kod1"));
-        FMain->edkod2 = viewer::ansiText(LessonRows->FieldByName("kod2"));
-        FMain->edlekcja = viewer::ansiText(LessonRows->FieldByName("lekcja"));
+        FMain->edID2 = platform::fromAnsi(LessonRows->FieldByName("ID2"));
+        FMain->edkod1 = platform::fromAnsi(LessonRows->FieldByName("kod1"));
+        FMain->edkod2 = platform::fromAnsi(LessonRows->FieldByName("kod2"));
+        FMain->edlekcja = platform::fromAnsi(LessonRows->FieldByName("lekcja"));
         FMain->lblLekcja->setText(FMain->edlekcja);
         const int count = LessonRows->RowCount();
         FMain->LabelCount = QString::number(count);
@@ -178,13 +183,26 @@ void TFPliki::LoadGrid()
         int index[8];
         for (int c = 0; c < 8; ++c)
             index[c] = LessonRows->FieldIndex(names[c]);
-        int row = 1;
-        while (!LessonRows->EOF_()) {
-            G1->setCells(0, row, QString::number(row));
-            for (int c = 0; c < 8; ++c)
-                G1->setCells(c + 1, row, viewer::ansiText(LessonRows->Fields(std::uint32_t(index[c]))));
-            LessonRows->Next();
-            ++row;
+        {
+            const UpdatesHeld held(G1);
+            // Marks and sound names repeat down a column: a cell equal to the one above
+            // shares its text instead of converting and storing the same bytes again.
+            std::string above[8];
+            QString aboveText[8];
+            int row = 1;
+            while (!LessonRows->EOF_()) {
+                G1->setCells(0, row, QString::number(row));
+                for (int c = 0; c < 8; ++c) {
+                    std::string bytes = LessonRows->Fields(std::uint32_t(index[c]));
+                    if (row == 1 || bytes != above[c]) {
+                        aboveText[c] = platform::fromAnsi(bytes);
+                        above[c] = std::move(bytes);
+                    }
+                    G1->setCells(c + 1, row, aboveText[c]);
+                }
+                LessonRows->Next();
+                ++row;
+            }
         }
         G1->viewport()->update();
     } catch (const std::exception &) {
@@ -235,7 +253,7 @@ void TFPliki::LoadRecord()
     TFMain &m = *FMain;
     ISQLiteTable &t = *LessonRows;
     m.edID = QString::number(t.FieldAsInteger(t.FieldIndex("ID")));
-    auto text = [&t](const char *name) { return viewer::ansiText(t.FieldAsString(t.FieldIndex(name))); };
+    auto text = [&t](const char *name) { return platform::fromAnsi(t.FieldAsString(t.FieldIndex(name))); };
     m.edlp = text("lp");
     m.setMemo1(text("werset1"));
     m.setMemo2(text("werset2"));

@@ -3,7 +3,6 @@
 #include "TextCodec.h"
 
 #include <QFileInfo>
-#include <array>
 #include <stdexcept>
 
 namespace viewer {
@@ -34,28 +33,6 @@ long long roundSecondsHalfEven(long long ms)
     if (r > 500 || (r == 500 && (q % 2) != 0))
         ++q;
     return q;
-}
-
-QString ansiText(const std::string &bytes)
-{
-    static const std::array<char16_t, 256> table = [] {
-        std::array<char16_t, 256> t{};
-        for (int b = 0; b < 256; ++b) {
-            const QString s = platform::fromAnsi(QByteArray(1, char(b)));
-            t[size_t(b)] = s.size() == 1 ? s.at(0).unicode() : char16_t(b);
-        }
-        return t;
-    }();
-    bool ascii = true;
-    for (char ch : bytes)
-        ascii &= static_cast<unsigned char>(ch) < 0x80;
-    if (ascii)
-        return QString::fromLatin1(bytes.data(), qsizetype(bytes.size()));
-    QString out(qsizetype(bytes.size()), Qt::Uninitialized);
-    QChar *d = out.data();
-    for (size_t i = 0; i < bytes.size(); ++i)
-        d[i] = QChar(table[static_cast<unsigned char>(bytes[i])]);
-    return out;
 }
 
 QString folderOf(const QString &path)

@@ -12,10 +12,6 @@ int StrToInt(const QString &text);
 long long roundSecondsHalfEven(long long ms);
 // The folder of a file path, without a trailing separator (except the root).
 QString folderOf(const QString &path);
-// Lesson bytes (Windows-1250) to widget text; the same result as the platform
-// codec, from a byte table built once from it, so listing thousands of cells does
-// not set up a converter per cell.
-QString ansiText(const std::string &bytes);
 // The file name without its folder.
 QString fileNameOf(const QString &path);
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -175,6 +176,21 @@ TEST_F(ViewerCommandTest, ArrangeWindowsOnlyWithBothPhrases)
     EXPECT_TRUE(Form2->isVisible());
     EXPECT_EQ(Form1->geometry(), QRect(10, 632, 630, 122));
 
+    // Without a title bar a phrase window moves when dragged and sizes by its edge.
+    auto drag = [](QWidget *w, QPoint from, QPoint by) {
+        const QPoint g = w->mapToGlobal(from);
+        QMouseEvent press(QEvent::MouseButtonPress, from, g, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+        QMouseEvent move(QEvent::MouseMove, from + by, g + by, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, from + by, g + by, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &release);
+    };
+    drag(Form1->lblNapis1, Form1->lblNapis1->rect().center(), QPoint(30, 40));
+    EXPECT_EQ(Form1->geometry(), QRect(40, 672, 630, 122));
+    drag(Form1, QPoint(Form1->width() - 2, Form1->height() - 2), QPoint(20, 10));
+    EXPECT_EQ(Form1->geometry(), QRect(40, 672, 650, 132));
+
     Form2->move(50, 60);
     FObraz->move(70, 80);
     FMain->mnuUkryj_okna->trigger();
@@ -184,6 +200,8 @@ TEST_F(ViewerCommandTest, ArrangeWindowsOnlyWithBothPhrases)
     EXPECT_EQ(FMain->lblOkno2_Lewa, "50");
     EXPECT_EQ(FMain->lblOkno2_Top, "60");
     EXPECT_EQ(FMain->lblLewoObraz, "70");
+    EXPECT_EQ(FMain->lblOkno1_Lewa, "40");
+    EXPECT_EQ(FMain->lblOkno1_Szer, "650");
     EXPECT_TRUE(readIni().remove(QLatin1Char(' ')).contains(QStringLiteral("Left=50")));
 }
 
@@ -250,6 +268,24 @@ TEST_F(ViewerCommandTest, ShortcutsWorkInMainAndPhraseWindows)
     QApplication::setActiveWindow(FPliki);
     QTest::keyClick(FPliki->G1, Qt::Key_P, Qt::ControlModifier);
     EXPECT_EQ(FMain->lblRekord, "1");
+    // Keys of the main menu alone reach it from the other windows as well.
+    ASSERT_TRUE(Form1->isVisible());
+    QApplication::setActiveWindow(Form1);
+    QTest::keyClick(Form1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(Form1->isVisible());
+    EXPECT_FALSE(FObraz->isVisible());
+    EXPECT_TRUE(QFile::exists(path(QStringLiteral("Orlik.ini"))));
+    grid()->setCol(3);
+    QApplication::setActiveWindow(FPliki);
+    QTest::keyClick(FPliki->G1, Qt::Key_U, Qt::ControlModifier);
+    EXPECT_FALSE(FPliki->isVisible());
+    // The command keys win over the editing keys of the panel's fields.
+    QApplication::setActiveWindow(FMain);
+    FMain->SpinEdit1->setFocus();
+    QTest::keyClick(FMain->SpinEdit1, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(FPliki->Timer11.Enabled());
+    QTest::keyClick(FMain->SpinEdit1, Qt::Key_F10);
+    EXPECT_FALSE(FPliki->Timer11.Enabled());
     EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
 }
 

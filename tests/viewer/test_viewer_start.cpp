@@ -2,6 +2,7 @@
 #include "ViewerFixture.h"
 
 #include <QCheckBox>
+#include <limits>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -38,6 +39,41 @@ TEST_F(ViewerTest, StartWithoutSettingsKeepsDesignedValues)
     EXPECT_TRUE(vol->calls.empty()) << "the initial volume is not applied";
     EXPECT_FALSE(FPliki->LessonDb);
     EXPECT_TRUE(dlg->messages.empty());
+}
+
+TEST_F(ViewerTest, PanelLabelsStayClearOfTheControlsAfterThem)
+{
+    start();
+    FMain->BitAutoraClick();
+    for (QWidget *panel : {static_cast<QWidget *>(FMain->pnlDolny), static_cast<QWidget *>(FMain->pnlAutor)}) {
+        const auto children = panel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget *w : children) {
+            auto *label = qobject_cast<QLabel *>(w);
+            if (!label || label->text().isEmpty() || !label->text().endsWith(u':'))
+                continue;
+            SCOPED_TRACE(label->text().toStdString());
+            // The nearest control to the right of the label on its line.
+            int next = std::numeric_limits<int>::max();
+            for (QWidget *o : children)
+                if (o != label && o->x() > label->x() && std::abs(o->y() - label->y()) < 12)
+                    next = std::min(next, o->x());
+            EXPECT_LE(label->x() + label->sizeHint().width(), next);
+        }
+    }
+}
+
+TEST_F(ViewerTest, NavigationAndShowWithoutALessonDoNothing)
+{
+    start();
+    FMain->mnuPierwszyClick();
+    FMain->mnuNastepnyClick();
+    FMain->mnuPoprzedniClick();
+    FMain->mnuOstatniClick();
+    FMain->mnuAutoClick();
+    EXPECT_TRUE(dlg->messages.empty());
+    EXPECT_EQ(FMain->lblRekord, "00");
+    EXPECT_FALSE(FPliki->Timer11.Enabled());
+    EXPECT_FALSE(FObraz->isVisible());
 }
 
 TEST_F(ViewerTest, SettingsNamingADeletedLessonStartsWithoutLesson)
