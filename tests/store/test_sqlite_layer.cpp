@@ -335,3 +335,45 @@ TEST_F(Layer, OpenCreatesAMissingFileAndReportsAnUnopenableOne)
     EXPECT_EQ(errorOf([&] { open(bad); }),
               "Failed to open database \"" + bad + "\" : unable to open database file");
 }
+
+// Thousands of cells of every kind, read after the connection is gone: the result
+// keeps its own copies, whatever way it packs them.
+TEST_F(Layer, LargeResultOutlivesItsConnection)
+{
+    fixture::RawLesson l;
+    for (int i = 0; i < 3000; ++i) {
+        fixture::RawRecord r;
+        r.lp = std::to_string(100000 + i);
+        if (i % 3 != 0)
+            r.werset1 = "fraza \xB9\xE6\xEA " + std::to_string(i);
+        r.werset2 = i % 5 == 0 ? std::string() : std::string(size_t(i % 40), char('a' + i % 26));
+        if (i % 4 == 0)
+            r.picture = std::string(size_t(i % 7 + 1), char(i));
+        else if (i % 4 == 1)
+            r.picture = std::string();
+        l.records.push_back(r);
+    }
+    fixture::writeLesson(path, l);
+
+    ISQLiteTablePtr t;
+    {
+        auto db = open(path);
+        t = db->GetTable("SELECT * FROM mowa ORDER BY lp");
+    }
+    ASSERT_EQ(t->Count(), 3000);
+    const int lp = t->FieldIndex("lp"), w1 = t->FieldIndex("werset1"),
+              w2 = t->FieldIndex("werset2"), pic = t->FieldIndex("picture");
+    for (int i = 0; i < 3000; ++i, t->Next()) {
+        SCOPED_TRACE(i);
+        const auto &r = l.records[size_t(i)];
+        EXPECT_EQ(t->FieldAsString(lp), *r.lp);
+        EXPECT_EQ(t->FieldIsNull(w1), !r.werset1.has_value());
+        EXPECT_EQ(t->FieldAsString(w1), r.werset1.value_or(""));
+        EXPECT_FALSE(t->FieldIsNull(w2));
+        EXPECT_EQ(t->FieldAsString(w2), *r.werset2);
+        const std::string want = r.picture.value_or("");
+        EXPECT_EQ(t->FieldIsNull(pic), want.empty());
+        EXPECT_EQ(t->FieldAsBlobText(pic), want);
+    }
+    EXPECT_TRUE(t->EOF_());
+}
