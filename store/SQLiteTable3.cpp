@@ -96,10 +96,11 @@ TSQLiteDatabase::TSQLiteDatabase(const std::string &fileNameBytes)
         Close();
         throw ESQLiteException(msg);
     }
-    // A lesson holds two tables and no view. A view in a lesson can only come from
+    // A lesson holds two tables and no view or trigger. Those can only come from
     // outside, and a recursive one never finishes (the viewer would hang on every start,
-    // reopening that lesson): views are not run.
+    // reopening that lesson; the editor on every add): neither is run.
     sqlite3_db_config(FDB, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_db_config(FDB, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     try {
         ExecSQL("PRAGMA SYNCHRONOUS=NORMAL;");
         ExecSQL("PRAGMA temp_store = MEMORY;");

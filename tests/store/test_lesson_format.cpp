@@ -131,9 +131,6 @@ TEST_F(Format, WritesReadBackRawByteForByte)
 TEST_F(Format, AFailedWriteRollsBackAndTheNextOneWorks)
 {
     lesson::createNewLesson(*open(path));
-    fixture::rawExec(path, "CREATE TRIGGER stop_m BEFORE INSERT ON mowa BEGIN SELECT RAISE(ABORT, 'nie'); END;"
-                           "CREATE TRIGGER stop_u BEFORE UPDATE ON mowa BEGIN SELECT RAISE(ABORT, 'nie'); END;"
-                           "CREATE TRIGGER stop_a BEFORE UPDATE ON autor BEGIN SELECT RAISE(ABORT, 'nie'); END;");
     auto db = open(path);
     const lesson::RecordFields f{"001", "a", "b", "", "", "", ""};
     const std::vector<std::function<void()>> writes = {
@@ -141,17 +138,29 @@ TEST_F(Format, AFailedWriteRollsBackAndTheNextOneWorks)
         [&] { lesson::saveRecord(*db, 1, f); },
         [&] { lesson::saveIdentity(*db, 1, "1", "2", "3"); },
     };
-    for (const auto &write : writes) {
-        EXPECT_EQ(errorOf(write).rfind("Error executing SQL statement \"", 0), 0u);
-        EXPECT_FALSE(db->InTransaction());
-        EXPECT_NO_THROW(db->BeginTransaction());   // the connection is usable again
-        db->Rollback();
+    {
+        fixture::RawLock lock(path);   // another program holds the lesson
+        for (const auto &write : writes) {
+            EXPECT_EQ(errorOf(write).rfind("Error executing SQL statement \"", 0), 0u);
+            EXPECT_FALSE(db->InTransaction());
+            EXPECT_NO_THROW(db->BeginTransaction());   // the connection is usable again
+            db->Rollback();
+        }
     }
-    db->ExecSQL("DROP TRIGGER stop_m");
-    db->ExecSQL("DROP TRIGGER stop_u");
-    db->ExecSQL("DROP TRIGGER stop_a");
     for (const auto &write : writes)
         EXPECT_NO_THROW(write());
+}
+
+// Triggers and views never belong to a lesson; one planted in a file must not run.
+TEST_F(Format, PlantedTriggersAndViewsDoNotRun)
+{
+    lesson::createNewLesson(*open(path));
+    fixture::rawExec(path, "CREATE TRIGGER stop_m BEFORE INSERT ON mowa BEGIN SELECT RAISE(ABORT, 'nie'); END;"
+                           "CREATE VIEW widok AS SELECT * FROM mowa;");
+    auto db = open(path);
+    EXPECT_NO_THROW(lesson::addRecord(*db, {"002", "a", "b", "", "", "", ""}));
+    EXPECT_EQ(db->GetTable(lesson::kSelectAll)->Count(), 2);
+    EXPECT_THROW(db->GetTable("SELECT * FROM widok"), ESQLiteException);
 }
 
 TEST_F(Format, RecordsAreListedInByteOrderOfLp)
