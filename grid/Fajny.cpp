@@ -1128,17 +1128,8 @@ bool TFajny::InsertRows(int index, int count)
 {
     if (index < 0 || index >= RowCount())
         return false;
-    for (int i = 0; i < count; ++i) {
-        setRowCount(RowCount() + 1);
-        for (auto &e : FHiddenSizes.Items())
-            if (e.Kind == 1 && e.Index >= index + i)
-                ++e.Index;
-        MoveRowTo(RowCount() - 1, index);
-        ClearRow(index);
-        setRow(index);
-        if (OnRowInsert)
-            OnRowInsert(this, index);
-    }
+    for (int i = 0; i < count; ++i)
+        TFajny::InsertRow(index);
     return true;
 }
 
@@ -1159,17 +1150,8 @@ bool TFajny::InsertColumns(int index, int count)
 {
     if (index < 0 || index >= ColCount())
         return false;
-    for (int i = 0; i < count; ++i) {
-        setColCount(ColCount() + 1);
-        for (auto &e : FHiddenSizes.Items())
-            if (e.Kind == 2 && e.Index >= index + i)
-                ++e.Index;
-        MoveColumnTo(ColCount() - 1, index);
-        ClearCol(index);
-        setCol(index);
-        if (OnColumnInsert)
-            OnColumnInsert(this, index);
-    }
+    for (int i = 0; i < count; ++i)
+        TFajny::InsertColumn(index);
     return true;
 }
 
