@@ -6,5 +6,4 @@ bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh"
 build=${ORLIK_BUILD_DIR:-$root/build}
 cd "$build"
-export QT_QPA_PLATFORM=offscreen
 ctest --output-on-failure -j"$(nproc)" --timeout 600

@@ -10,7 +10,8 @@ PID=
 cp "$ORLIK" "$WORK/Orlik"
 "$MAKE_LESSON" "$WORK"
 printf '[Plik]\nNazwa=%s/lekcja.db\n' "$WORK" > "$WORK/Orlik.ini"
-"$WORK/Orlik" &
+# A real window under the X server, whatever platform the test run was given.
+QT_QPA_PLATFORM=xcb "$WORK/Orlik" &
 PID=$!
 found() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 i=0
