@@ -104,6 +104,9 @@ TSQLiteDatabase::TSQLiteDatabase(const std::string &fileNameBytes)
     try {
         ExecSQL("PRAGMA SYNCHRONOUS=NORMAL;");
         ExecSQL("PRAGMA temp_store = MEMORY;");
+        // Each list load scans the record pages, whose rows carry the start of their
+        // picture; a cache that holds them keeps reloads independent of picture sizes.
+        ExecSQL("PRAGMA cache_size = -32768;");
     } catch (...) {
         Close();
         throw;
