@@ -1,5 +1,7 @@
 #include "Corpus.h"
 
+#include <QCryptographicHash>
+
 #include "LessonFixture.h"
 
 #include <sqlite3.h>
@@ -44,6 +46,14 @@ QByteArray readFile(const std::string &path)
         out.append(buf, qsizetype(n));
     std::fclose(f);
     return out;
+}
+
+QByteArray hashOf(const std::string &path)
+{
+    namespace fs = std::filesystem;
+    if (!fs::is_regular_file(path))
+        return QByteArray("<" + QByteArray::number(int(fs::exists(path))) + ">");
+    return QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256);
 }
 
 QByteArray goodJpeg(int width, int height)

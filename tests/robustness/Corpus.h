@@ -57,5 +57,8 @@ std::vector<SoundCase> makeSoundCorpus(const QString &lessonDir);
 // Writes bytes to a file; throws std::runtime_error on failure.
 void writeFile(const std::string &path, const QByteArray &bytes);
 QByteArray readFile(const std::string &path);
+// SHA-256 of a regular file, or a marker telling whether anything else is there:
+// enough to see whether a reader changed a lesson.
+QByteArray hashOf(const std::string &path);
 
 } // namespace corpus

@@ -20,13 +20,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QByteArray hashOf(const std::string &path)
-{
-    if (!fs::is_regular_file(path))
-        return QByteArray("<" + QByteArray::number(int(fs::exists(path))) + ">");
-    return QCryptographicHash::hash(corpus::readFile(path), QCryptographicHash::Sha256);
-}
-
 // A fresh copy of a case (file, folder, or nothing), so every program sees the damaged bytes.
 std::string copyCase(const corpus::LessonCase &c, const QString &dir, const std::string &tag)
 {
@@ -77,7 +70,7 @@ TEST_F(ProgramsCorpus, ViewerOpensEveryDamagedLesson)
         SCOPED_TRACE(c.name);
         const robust::ReadReport exp = expected(c, path("oczekiwane"));
         const std::string p = copyCase(c, path("przegladarka"), "v");
-        const QByteArray before = hashOf(p);
+        const QByteArray before = corpus::hashOf(p);
         dlg->clear();
         dlg->pushOpenFile(QString::fromStdString(p));
         FMain->mnuBaza->trigger();
@@ -93,7 +86,7 @@ TEST_F(ProgramsCorpus, ViewerOpensEveryDamagedLesson)
         if (!exp.error.empty() && exp.stage != "count")
             EXPECT_GT(n, 0) << "the failure was not shown: " << exp.error;
         if (!exp.repaired && c.name.rfind("missing", 0) != 0)
-            EXPECT_EQ(hashOf(p), before) << "the viewer changed the lesson";
+            EXPECT_EQ(corpus::hashOf(p), before) << "the viewer changed the lesson";
 
         // The program goes on: the next lesson opens and lists.
         dlg->clear();

@@ -19,13 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QByteArray hashOf(const std::string &path)
-{
-    if (!fs::is_regular_file(path))
-        return QByteArray("<" + QByteArray::number(int(fs::exists(path))) + ">");
-    return QCryptographicHash::hash(corpus::readFile(path), QCryptographicHash::Sha256);
-}
-
 class StoreCorpus : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -68,7 +61,7 @@ TEST_F(StoreCorpus, EveryLessonReadsOrRaisesAndStaysUnchanged)
     for (const auto &c : *cases) {
         SCOPED_TRACE(c.name);
         const std::string path = copyOf(c, "read");
-        const QByteArray before = hashOf(path);
+        const QByteArray before = corpus::hashOf(path);
         const robust::ReadReport r = robust::readLesson(path);
         if (!r.error.empty())
             ++raised;
@@ -81,7 +74,7 @@ TEST_F(StoreCorpus, EveryLessonReadsOrRaisesAndStaysUnchanged)
         }
         // Reading changes nothing; only a lesson without mowa gets the table.
         if (!r.repaired && c.name.rfind("missing", 0) != 0)
-            EXPECT_EQ(hashOf(path), before) << "a read changed the lesson";
+            EXPECT_EQ(corpus::hashOf(path), before) << "a read changed the lesson";
         // The next lesson opens as if nothing had happened.
         const robust::ReadReport next = robust::readLesson(good);
         EXPECT_EQ(next.error, "");
