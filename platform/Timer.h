@@ -78,7 +78,7 @@ private:
 // Installs a manual clock for the rest of the process (tests only); returns it.
 ManualClock &useManualClock();
 
-// The blocking pause (Windows Sleep): on the real clock a real sleep.
+// The blocking pause between show steps: on the real clock a real sleep.
 void Sleep(int ms);
 
 } // namespace platform
