@@ -1,5 +1,7 @@
 #include "FuzzCommon.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
@@ -26,6 +28,14 @@ void removeDatabase(const std::string &path)
 {
     for (const char *s : {"", "-journal", "-wal", "-shm"})
         std::remove((path + s).c_str());
+}
+
+void splitKeyAndText(const std::uint8_t *data, std::size_t size, std::string &key,
+                     std::string &text)
+{
+    const std::size_t keyLen = std::min<std::size_t>(data[0] % 32, size - 1);
+    key.assign(reinterpret_cast<const char *>(data + 1), keyLen);
+    text.assign(reinterpret_cast<const char *>(data + 1 + keyLen), size - 1 - keyLen);
 }
 
 } // namespace fuzz

@@ -18,6 +18,10 @@ namespace fuzz {
 std::string tempPath(const std::string &suffix);
 // Writes bytes to path (replacing it); false on failure.
 bool writeBytes(const std::string &path, const std::uint8_t *data, std::size_t size);
+// Splits a cipher input: the first byte gives the key length (below 32), then the
+// key, then the text. size must be at least 1.
+void splitKeyAndText(const std::uint8_t *data, std::size_t size, std::string &key,
+                     std::string &text);
 // Removes a database file and its journal, WAL and shared-memory companions.
 void removeDatabase(const std::string &path);
 

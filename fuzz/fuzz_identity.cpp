@@ -19,9 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const std::size_t keyLen = std::min<std::size_t>(data[0] % 32, size - 1);
-    const std::string key(reinterpret_cast<const char *>(data + 1), keyLen);
-    const std::string text(reinterpret_cast<const char *>(data + 1 + keyLen), size - 1 - keyLen);
+    std::string key, text;
+    fuzz::splitKeyAndText(data, size, key, text);
     try {
         const std::string plain = DecryptIdentity(text, key);
         if (!plain.empty() && plain.size() * 3 != text.size())

@@ -161,6 +161,7 @@ private:
     void controlSymbol(char c);
     void groupOpen();
     void groupClose();
+    bool swallowedByte();
     void textByte(uchar c);
     void hexByte(uchar c);
 
@@ -604,15 +605,24 @@ void Reader::groupClose()
         commitColor();
 }
 
-void Reader::textByte(uchar c)
+// A text byte inside a skipped destination, or standing for a \u fallback
+// character, is swallowed.
+bool Reader::swallowedByte()
 {
     if (m_st.dest == Dest::Skip)
-        return;
+        return true;
     m_star = false;
     if (m_skip > 0) {
         --m_skip;
-        return;
+        return true;
     }
+    return false;
+}
+
+void Reader::textByte(uchar c)
+{
+    if (swallowedByte())
+        return;
     if (c == '\t') {
         flushBytes();
         emitChar(QLatin1Char('\t'));
@@ -639,13 +649,8 @@ void Reader::textByte(uchar c)
 
 void Reader::hexByte(uchar c)
 {
-    if (m_st.dest == Dest::Skip)
+    if (swallowedByte())
         return;
-    m_star = false;
-    if (m_skip > 0) {
-        --m_skip;
-        return;
-    }
     if (m_st.dest == Dest::ColorTable)
         return;
     const int cp = currentCodePage();
