@@ -381,6 +381,46 @@ struct PreparedKey {
     double value = 0;
     bool ok = false;
 };
+
+// Stable merge sort whose every access is bounded by the range itself, never by what
+// the comparison answered: a caller's comparison, or keys that fail to convert, need
+// not make a consistent order.
+template <typename T, typename Less>
+void BoundedMergeSort(std::vector<T> &v, Less less)
+{
+    const std::size_t n = v.size();
+    constexpr std::size_t kRun = 16;
+    for (std::size_t lo = 0; lo < n; lo += kRun) {
+        const std::size_t hi = std::min(n, lo + kRun);
+        for (std::size_t i = lo + 1; i < hi; ++i) {
+            T x = std::move(v[i]);
+            std::size_t j = i;
+            for (; j > lo && less(x, v[j - 1]); --j)
+                v[j] = std::move(v[j - 1]);
+            v[j] = std::move(x);
+        }
+    }
+    if (n <= kRun)
+        return;
+    std::vector<T> buffer(n);
+    std::vector<T> *src = &v, *dst = &buffer;
+    for (std::size_t width = kRun; width < n; width *= 2) {
+        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+            const std::size_t mid = std::min(n, lo + width), hi = std::min(n, lo + 2 * width);
+            std::size_t i = lo, j = mid, k = lo;
+            T *s = src->data(), *d = dst->data();
+            while (i < mid && j < hi)
+                d[k++] = less(s[j], s[i]) ? std::move(s[j++]) : std::move(s[i++]);
+            while (i < mid)
+                d[k++] = std::move(s[i++]);
+            while (j < hi)
+                d[k++] = std::move(s[j++]);
+        }
+        std::swap(src, dst);
+    }
+    if (src != &v)
+        v = std::move(*src);
+}
 } // namespace
 
 void TFajny::SortRows(int col, TSortOptions &sortOptions)
@@ -463,7 +503,7 @@ void TFajny::SortRows(int col, TSortOptions &sortOptions)
         std::vector<Num> nums(n);
         for (int i = 0; i < n; ++i)
             nums[i] = {keys[i].value, i, keys[i].ok};
-        std::sort(nums.begin(), nums.end(), [desc](const Num &a, const Num &b) {
+        BoundedMergeSort(nums, [desc](const Num &a, const Num &b) {
             const int r = (!a.ok || !b.ok) ? 0 : (a.v < b.v ? -1 : (a.v > b.v ? 1 : 0));
             if (r == 0)
                 return a.i < b.i; // entries are in row order
@@ -473,7 +513,7 @@ void TFajny::SortRows(int col, TSortOptions &sortOptions)
             order[i] = nums[i].i;
     } else {
         std::iota(order.begin(), order.end(), 0);
-        std::sort(order.begin(), order.end(), less);
+        BoundedMergeSort(order, less);
     }
 
     TSortedList sorted;
@@ -485,6 +525,8 @@ void TFajny::SortRows(int col, TSortOptions &sortOptions)
     }
     FSortMap = std::move(sorted);
     PermuteRows(first, source);
+    // The remembered cell now holds another record's text, which nobody edited.
+    RememberCurrentCell();
     const int cur = Row();
     for (int i = 0; i < n; ++i)
         if (FSortMap[i].SourceRow == cur) {
@@ -511,6 +553,7 @@ void TFajny::UndoSort()
     for (int i = 0; i < n; ++i)
         source[FSortMap[i].SourceRow - first] = first + i;
     PermuteRows(first, source);
+    RememberCurrentCell();
     const int idx = Row() - first;
     if (idx >= 0 && idx < n)
         GotoCell(Col(), FSortMap[idx].SourceRow);
@@ -956,6 +999,9 @@ void TFajny::RowHeightsChanged()
 void TFajny::SizeChanged(int oldColCount, int oldRowCount)
 {
     TStringGrid::SizeChanged(oldColCount, oldRowCount);
+    // Fewer rows than footer rows would draw the header as a footer.
+    if (FFooterRows > RowCount() - FixedRows())
+        setFooterRows(RowCount() - FixedRows());
     if (OnSizeChanged)
         OnSizeChanged(this, oldColCount, oldRowCount);
     UpdateScrollBars();
@@ -1119,6 +1165,7 @@ void TFajny::InsertRow(int index)
             ++e.Index;
     MoveRowTo(RowCount() - 1, index);
     ClearRow(index);
+    RememberCurrentCell();
     setRow(index);
     if (OnRowInsert)
         OnRowInsert(this, index);
@@ -1141,6 +1188,7 @@ void TFajny::InsertColumn(int index)
             ++e.Index;
     MoveColumnTo(ColCount() - 1, index);
     ClearCol(index);
+    RememberCurrentCell();
     setCol(index);
     if (OnColumnInsert)
         OnColumnInsert(this, index);
@@ -1171,6 +1219,7 @@ void TFajny::RemoveRow(int index)
             --e.Index;
     DeleteRow(index);
     SuspendAlwaysShowEditor(false);
+    RememberCurrentCell();
     if (OnRowDelete)
         OnRowDelete(this, index);
     if (RowCount() - FixedRows() < FFooterRows)
@@ -1200,6 +1249,7 @@ void TFajny::RemoveColumn(int index)
             --e.Index;
     DeleteColumn(index);
     SuspendAlwaysShowEditor(false);
+    RememberCurrentCell();
     if (OnColumnDelete)
         OnColumnDelete(this, index);
 }
@@ -1222,6 +1272,8 @@ void TFajny::MoveRowTo(int fromIndex, int toIndex)
     SuspendAlwaysShowEditor(true);
     MoveRow(fromIndex, toIndex);
     SuspendAlwaysShowEditor(false);
+    // The cursor went with its row; the cell under it was not edited.
+    RememberCurrentCell();
 }
 
 void TFajny::MoveColumnTo(int fromIndex, int toIndex)
@@ -1229,6 +1281,7 @@ void TFajny::MoveColumnTo(int fromIndex, int toIndex)
     SuspendAlwaysShowEditor(true);
     MoveColumn(fromIndex, toIndex);
     SuspendAlwaysShowEditor(false);
+    RememberCurrentCell();
 }
 
 void TFajny::ExchangeRows(int a, int b)

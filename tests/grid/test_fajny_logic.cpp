@@ -7,6 +7,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 QString S(const char *utf8) { return QString::fromUtf8(utf8); }
@@ -411,6 +414,90 @@ TEST_F(Sorting, EventsAndGuards)
     EXPECT_EQ(g.SortColumn(), 2);
 }
 
+// Comparisons that are no order at all must still leave every row in the grid once,
+// with its cells together; a consistent comparison over many rows with many equal
+// keys gives the stable order in both directions.
+TEST_F(Sorting, InconsistentComparisonsKeepEveryRowOnce)
+{
+    const int n = 2000;
+    unsigned seed = 12345;
+    auto lessThanOrOne = [](const QString &a, const QString &b) { return a < b ? -1 : 1; };
+    auto coinToss = [&seed](const QString &, const QString &) {
+        seed = seed * 1103515245u + 12345u; // the same tosses on every run
+        return int((seed >> 16) % 3) - 1;
+    };
+    struct {
+        const char *name;
+        TSortKeyKind kind;
+        TSortDirection dir;
+        std::function<int(const QString &, const QString &)> proc;
+        std::function<QString(int)> key;
+    } cases[] = {
+        {"a<b?-1:1 descending, all keys equal", skCustom, sdDescending, lessThanOrOne, [](int) { return QStringLiteral("x"); }},
+        {"a<b?-1:1 descending, few keys", skCustom, sdDescending, lessThanOrOne, [](int i) { return QString::number(i % 7); }},
+        {"a<b?-1:1 ascending, few keys", skCustom, sdAscending, lessThanOrOne, [](int i) { return QString::number(i % 7); }},
+        {"coin toss", skCustom, sdAscending, coinToss, [](int i) { return QString::number(i); }},
+        {"numbers mixed with words", skNumber, sdDescending, nullptr,
+         [](int i) { return i % 3 ? QString::number((i * 7919) % 1000) : QStringLiteral("brak"); }},
+    };
+    for (const auto &cs : cases) {
+        SetUpGrid(3, n + 1, false);
+        for (int r = 1; r <= n; ++r) {
+            g.setCells(1, r, cs.key(r));
+            g.setCells(2, r, QString::number(r));
+        }
+        TSortOptions o;
+        o.KeyKind = cs.kind;
+        o.Direction = cs.dir;
+        o.CompareProc = cs.proc;
+        g.SortByColumn(1, o);
+        std::vector<int> seen(n + 1, 0);
+        bool together = true;
+        for (int r = 1; r <= n; ++r) {
+            const int src = g.Cells(2, r).toInt();
+            ASSERT_GE(src, 1) << cs.name;
+            ASSERT_LE(src, n) << cs.name;
+            ++seen[src];
+            together = together && g.Cells(1, r) == cs.key(src);
+        }
+        EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), 1), n) << cs.name;
+        EXPECT_TRUE(together) << cs.name;
+        ASSERT_EQ(int(g.SortMap().size()), n) << cs.name;
+    }
+}
+
+TEST_F(Sorting, ManyEqualKeysKeepTheirOrderInBothDirections)
+{
+    const int n = 3000;
+    auto byNumber = [](const QString &a, const QString &b) { return a.toInt() - b.toInt(); };
+    struct {
+        TSortKeyKind kind;
+        std::function<int(const QString &, const QString &)> proc;
+    } kinds[] = {{skNumber, nullptr}, {skText, nullptr}, {skCustom, byNumber}};
+    for (const auto &k : kinds)
+        for (auto dir : {sdAscending, sdDescending}) {
+            SetUpGrid(3, n + 1, false);
+            for (int r = 1; r <= n; ++r) {
+                g.setCells(1, r, QString::number((r * 5) % 7));
+                g.setCells(2, r, QString::number(r));
+            }
+            TSortOptions o;
+            o.KeyKind = k.kind;
+            o.Direction = dir;
+            o.CompareProc = k.proc;
+            g.SortByColumn(1, o);
+            // Expected: key groups in the direction, rows of a group in their old order.
+            QStringList expected;
+            for (int i = 0; i < 7; ++i) {
+                const int key = dir == sdAscending ? i : 6 - i;
+                for (int r = 1; r <= n; ++r)
+                    if ((r * 5) % 7 == key)
+                        expected << QString::number(r);
+            }
+            EXPECT_EQ(Column(2), expected) << int(k.kind) << " " << int(dir);
+        }
+}
+
 // ---------------------------------------------------------------- validation
 
 using Validation = GridFixture;
@@ -448,6 +535,54 @@ TEST_F(Validation, HandlerDecidesTheCellText)
     g.OnCellValidate = [&](TFajny *, int, int, QString &, bool &) { ++calls; };
     g.ValidateCell(); // unchanged: nothing raised
     EXPECT_EQ(calls, 0);
+}
+
+// Rows or columns rearranged under the remembered cell: nobody edited it, so the next
+// validation raises nothing and writes nothing back, even with a refusing handler.
+TEST_F(Validation, RearrangedCellsAreNoEdit)
+{
+    struct {
+        const char *name;
+        int row; // the current and remembered cell is (1, row)
+        std::function<void(TFajny &)> rearrange;
+    } cases[] = {
+        {"sort", 1, [](TFajny &g) { TSortOptions o; g.SortByColumn(1, o); }},
+        {"undo of sort", 1, [](TFajny &g) {
+             TSortOptions o;
+             g.SortByColumn(1, o);
+             g.RememberCurrentCell();
+             g.UndoSort();
+         }},
+        {"insert row", 2, [](TFajny &g) { g.InsertRow(1); }},
+        {"remove row", 2, [](TFajny &g) { g.RemoveRow(1); }},
+        {"remove last row", 4, [](TFajny &g) { g.RemoveRow(4); }},
+        {"move row", 1, [](TFajny &g) { g.MoveRowTo(4, 1); }},
+        {"exchange rows", 1, [](TFajny &g) { g.ExchangeRows(1, 4); }},
+        {"insert column", 1, [](TFajny &g) { g.InsertColumn(1); }},
+        {"remove column", 1, [](TFajny &g) { g.RemoveColumn(1); }},
+        {"exchange columns", 1, [](TFajny &g) { g.ExchangeColumns(1, 2); }},
+    };
+    for (const auto &cs : cases) {
+        g.OnCellValidate = nullptr;
+        SetUpGrid(4, 5);
+        SetColumn(1, {"4", "3", "2", "1"});
+        g.setCol(1);
+        g.setRow(cs.row);
+        g.RememberCurrentCell();
+        cs.rearrange(g);
+        QList<QStringList> before;
+        for (int r = 0; r < g.RowCount(); ++r)
+            before << g.Rows(r);
+        int calls = 0;
+        g.OnCellValidate = [&](TFajny *, int, int, QString &, bool &valid) {
+            ++calls;
+            valid = false;
+        };
+        g.ValidateCell();
+        EXPECT_EQ(calls, 0) << cs.name;
+        for (int r = 0; r < g.RowCount(); ++r)
+            EXPECT_EQ(g.Rows(r), before[r]) << cs.name << " row " << r;
+    }
 }
 
 // ---------------------------------------------------------------- row and column editing
@@ -512,6 +647,27 @@ TEST_F(Editing, FooterRowsSetterBounds)
     EXPECT_EQ(g.UnsortedFooterRows(), 9);
     g.setSortFooter(true);
     EXPECT_EQ(g.UnsortedFooterRows(), 0);
+}
+
+TEST_F(Editing, FooterRowsFollowAShrinkingRowCount)
+{
+    struct { int footer, rows, fixed, expect; } cases[] = {
+        {5, 3, 1, 2},  // the header row is no footer
+        {5, 1, 0, 1},  // one row left: the fixed row goes, the row may be a footer
+        {2, 4, 1, 2},  // still room: unchanged
+        {0, 2, 1, 0},
+    };
+    for (const auto &cs : cases) {
+        SetUpGrid(3, 10);
+        g.setSortFooter(false);
+        g.setFooterRows(cs.footer);
+        g.setRowCount(cs.rows);
+        EXPECT_EQ(g.FixedRows(), cs.fixed) << cs.footer << "->" << cs.rows;
+        EXPECT_EQ(g.FooterRows(), cs.expect) << cs.footer << "->" << cs.rows;
+        EXPECT_EQ(g.UnsortedFooterRows(), cs.expect) << cs.footer << "->" << cs.rows;
+        g.setRowCount(10);
+        g.setFixedRows(1);
+    }
 }
 
 TEST_F(Editing, MoveExchangeAndColumns)

@@ -95,6 +95,32 @@ TEST_F(HeaderClick, NoSortWithModifierOnDataRowOrWhenSwitchedOff)
     EXPECT_EQ(Column(1), before);
 }
 
+// The focused grid follows its record to the new row; the cell that now holds another
+// record was not edited, so a refusing handler is not asked and no record is lost.
+TEST_F(HeaderClick, SortRaisesNoValidationForMovedCells)
+{
+    g->setRowCount(5);
+    int r = 1;
+    for (const char *t : {"4", "3", "2", "1"})
+        g->setCells(1, r++, QString::fromLatin1(t));
+    g->setCol(1);
+    g->setRow(1); // on "4"
+    ASSERT_TRUE(g->Entered());
+    int validations = 0;
+    g->OnCellValidate = [&](TFajny *, int, int, QString &, bool &valid) {
+        ++validations;
+        valid = false;
+    };
+    Click(1, 0);
+    EXPECT_EQ(Column(1), (QStringList{"1", "2", "3", "4"}));
+    EXPECT_EQ(g->Row(), 4);
+    EXPECT_EQ(validations, 0);
+    Click(1, 0, {}, Qt::RightButton);
+    EXPECT_EQ(Column(1), (QStringList{"4", "3", "2", "1"}));
+    EXPECT_EQ(g->Row(), 1);
+    EXPECT_EQ(validations, 0);
+}
+
 TEST_F(HeaderClick, ResizingAColumnDoesNotSort)
 {
     g->setOptions(g->Options() | goColSizing);
