@@ -123,8 +123,6 @@ public:
     void BitKolejnyClick() { mnuNastepnyClick(); }
 
     void BitAutoEnter();
-    // A show puts the current record's time into the display time field.
-    void ShowRecordTime(int seconds);
     void mnuAutoClick();
     void BitAutoClick() { mnuAutoClick(); }
     // Ctrl+A, the menu item and the pop-up item: a show started while none runs
@@ -174,6 +172,8 @@ private:
     void MeasureSound(const QString &name, QString &lblCzas);
     void ShowListIfHidden();
     void QueueLastLesson();
+    // A show puts the current record's time into the display time field.
+    void ShowRecordTime(int seconds);
 
     QString m_Memo1, m_Memo2, m_edmuzyk1, m_edmuzyk2;
     platform::TColor m_color = platform::clBackground;
