@@ -21,6 +21,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFocusEvent>
+#include <QWindow>
 #include <QFileInfo>
 #include <QFrame>
 #include <QKeyEvent>
@@ -320,8 +322,6 @@ void TFMain::BuildMenus()
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     pupKatalog = act(PopupMenu1, QStringLiteral("Baza"), QKeySequence(Qt::CTRL | Qt::Key_D), &TFMain::pupKatalogClick);
-    // Ctrl+D has no main-menu twin: the main window takes it as well.
-    addAction(pupKatalog);
     PopupMenu1->addSeparator();
     pupFind = act(PopupMenu1, QStringLiteral("Znajdź frazę"), QKeySequence(Qt::CTRL | Qt::Key_F), &TFMain::mnuFindClick);
     pupFind_Nast = act(PopupMenu1, QStringLiteral("Znajdź następną frazę"), QKeySequence(Qt::Key_F3), &TFMain::mnuFind_NastClick);
@@ -335,12 +335,20 @@ void TFMain::BuildMenus()
     pupStop = act(PopupMenu1, QStringLiteral("Zatrzymanie (STOP) pokazu"), QKeySequence(Qt::Key_F10), &TFMain::BitStopClick);
     PopupMenu1->addSeparator();
     pupKoniec = act(PopupMenu1, QStringLiteral("Koniec"), QKeySequence(Qt::CTRL | Qt::Key_X), &TFMain::pupKoniecClick);
+
+    // The main window shows the pop-up too, so its keys are the pop-up's there as in
+    // the other windows: F3 keeps working while the main menu's twin is disabled.
+    // The twins show their keys and take them only while their own menu has the focus.
+    for (QAction *a : {mnuPoprzedni, mnuNastepny, mnuAuto, mnuStop, mnuFind, mnuFind_Nast, mnuKoniec})
+        a->setShortcutContext(Qt::WidgetShortcut);
+    for (QAction *a : {pupKatalog, pupFind, pupFind_Nast, pupPierwszy, pupPoprzedni, pupNastepny,
+                       pupOstatni, pupAuto, pupStop, pupKoniec})
+        addAction(a);
 }
 
 void TFMain::AttachPopup(QWidget *window)
 {
-    // The pop-up's shortcuts work while that window is active; the main window
-    // has its own menu items for the same keys.
+    // The pop-up's shortcuts work while that window is active.
     for (QAction *a : {pupKatalog, pupFind, pupFind_Nast, pupPierwszy, pupPoprzedni, pupNastepny,
                        pupOstatni, pupAuto, pupStop, pupKoniec})
         window->addAction(a);
@@ -352,8 +360,17 @@ void TFMain::AttachPopup(QWidget *window)
 
 bool TFMain::eventFilter(QObject *o, QEvent *e)
 {
-    if (o == BitAuto && e->type() == QEvent::FocusIn)
-        platform::guarded([this] { BitAutoEnter(); });
+    if (o == BitAuto && e->type() == QEvent::FocusIn) {
+        // Only the user moving to the button prepares the show; a window manager hands
+        // the focus back whenever the main window is reactivated, which every step of
+        // a show does.
+        const Qt::FocusReason why = static_cast<QFocusEvent *>(e)->reason();
+        if (why == Qt::MouseFocusReason || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason)
+            platform::guarded([this] { BitAutoEnter(); });
+    }
+    if (m_lastLessonPending && o == windowHandle() && e->type() == QEvent::Expose
+        && windowHandle()->isExposed())
+        QueueLastLesson();
     // The commands' keys win over the editing keys of the panels' fields: Ctrl+A
     // starts the show and Ctrl+X ends the program also while the display time or
     // the password has the focus.
@@ -414,13 +431,32 @@ void TFMain::FormCreate()
     pnlAutor->hide();
     ApplyColors();
     SettingsFile = platform::programFolder() + QStringLiteral("/Orlik.ini");
+    connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { m_spinHoldsRecordTime = false; });
     if (QFileInfo::exists(SettingsFile))
         ReadSettings();
+    // Browsing by hand before any show uses the user's time, not the designed one.
+    lblSpin = QString::number(SpinEdit1->value());
 }
 
 void TFMain::FormShow()
 {
     setPnlAutorFontColor(m_dolnyFontColor);
+    m_lastLessonPending = true;
+    windowHandle()->installEventFilter(this);
+    if (windowHandle()->isExposed())
+        QueueLastLesson();
+}
+
+void TFMain::QueueLastLesson()
+{
+    // Queued behind the exposure, which paints the window first.
+    m_lastLessonPending = false;
+    QMetaObject::invokeMethod(
+        this, [this] { platform::guarded([this] { OpenLastLesson(); }); }, Qt::QueuedConnection);
+}
+
+void TFMain::OpenLastLesson()
+{
     if (!lblBaza.isEmpty() && QFileInfo(lblBaza).isFile()) {
         lblDir = viewer::folderOf(QFileInfo(lblBaza).absoluteFilePath());
         if (FPliki)
@@ -614,9 +650,10 @@ void TFMain::mnuBazaClick()
 
 void TFMain::mnuEdytujClick()
 {
-    const int n = viewer::StrToInt(edID);
+    // Like the navigation keys: with no lesson open there is nothing to show.
     if (!FPliki->LessonDb)
-        throw std::runtime_error("Nie otwarto żadnej lekcji.");
+        return;
+    const int n = viewer::StrToInt(edID);
     FPliki->LessonRows = FPliki->LessonDb->GetTable("SELECT * FROM mowa WHERE ID=" + std::to_string(n));
     FPliki->LoadRecord();
 }
@@ -683,8 +720,17 @@ void TFMain::mnuOstatniClick()
 
 void TFMain::BitAutoEnter()
 {
-    lblSpin = QString::number(SpinEdit1->value());
+    // A record's time left in the field by a running or stopped show is not the
+    // user's: the user's time stays as taken before.
+    if (!m_spinHoldsRecordTime)
+        lblSpin = QString::number(SpinEdit1->value());
     ShowLastRow = FPliki->G1->RowCount() - 1;
+}
+
+void TFMain::ShowRecordTime(int seconds)
+{
+    SpinEdit1->setValue(seconds);
+    m_spinHoldsRecordTime = true;
 }
 
 void TFMain::AutoCommandClick()
@@ -712,7 +758,7 @@ void TFMain::mnuAutoClick()
     BitKolejnyClick();
     SoundSeconds = viewer::StrToInt(lblCzas1) + viewer::StrToInt(lblCzas2);
     const int spin = viewer::StrToInt(lblSpin);
-    SpinEdit1->setValue(spin > SoundSeconds ? spin : SoundSeconds);
+    ShowRecordTime(spin > SoundSeconds ? spin : SoundSeconds);
     p.Timer11.setInterval((SpinEdit1->value() + 1) * 1000);
     p.Timer11.setEnabled(true);
 }

@@ -103,6 +103,10 @@ public:
     // ---- handlers ----
     void FormCreate();
     void FormShow();
+    // Opens the last lesson once the main window has been drawn, so that a message
+    // it brings appears over the window.
+    void OpenLastLesson();
+    bool LastLessonPending() const { return m_lastLessonPending; }
     void FormClose();
     void ReadSettings();
     void WriteSettings();
@@ -167,12 +171,19 @@ private:
     QString Decode(const QString &text) const;
     void MeasureSound(const QString &name, QString &lblCzas);
     void ShowListIfHidden();
+    void QueueLastLesson();
+    // A show puts the current record's time into the display time field.
+    void ShowRecordTime(int seconds);
 
     QString m_Memo1, m_Memo2, m_edmuzyk1, m_edmuzyk2;
     platform::TColor m_color = platform::clBackground;
     platform::TColor m_dolnyFontColor = platform::clMaroon;
     platform::TColor m_autorFontColor = platform::clMaroon;
     bool m_hasloMasked = false;
+    // The display time field shows a record's time put there by a show, not the
+    // user's own time (which then is lblSpin).
+    bool m_spinHoldsRecordTime = false;
+    bool m_lastLessonPending = false;
 };
 
 extern TFMain *FMain;

@@ -222,7 +222,8 @@ void TFPliki::G1Click()
 {
     Timer11.setEnabled(false);
     FMain->SpinEdit1->setValue(viewer::StrToInt(FMain->lblSpin));
-    if (G1->Cells(G1->Col(), G1->Row()).isEmpty())
+    // Any cell of a data row chooses that row: empty sound and mark cells are common.
+    if (G1->Cells(1, G1->Row()).isEmpty())
         return;
     CurrentRow = G1->Row();
     FMain->edID = G1->Cells(1, CurrentRow);
@@ -232,7 +233,7 @@ void TFPliki::G1Click()
 
 void TFPliki::G1DblClick()
 {
-    if (!G1->Cells(G1->Col(), G1->Row()).isEmpty())
+    if (!G1->Cells(1, G1->Row()).isEmpty())
         FMain->mnuEdytujClick();
 }
 

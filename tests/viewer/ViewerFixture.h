@@ -14,6 +14,7 @@
 #include "Timer.h"
 #include "WavWriter.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -48,11 +49,16 @@ protected:
         ScriptedDialogs::uninstall();
     }
 
-    // Builds the windows and shows the main window (which reopens the last lesson).
+    // Builds the windows and shows the main window, which reopens the last lesson
+    // once it has been drawn.
     void start()
     {
         createViewerWindows();
         FMain->show();
+        for (int i = 0; i < 100 && FMain->LastLessonPending(); ++i)
+            QCoreApplication::processEvents();
+        ASSERT_FALSE(FMain->LastLessonPending()) << "the main window was never drawn";
+        QCoreApplication::processEvents();   // the opening queued behind the drawing
     }
 
     QString path(const QString &name) const { return dir.filePath(name); }

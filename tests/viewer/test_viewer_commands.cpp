@@ -74,7 +74,7 @@ TEST_F(ViewerCommandTest, FindChoicesChooseTheMatchingRecord)
             EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
             EXPECT_EQ(FMain->lblRekord, QString::fromLatin1(c.row));
             EXPECT_EQ(FMain->edID, QString::fromLatin1(c.row));
-            EXPECT_EQ(FMain->SpinEdit1->value(), 2) << "the found row is chosen by a click";
+            EXPECT_EQ(FMain->SpinEdit1->value(), 4) << "the found row is chosen by a click";
             EXPECT_TRUE(FMain->mnuFind_Nast->isEnabled());
             EXPECT_FALSE(FObraz->isVisible()) << "found, not shown";
         } else {
@@ -303,7 +303,7 @@ TEST_F(ViewerCommandTest, RightClickOpensTheSharedPopupEverywhere)
     }
     EXPECT_EQ(FMain->PopupMenu1->actions().size(), 14);
     EXPECT_TRUE(Form1->actions().contains(FMain->pupNastepny));
-    EXPECT_FALSE(FMain->actions().contains(FMain->pupNastepny)) << "no ambiguous Ctrl+N";
+    EXPECT_TRUE(FMain->actions().contains(FMain->pupNastepny)) << "the main window shows the pop-up too";
 }
 
 TEST_F(ViewerCommandTest, ExitClosesEveryWindow)
@@ -314,4 +314,26 @@ TEST_F(ViewerCommandTest, ExitClosesEveryWindow)
     EXPECT_EQ(FObraz, nullptr);
     EXPECT_EQ(Form1, nullptr);
     EXPECT_FALSE(FMain->isVisible());
+}
+
+// The pop-up's F3 stays enabled when the main menu's "Znajdź następny" is not, and
+// every window showing the pop-up takes its keys.
+TEST_F(ViewerCommandTest, PopupFindNextKeyWorksInEveryWindowAfterAFailedSearch)
+{
+    openWords();
+    FMain->mnuNastepny->trigger();   // the picture and window I are on screen
+    answerFind(QStringLiteral("zebra"), false, false, false);
+    FMain->mnuFind->trigger();
+    ASSERT_EQ(dlg->messages.size(), 1u);
+    ASSERT_FALSE(FMain->mnuFind_Nast->isEnabled());
+    for (QWidget *w : {static_cast<QWidget *>(FMain), static_cast<QWidget *>(FPliki),
+                       static_cast<QWidget *>(FObraz), static_cast<QWidget *>(Form1)}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        ASSERT_TRUE(w->isVisible());
+        dlg->clear();
+        QApplication::setActiveWindow(w);
+        QTest::keyClick(w, Qt::Key_F3);
+        ASSERT_EQ(dlg->messages.size(), 1u) << "find next ran once";
+        EXPECT_EQ(dlg->messages[0].text, QStringLiteral("Takiej frazy już nie znalazłem"));
+    }
 }

@@ -1,12 +1,16 @@
 // Record display, navigation, sound lengths, the automatic show.
 #include "ViewerFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QFontInfo>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <functional>
 
 namespace {
 
@@ -184,12 +188,18 @@ TEST_F(ViewerShowTest, BrokenPictureIsReportedAndTextsStillShown)
     EXPECT_EQ(Form1->lblNapis1->text(), "Ala");
 }
 
-TEST_F(ViewerShowTest, EditWithoutLessonReportsConversionError)
+TEST_F(ViewerShowTest, EditWithoutLessonDoesNothingAndWithNoChoiceReportsConversionError)
 {
     start();
     FMain->mnuEdytuj->trigger();
+    EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
+    fixture::RawLesson l;
+    l.records = {rec("001", "Ala", "Ola")};
+    openLesson(l);
+    FMain->mnuEdytuj->trigger();
     ASSERT_EQ(dlg->messages.size(), 1u);
     EXPECT_EQ(dlg->messages[0].kind, platform::MsgKind::Error);
+    EXPECT_FALSE(FObraz->isVisible());
 }
 
 TEST_F(ViewerShowTest, EncodedLessonsDecodeWithTheRightPassword)
@@ -407,4 +417,100 @@ TEST_F(ViewerShowTest, PictureWindowFitsItsPicture)
             EXPECT_EQ(FObraz->AutoSize(), c.autoSize);
         }
     }
+}
+
+// The display time the user chose survives the show: only the user moving to the
+// show button, or starting a show that does not run, takes the field's value, and
+// never while the field shows a record's time left there by a show.
+class ViewerDisplayTimeTest : public ViewerShowTest {
+protected:
+    void clickShowButton()
+    {
+        QApplication::setActiveWindow(FMain);
+        FMain->SpinEdit1->setFocus();   // the button gets the focus by the click
+        QTest::mouseClick(FMain->BitAuto, Qt::LeftButton);
+    }
+};
+
+TEST_F(ViewerDisplayTimeTest, ReactivatingTheMainWindowKeepsTheUsersTime)
+{
+    openThree(1000, 2000, 1000, 1000);   // sounds of 3 s, then 2 s
+    FMain->SpinEdit1->setValue(2);
+    clickShowButton();
+    ASSERT_EQ(FMain->lblSpin, "2");
+    ASSERT_EQ(FMain->lblRekord, "1");
+    EXPECT_EQ(FMain->SpinEdit1->value(), 3);
+    EXPECT_EQ(FPliki->Timer11.Interval(), 4000);
+
+    // The phrase windows take the focus; the main window gets it back.
+    QApplication::setActiveWindow(Form1);
+    QApplication::setActiveWindow(FMain);
+    ASSERT_TRUE(FMain->BitAuto->hasFocus());
+    clock->advance(4000);
+    ASSERT_EQ(FMain->lblRekord, "2");
+    EXPECT_EQ(FMain->lblSpin, "2");
+    EXPECT_EQ(FMain->SpinEdit1->value(), 2);
+    EXPECT_EQ(FPliki->Timer11.Interval(), 3000);
+}
+
+TEST_F(ViewerDisplayTimeTest, ResumingAfterStopIgnoresTheStoppedRecordsTime)
+{
+    // Record 2 has sounds of 3 s + 5 s, record 3 of 1 s + 2 s.
+    openThree(1000, 1000, 3000, 5000);
+    media->lengths[path("3A.wav")] = 1000;
+    media->lengths[path("3B.wav")] = 2000;
+    struct Case {
+        const char *how;
+        std::function<void()> resume;
+    };
+    const Case cases[] = {
+        {"Ctrl+A", [] {
+             QApplication::setActiveWindow(FMain);
+             QTest::keyClick(FMain, Qt::Key_A, Qt::ControlModifier);
+         }},
+        {"menu", [] { FMain->mnuAuto->trigger(); }},
+        {"pop-up", [] { FMain->pupAuto->trigger(); }},
+        {"button", [this] { clickShowButton(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        grid()->setRow(3);
+        grid()->setRow(1);
+        FMain->SpinEdit1->setValue(4);
+        FMain->mnuAuto->trigger();
+        ASSERT_EQ(FMain->lblRekord, "2");
+        ASSERT_EQ(FMain->SpinEdit1->value(), 8);
+        FMain->mnuStop->trigger();
+
+        c.resume();
+        ASSERT_EQ(FMain->lblRekord, "3");
+        EXPECT_EQ(FMain->lblSpin, "4");
+        EXPECT_EQ(FMain->SpinEdit1->value(), 4);
+        EXPECT_EQ(FPliki->Timer11.Interval(), 5000);
+        FMain->mnuUkryj_okna->trigger();
+        EXPECT_TRUE(readIni().remove(QLatin1Char(' ')).contains(QStringLiteral("Spin=4")));
+        FMain->mnuStop->trigger();
+    }
+    EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
+}
+
+TEST_F(ViewerDisplayTimeTest, TimeFromSettingsIsTheTimeBeforeAnyShow)
+{
+    fixture::RawLesson l;
+    l.records = {rec("001", "Ala", "Ola", "brak1.wav", "brak2.wav"), rec("002", "Kot", "Pies")};
+    const QString p = path(QStringLiteral("start.db"));
+    fixture::writeLesson(bytes(p), l);
+    writeIni(QStringLiteral("[Plik]\nNazwa=%1\nSpin=6\n").arg(p));
+    start();
+    ASSERT_TRUE(FPliki->LessonDb);
+    EXPECT_EQ(FMain->SpinEdit1->value(), 6);
+
+    grid()->setRow(2);
+    EXPECT_EQ(FMain->edID, "2");
+    EXPECT_EQ(FMain->SpinEdit1->value(), 6) << "a click puts back the user's time";
+    // By hand, a phrase without sound stays half the user's time.
+    FMain->mnuPierwszy->trigger();
+    EXPECT_EQ(FPliki->Timer22.Interval(), 3100);
+    FMain->mnuUkryj_okna->trigger();
+    EXPECT_TRUE(readIni().remove(QLatin1Char(' ')).contains(QStringLiteral("Spin=6")));
 }

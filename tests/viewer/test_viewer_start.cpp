@@ -1,12 +1,15 @@
 // Start, settings file and the lesson list.
 #include "ViewerFixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QWindow>
 #include <limits>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTest>
 
 using platform::TColor;
 
@@ -26,7 +29,7 @@ TEST_F(ViewerTest, StartWithoutSettingsKeepsDesignedValues)
     EXPECT_EQ(FMain->lblLewoObraz, "010");
     EXPECT_EQ(FMain->lblOkno1_Top, "632");
     EXPECT_EQ(FMain->lblOkno2_Szer, "312");
-    EXPECT_EQ(FMain->lblSpin, "002");
+    EXPECT_EQ(FMain->lblSpin, "4") << "the hidden display time starts as the user's";
     EXPECT_EQ(FMain->pnlOk1.FontColor, platform::clYellow);
     EXPECT_TRUE(FMain->pnlOk1.Font.bold());
     EXPECT_EQ(FMain->edHaslo->text(), "tulipa");
@@ -70,7 +73,9 @@ TEST_F(ViewerTest, NavigationAndShowWithoutALessonDoNothing)
     FMain->mnuPoprzedniClick();
     FMain->mnuOstatniClick();
     FMain->mnuAutoClick();
-    EXPECT_TRUE(dlg->messages.empty());
+    QApplication::setActiveWindow(FMain);
+    QTest::keyClick(FMain, Qt::Key_F2, Qt::ControlModifier);
+    EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
     EXPECT_EQ(FMain->lblRekord, "00");
     EXPECT_FALSE(FPliki->Timer11.Enabled());
     EXPECT_FALSE(FObraz->isVisible());
@@ -331,10 +336,68 @@ TEST_F(ViewerTest, ClickChoosesAndDoubleClickShows)
     EXPECT_EQ(FMain->edID, "2");
     EXPECT_EQ(FMain->lblRekord, "2");
     EXPECT_EQ(FMain->lblNa_pliku->text(), "2 na 2");
-    EXPECT_EQ(FMain->SpinEdit1->value(), 2) << "the user's display time comes back";
+    EXPECT_EQ(FMain->SpinEdit1->value(), 4) << "the user's display time comes back";
     EXPECT_FALSE(FObraz->isVisible()) << "a click only chooses";
     FPliki->G1DblClick();
     EXPECT_TRUE(FObraz->isVisible());
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_EQ(Form1->lblNapis1->text(), "Kot");
+}
+
+TEST_F(ViewerTest, ClickOnAnEmptyCellChoosesItsRow)
+{
+    start();
+    fixture::RawLesson l;
+    l.records = {rec("001", "Ala", "Ola"), rec("002", "Kot", "")};
+    openLesson(l);
+    ASSERT_TRUE(FPliki->isVisible());
+    QWidget *cells = grid()->viewport();
+    QTest::mouseClick(cells, Qt::LeftButton, {}, grid()->CellRect(3, 1).center());
+    ASSERT_EQ(FMain->edID, "1");
+    const QPoint empty = grid()->CellRect(4, 2).center();
+    QTest::mouseClick(cells, Qt::LeftButton, {}, empty);
+    EXPECT_EQ(grid()->Row(), 2);
+    EXPECT_EQ(FMain->edID, "2");
+    EXPECT_EQ(FMain->lblRekord, "2");
+    QTest::mouseDClick(cells, Qt::LeftButton, {}, empty);
+    EXPECT_EQ(FMain->Memo1(), "Kot");
+    EXPECT_TRUE(FObraz->isVisible());
+    EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
+}
+
+// A message from opening the last lesson must not stand on a blank screen.
+TEST_F(ViewerTest, StartupWarningAppearsOverTheDrawnMainWindow)
+{
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *o, QEvent *e) override
+        {
+            auto *w = qobject_cast<QWidget *>(o);
+            paints += e->type() == QEvent::Paint && w && w->window() == FMain ? 1 : 0;
+            return false;
+        }
+    } counter;
+    fixture::RawLesson l;
+    l.records = {rec("001", "Ala", "Ola")};
+    l.identities.clear();   // no author row: the list cannot be read
+    const QString p = path(QStringLiteral("bez_autora.db"));
+    fixture::writeLesson(bytes(p), l);
+    writeIni(QStringLiteral("[Plik]\nNazwa=%1\n").arg(p));
+    int paintsAtMessage = -1;
+    bool exposedAtMessage = false;
+    dlg->onMessage = [&](const RecordedMessage &) {
+        paintsAtMessage = counter.paints;
+        exposedAtMessage = FMain->windowHandle() && FMain->windowHandle()->isExposed();
+    };
+    createViewerWindows();
+    qApp->installEventFilter(&counter);
+    FMain->show();
+    for (int i = 0; i < 100 && dlg->messages.empty(); ++i)
+        QCoreApplication::processEvents();
+    qApp->removeEventFilter(&counter);
+    ASSERT_EQ(dlg->messages.size(), 1u);
+    EXPECT_EQ(dlg->messages[0].text, QStringLiteral("Błąd podczas odczytu bazy danych!"));
+    EXPECT_TRUE(exposedAtMessage);
+    EXPECT_GT(paintsAtMessage, 0);
+    dlg->onMessage = nullptr;
 }
