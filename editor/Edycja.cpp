@@ -571,10 +571,12 @@ void TFEdycja::OpenLessonFile(const QString &path)
     UpdateLessonCommands();
     LockEditing();
 
-    Database = std::make_shared<TSQLiteDatabase>(platform::pathBytes(path).toStdString());
+    auto db = std::make_shared<TSQLiteDatabase>(platform::pathBytes(path).toStdString());
+    const bool repaired = lesson::repairIfNeeded(*db);   // refuses another program's database
+    Database = db;
     UpdateLessonCommands();
     lblBaza->setText(fi.fileName());
-    if (!lesson::repairIfNeeded(*Database)) {
+    if (!repaired) {
         // Only whether a record exists matters here; pictures stay on disk.
         Query = Database->GetTable(lesson::kHasRecordsQuery);
         Query->MoveFirst();

@@ -16,6 +16,10 @@ const char *const kRepairStatement =
     "CREATE TABLE mowa (ID INTEGER PRIMARY KEY,lp VARCHAR(5),werset1 TEXT,werset2 TEXT,"
     "muzyk1 VARCHAR(120), muzyk2 VARCHAR(120),"
     "znak1 VARCHAR(3), znak2 VARCHAR(3),picture BLOB COLLATE NOCASE);";
+const char *const kSchemaCountQuery = "SELECT count(*) FROM sqlite_master";
+const char *const kNotALessonMessage =
+    "Ten plik nie jest lekcją: zawiera tabele innego programu. "
+    "Nie został otwarty ani zmieniony.";
 
 const char *const kCreateMowa =
     "CREATE TABLE mowa (ID INTEGER PRIMARY KEY,lp VARCHAR(5), werset1 TEXT, werset2 TEXT, "
@@ -76,6 +80,10 @@ bool repairIfNeeded(ISQLiteDatabase &db)
 {
     if (db.TableExists("mowa"))
         return false;
+    // Only a lesson (it has autor) or a database with nothing in it yet gets the table;
+    // another program's database is left as it is.
+    if (!db.TableExists("autor") && db.GetTableValue(kSchemaCountQuery) > 0)
+        throw ENotALesson(kNotALessonMessage);
     db.ExecSQL(kRepairStatement);
     return true;
 }

@@ -3,6 +3,7 @@
 // Values typed by a user always travel as bound parameters.
 #include "uSQLite3.h"
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 namespace lesson {
@@ -33,12 +34,23 @@ extern const char *const kSeedRecord;
 extern const char *const kSeedIdentity;
 // The repair statement, run when a lesson has no table mowa.
 extern const char *const kRepairStatement;
+// How many schema objects a database holds: none means nothing written yet.
+extern const char *const kSchemaCountQuery;
+// The refusal of a database that is no lesson (UTF-8, shown as it is).
+extern const char *const kNotALessonMessage;
+
+// A database of another program: opened, but neither repaired nor read as a lesson.
+class ENotALesson : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 std::string selectRecordSql(std::int64_t id);   // "SELECT * FROM mowa WHERE ID=" + id
 
 // The four new-lesson statements, in order, on a fresh file.
 void createNewLesson(ISQLiteDatabase &db);
-// Runs the repair when mowa is missing; returns true when it did.
+// Runs the repair when mowa is missing; returns true when it did. Only a database that
+// has autor or holds nothing yet is repaired; any other raises ENotALesson untouched.
 bool repairIfNeeded(ISQLiteDatabase &db);
 
 // Add: INSERT inside BeginTransaction/Commit; returns the new ID. A failing statement

@@ -101,6 +101,9 @@ TSQLiteDatabase::TSQLiteDatabase(const std::string &fileNameBytes)
     // reopening that lesson; the editor on every add): neither is run.
     sqlite3_db_config(FDB, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     sqlite3_db_config(FDB, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    // The viewer and the editor share lessons: a short lock held by the other program
+    // is waited for instead of failing the command.
+    sqlite3_busy_timeout(FDB, kBusyTimeoutMs);
     try {
         ExecSQL("PRAGMA SYNCHRONOUS=NORMAL;");
         ExecSQL("PRAGMA temp_store = MEMORY;");
@@ -115,7 +118,7 @@ TSQLiteDatabase::TSQLiteDatabase(const std::string &fileNameBytes)
 
 TSQLiteDatabase::~TSQLiteDatabase()
 {
-    if (FInTrans) {
+    if (InTransaction()) {
         try {
             ExecSQL("ROLLBACK;");
         } catch (...) {
@@ -131,6 +134,14 @@ void TSQLiteDatabase::Close() noexcept
         sqlite3_close(FDB);
         FDB = nullptr;
     }
+}
+
+// SQLite ends a transaction by itself when a statement in it fails with a full disk or
+// an I/O error (also at COMMIT), and a ROLLBACK after that fails: only a transaction the
+// connection still holds counts as open, so the next command can begin its own.
+bool TSQLiteDatabase::InTransaction() const
+{
+    return FInTrans && FDB && !sqlite3_get_autocommit(FDB);
 }
 
 void TSQLiteDatabase::RaiseError(const std::string &msg, const std::string &sql) const
@@ -201,7 +212,7 @@ void TSQLiteDatabase::UpdateBlob(const std::string &sql, TMemoryStream &blob)
 
 void TSQLiteDatabase::BeginTransaction()
 {
-    if (FInTrans)
+    if (InTransaction())
         throw ESQLiteException("Transaction already open");
     ExecSQL("BEGIN TRANSACTION;");
     FInTrans = true;
@@ -209,13 +220,23 @@ void TSQLiteDatabase::BeginTransaction()
 
 void TSQLiteDatabase::Commit()
 {
-    ExecSQL("COMMIT;");
-    FInTrans = false;
+    EndTransaction("COMMIT;");
 }
 
 void TSQLiteDatabase::Rollback()
 {
-    ExecSQL("ROLLBACK;");
+    EndTransaction("ROLLBACK;");
+}
+
+void TSQLiteDatabase::EndTransaction(const std::string &sql)
+{
+    try {
+        ExecSQL(sql);
+    } catch (...) {
+        // A failed COMMIT may have ended the transaction (full disk); a busy one has not.
+        FInTrans = InTransaction();
+        throw;
+    }
     FInTrans = false;
 }
 

@@ -34,13 +34,17 @@ std::string UpperCaseName(const std::string &bytes);
 
 class TSQLiteDatabase : public ISQLiteDatabase {
 public:
+    // How long a statement waits for a lock held by another connection (the other
+    // program's write) before it fails with the layer's message.
+    static constexpr std::int32_t kBusyTimeoutMs = 3000;
+
     // Opens (and, as SQLite does, creates) the file; raises ESQLiteException.
     explicit TSQLiteDatabase(const std::string &fileNameBytes);
     ~TSQLiteDatabase() override;
     TSQLiteDatabase(const TSQLiteDatabase &) = delete;
     TSQLiteDatabase &operator=(const TSQLiteDatabase &) = delete;
 
-    bool InTransaction() const override { return FInTrans; }
+    bool InTransaction() const override;
     std::shared_ptr<ISQLiteTable> GetTable(const std::string &sql) override;
     void ExecSQL(const std::string &sql) override;
     std::int64_t GetTableValue(const std::string &sql) override;
@@ -61,6 +65,7 @@ public:
 
 private:
     void Close() noexcept;
+    void EndTransaction(const std::string &sql);   // COMMIT or ROLLBACK
 
     sqlite3 *FDB = nullptr;
     bool FInTrans = false;

@@ -121,9 +121,12 @@ void TFPliki::lblBazaClick()
     LessonDir = FMain->lblDir;
     LessonRows.reset();
     LessonDb.reset();   // the previous connection closes before the next opens
-    LessonDb = std::make_shared<TSQLiteDatabase>(platform::pathBytes(LessonFile).toStdString());
-    // The viewer's only write: a file without the record table gets it.
-    if (lesson::repairIfNeeded(*LessonDb))
+    auto db = std::make_shared<TSQLiteDatabase>(platform::pathBytes(LessonFile).toStdString());
+    // The viewer's only write: a file without the record table gets it. Another
+    // program's database is refused with a message and not kept open.
+    const bool repaired = lesson::repairIfNeeded(*db);
+    LessonDb = db;
+    if (repaired)
         return;
     LessonRows = LessonDb->GetTable(lesson::kHasRecordsQuery);
     LessonRows->MoveFirst();

@@ -79,7 +79,7 @@ TEST_F(BadInput, DamagedDatabase)
     }
 }
 
-// Another program holds the file: nothing waits, every call fails with its message.
+// Another program holds the file longer than the wait: every call fails with its message.
 TEST_F(BadInput, LessonLockedByAnotherConnection)
 {
     lesson::createNewLesson(*open(path));

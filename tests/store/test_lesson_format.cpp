@@ -3,6 +3,7 @@
 #include "SQLiteTable3.h"
 #include "TempLesson.h"
 
+#include <fstream>
 #include <functional>
 
 using namespace std::string_literals;
@@ -23,6 +24,12 @@ std::vector<std::string> declarations(const std::string &path, const std::string
     for (const auto &row : fixture::query(path, "PRAGMA table_info(" + table + ")"))
         out.push_back(row[1].bytes + " " + row[2].bytes + " pk=" + row[5].bytes);
     return out;
+}
+
+std::string bytesOf(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::vector<std::string> column(ISQLiteTablePtr t, const std::string &name)
@@ -208,7 +215,7 @@ TEST_F(Format, ListQueryMatchesTheFullQueryWithoutPictures)
 
 TEST_F(Format, RepairCreatesMowaOnlyWhenMissing)
 {
-    fixture::rawExec(path, "CREATE TABLE inna (x)");
+    fixture::rawExec(path, "PRAGMA user_version = 1");   // a database with no table yet
     auto db = open(path);
     EXPECT_TRUE(lesson::repairIfNeeded(*db));
     EXPECT_TRUE(db->TableExists("mowa"));
@@ -236,6 +243,48 @@ TEST_F(Format, RepairOfAMissingFileMakesALessonWithMowaOnly)
     const std::string fresh = file("brak.db");
     EXPECT_TRUE(lesson::repairIfNeeded(*open(fresh)));
     EXPECT_EQ(fixture::query(fresh, "SELECT name FROM sqlite_master").size(), 1u);
+}
+
+// Only a lesson that lost mowa, or a database with nothing in it, is repaired; another
+// program's database is refused and left byte for byte as it was.
+TEST_F(Format, RepairTouchesOnlyLessonsAndEmptyDatabases)
+{
+    const struct {
+        const char *name;
+        const char *schema;   // nullptr: an empty file
+        bool repaired;
+    } cases[] = {
+        {"empty file", nullptr, true},
+        {"no table yet", "PRAGMA user_version = 7", true},
+        {"lesson without mowa", "CREATE TABLE autor(ID2 INTEGER PRIMARY KEY,kod1 TEXT)", true},
+        {"autor beside others", "CREATE TABLE autor(ID2 INTEGER PRIMARY KEY); CREATE TABLE t(x)", true},
+        {"other program", "CREATE TABLE klienci(id INTEGER, nazwa TEXT)", false},
+        {"other program, indexed", "CREATE TABLE t(x); CREATE INDEX ti ON t(x)", false},
+        {"a view only", "CREATE VIEW v AS SELECT 1", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string p = file(std::string(c.name) + ".db");
+        if (c.schema)
+            fixture::rawExec(p, c.schema);
+        else
+            std::ofstream(p, std::ios::binary).flush();
+        const std::string before = bytesOf(p);
+        auto db = open(p);
+        if (c.repaired) {
+            EXPECT_TRUE(lesson::repairIfNeeded(*db));
+            EXPECT_TRUE(db->TableExists("mowa"));
+            continue;
+        }
+        try {
+            lesson::repairIfNeeded(*db);
+            ADD_FAILURE() << "another program's database was repaired";
+        } catch (const lesson::ENotALesson &e) {
+            EXPECT_STREQ(e.what(), lesson::kNotALessonMessage);
+        }
+        db.reset();
+        EXPECT_EQ(bytesOf(p), before);
+    }
 }
 
 TEST(FormatSql, SingleRecordStatements)
