@@ -12,6 +12,7 @@
 #include <SimpleIni.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <string>
@@ -114,15 +115,18 @@ struct TIniFile::Impl {
         ini.LoadData(data.constData(), static_cast<size_t>(data.size()));
     }
 
+    // The whole new content replaces the file, or the old file stays as it was.
     void save()
     {
         std::string out;
         if (ini.Save(out) < 0)
             throw ProfileWriteError(("Unable to write to " + path).toStdString());
         QSaveFile f(path);
+        // The write is buffered and meets the disk only at flush, and commit() renames
+        // even after a failed flush: flush and sync here, and commit only what is on disk.
         if (!f.open(QIODevice::WriteOnly) ||
             f.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size()) ||
-            !f.commit())
+            !f.flush() || ::fsync(f.handle()) != 0 || !f.commit())
             throw ProfileWriteError(("Unable to write to " + path).toStdString());
     }
 

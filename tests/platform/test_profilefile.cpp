@@ -5,6 +5,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 using namespace platform;
 
 namespace {
@@ -164,6 +168,45 @@ TEST_F(ProfileFileTest, RefusedWriteNamesTheFile)
         FAIL() << "write succeeded";
     } catch (const ProfileWriteError &e) {
         EXPECT_EQ(std::string(e.what()), ("Unable to write to " + folder).toStdString());
+    }
+}
+
+// The disk takes only part of the new content, or none of it (a file-size limit makes
+// the write fail the way a full disk does: short, then refused). The old file stays
+// whole, the write is reported, and no half-written file is left beside it.
+TEST_F(ProfileFileTest, AWriteTheDiskRefusesKeepsTheOldFile)
+{
+    const QString longValue(2000, u'x');
+    for (const rlim_t room : {rlim_t(0), rlim_t(100), rlim_t(3000)}) {
+        SCOPED_TRACE("room for " + std::to_string(room) + " bytes");
+        QFile::remove(path());
+        {
+            TIniFile ini(path());
+            for (const char *key : {"A", "B", "C"})
+                ini.WriteString("Plik", key, longValue);
+        }
+        const QByteArray before = content();
+        ASSERT_GT(before.size(), qsizetype(room));
+
+        TIniFile ini(path());
+        rlimit old{};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = old;
+        small.rlim_cur = room;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        std::string error;
+        try {
+            ini.WriteString("Plik", "Nazwa", "/lekcje/nowa.db");
+        } catch (const ProfileWriteError &e) {
+            error = e.what();
+        }
+        ::setrlimit(RLIMIT_FSIZE, &old);
+        ::signal(SIGXFSZ, oldSignal);
+
+        EXPECT_EQ(error, ("Unable to write to " + path()).toStdString());
+        EXPECT_EQ(content(), before);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Orlik.ini")});
     }
 }
 
