@@ -279,9 +279,9 @@ TEST_F(EditorTest, EmptyOrRepairedLessonClearsListAndIdentity)
     w->edautor->setText(QStringLiteral("Beata"));
     EXPECT_FALSE(w->Locked());
 
-    // A file without mowa is repaired and listed empty.
+    // A lesson without mowa is repaired and listed empty.
     const std::string third = lessonPath("bez.db");
-    fixture::rawExec(third, "CREATE TABLE inna (x);");
+    fixture::rawExec(third, fixture::kCreateAutor);
     open(third);
     EXPECT_TRUE(fixture::query(third, "SELECT name FROM sqlite_master WHERE name='mowa'").size() == 1);
     EXPECT_TRUE(w->G1->Cells(1, 1).isEmpty());

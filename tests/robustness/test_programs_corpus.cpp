@@ -6,6 +6,7 @@
 
 #include "Corpus.h"
 #include "Edycja.h"
+#include "LessonFormat.h"
 #include "LessonReader.h"
 
 #include <QAction>
@@ -33,6 +34,15 @@ std::string copyCase(const corpus::LessonCase &c, const QString &dir, const std:
         fs::create_directories(p);
     else if (fs::exists(c.path))
         fs::copy_file(c.path, p);
+    return p;
+}
+
+// A database another program keeps: tables and rows, but nothing of a lesson.
+std::string writeForeignDatabase(const QString &path)
+{
+    const std::string p = path.toStdString();
+    fixture::rawExec(p, "CREATE TABLE klienci(id INTEGER PRIMARY KEY, nazwa TEXT);"
+                        "INSERT INTO klienci VALUES (1, 'Kowalski');");
     return p;
 }
 
@@ -122,6 +132,29 @@ TEST_F(ProgramsCorpus, ViewerMeetsALockedLesson)
     EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
 }
 
+// A database of another program is refused with a message and left as it was; the
+// viewer goes on with the next lesson.
+TEST_F(ProgramsCorpus, ViewerRefusesAnotherProgramsDatabase)
+{
+    start();
+    const std::string foreign = writeForeignDatabase(path("obca.db"));
+    const QByteArray before = corpus::hashOf(foreign);
+    dlg->pushOpenFile(QString::fromStdString(foreign));
+    FMain->mnuBaza->trigger();
+    ASSERT_EQ(dlg->messages.size(), 1u);
+    EXPECT_EQ(dlg->messages[0].text, QString::fromUtf8(lesson::kNotALessonMessage));
+    dlg->clear();
+    FMain->mnuNastepny->trigger();
+    clock->advance(20000);
+    EXPECT_EQ(corpus::hashOf(foreign), before);
+
+    dlg->clear();
+    dlg->pushOpenFile(QString::fromStdString(good));
+    FMain->mnuBaza->trigger();
+    EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
+    EXPECT_EQ(grid()->RowCount() - 1, 12);
+}
+
 class EditorCorpus : public ::testing::Test {
 protected:
     void SetUp() override
@@ -193,6 +226,26 @@ TEST_F(EditorCorpus, EditorOpensAndEditsEveryDamagedLesson)
         EXPECT_TRUE(d->messages.empty()) << d->lastText().toStdString();
     }
     std::cout << "[ corpus   ] editor: " << tried << " lessons, " << shown << " with an error shown\n";
+}
+
+// The editor refuses another program's database the same way, and no command of it
+// (regenerate included) touches that file.
+TEST_F(EditorCorpus, EditorRefusesAnotherProgramsDatabase)
+{
+    const std::string foreign = writeForeignDatabase(dir.path() + "/obca.db");
+    const QByteArray before = corpus::hashOf(foreign);
+    open(foreign);
+    ASSERT_EQ(d->messages.size(), 1u);
+    EXPECT_EQ(d->messages[0].kind, platform::MsgKind::Error);
+    EXPECT_EQ(d->messages[0].text, QString::fromUtf8(lesson::kNotALessonMessage));
+    unlock();
+    for (QAction *a : {w->mnuDodaj, w->mnuZapis_zmian, w->mnuZniszcz, w->mnuRegeneruj})
+        a->trigger();
+    EXPECT_EQ(corpus::hashOf(foreign), before);
+
+    open(good);
+    EXPECT_TRUE(d->messages.empty()) << d->lastText().toStdString();
+    EXPECT_EQ(w->LabelCount->text(), "12");
 }
 
 // Another program holds the lesson locked while the editor adds and saves: a clear
