@@ -95,6 +95,8 @@ ReadReport readLesson(const std::string &path, int maxRecords)
         r.error = e.what();
         if (r.error.empty())
             r.error = "(empty message)";
+    } catch (const lesson::ENotALesson &e) {
+        r.error = e.what();
     }
     return r;
 }

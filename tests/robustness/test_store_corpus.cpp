@@ -106,6 +106,8 @@ TEST_F(StoreCorpus, CaseExpectations)
         {"text_file", true, 0},
         {"random_bytes", true, 0},
         {"jpeg_file", true, 0},
+        {"no_tables", true, 0},        // another program's tables only: refused, not repaired
+        {"autor_only", false, 0},      // a lesson that lost mowa: repaired
         {"no_autor_table", true, 0},   // the list query fails: the programs show their warning
         {"no_autor_row", false, 0},    // no rows to list
         {"two_autor_rows", false, 4},  // each record listed twice
@@ -152,6 +154,8 @@ TEST_F(StoreCorpus, WritesFailCleanly)
                 op();
             } catch (const ESQLiteException &) {
                 ++failed;
+            } catch (const lesson::ENotALesson &) {
+                ++failed;   // another program's database is refused
             }
             EXPECT_FALSE(db->InTransaction());
         };

@@ -271,7 +271,7 @@ TEST_F(ViewerTest, FileWithoutMowaIsRepairedAndListUntouched)
     l.records = {rec("001", "Ala", "Ola")};
     openLesson(l);
     const QString p = path(QStringLiteral("bez.db"));
-    fixture::rawExec(bytes(p), "CREATE TABLE inna (x INTEGER);");
+    fixture::rawExec(bytes(p), fixture::kCreateAutor);   // a lesson that lost mowa
     dlg->pushOpenFile(p);
     FMain->mnuBaza->trigger();
     EXPECT_TRUE(dlg->messages.empty());
