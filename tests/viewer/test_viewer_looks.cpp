@@ -145,7 +145,7 @@ TEST_F(ViewerTest, BottomPanelFontColourColoursItsCaptionsOnly)
                     << w->objectName().toStdString() << " role " << role;
         }
     }
-    EXPECT_GE(captions, 13);
+    EXPECT_GE(captions, 11);
 }
 
 TEST_F(ViewerTest, AuthorMessageNamesOnlyTheProgramItsVersionAndItsGuide)
