@@ -84,6 +84,16 @@ std::optional<QFont> chooseFontKeepingName(QWidget *parent, const QFont &current
     offered.setItalic(current.italic());
     offered.setUnderline(current.underline());
     offered.setStrikeOut(current.strikeOut());
+    // The dialog picks a style by name. Without one it names the style by the weight
+    // in the program's language ("Pogrubiony"), which no face calls its style, and it
+    // falls back to the first style of the list.
+    const QString family = offered.family();
+    for (const QString &style : QFontDatabase::styles(family))
+        if (QFontDatabase::bold(family, style) == current.bold()
+            && QFontDatabase::italic(family, style) == current.italic()) {
+            offered.setStyleName(style);
+            break;
+        }
     const auto chosen = dialogs().chooseFont(parent, offered);
     if (!chosen)
         return std::nullopt;

@@ -4,7 +4,11 @@
 #include "ScriptedDialogs.h"
 
 #include <QFontDatabase>
+#include <QCoreApplication>
+#include <QFontDialog>
 #include <QFontInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -94,4 +98,35 @@ TEST(Fonts, FontDialogOpensOnTheDrawnFaceAndKeepsTheName)
         EXPECT_EQ(got->italic(), c.result->italic());
         EXPECT_EQ(got->underline(), c.result->underline());
     }
+}
+
+TEST(Fonts, TheRealFontDialogInPolishOpensOnTheOfferedStyle)
+{
+    mapClassicFonts();
+    QTranslator polish;
+    ASSERT_TRUE(polish.load(QLocale(QLocale::Polish), QStringLiteral("qtbase"), QStringLiteral("_"),
+                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+    QCoreApplication::installTranslator(&polish);
+    ScopedScriptedDialogs dlg;
+    struct Case {
+        bool bold, italic;
+    };
+    for (const Case c : {Case{true, false}, Case{false, true}, Case{true, true}, Case{false, false}}) {
+        SCOPED_TRACE(std::to_string(c.bold) + std::to_string(c.italic));
+        QFont current(QStringLiteral("MS Sans Serif"));
+        current.setPixelSize(19);
+        current.setBold(c.bold);
+        current.setItalic(c.italic);
+        dlg->clear();
+        dlg->pushFontCancel();
+        chooseFontKeepingName(nullptr, current);
+        ASSERT_EQ(dlg->fontRequests.size(), 1u);
+        QFontDialog real;
+        real.setCurrentFont(dlg->fontRequests[0]);
+        EXPECT_EQ(real.currentFont().family(), QStringLiteral("Liberation Sans"));
+        EXPECT_EQ(real.currentFont().bold(), c.bold);
+        EXPECT_EQ(real.currentFont().italic(), c.italic);
+        EXPECT_EQ(real.currentFont().pointSize(), 14);
+    }
+    QCoreApplication::removeTranslator(&polish);
 }
