@@ -127,6 +127,12 @@ TEST(Fonts, TheRealFontDialogInPolishOpensOnTheOfferedStyle)
         EXPECT_EQ(real.currentFont().bold(), c.bold);
         EXPECT_EQ(real.currentFont().italic(), c.italic);
         EXPECT_EQ(real.currentFont().pointSize(), 14);
+        // OK without a change gives back the font as it was.
+        dlg->pushFont(real.currentFont());
+        const auto kept = chooseFontKeepingName(nullptr, current);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->family(), QStringLiteral("MS Sans Serif"));
+        EXPECT_EQ(kept->pixelSize(), 19);
     }
     QCoreApplication::removeTranslator(&polish);
 }
