@@ -35,7 +35,9 @@ Tfinddlg::Tfinddlg(QWidget *owner)
 
     Label1 = new QLabel(QStringLiteral("Szukana fraza:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
+    // Grows with its text, so that a face wider than the designed one does not cut it.
     Label1->setGeometry(17, 12, 95, 16);
+    Label1->resize(Label1->size().expandedTo(Label1->sizeHint()));
 
     Search = new QLineEdit(this);
     Search->setObjectName(QStringLiteral("Search"));

@@ -1,5 +1,6 @@
 #include "Application.h"
 #include "Dialogs.h"
+#include "Fonts.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -21,6 +22,7 @@ TApplication::TApplication(int &argc, char **argv, const QString &title)
         installTranslator(translator);
     else
         delete translator;
+    mapClassicFonts();
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

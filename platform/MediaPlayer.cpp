@@ -31,7 +31,17 @@ AudioState &audio()
 QString sdlError()
 {
     const char *e = Mix_GetError();
-    return e && *e ? QString::fromUtf8(e) : QStringLiteral("nieznany błąd");
+    return e && *e ? QString::fromUtf8(e) : QString();
+}
+
+// A Polish sentence that names the file; the decoder's own words, which are English
+// and technical, follow on a line of their own.
+MediaError failure(const QString &sentence, const QString &path, const QString &detail)
+{
+    QString text = sentence.arg(path);
+    if (!detail.isEmpty())
+        text += u'\n' + detail;
+    return MediaError(text.toStdString());
 }
 
 bool openDevice()
@@ -64,14 +74,14 @@ public:
                                  .toStdString());
         initAudio();
         if (!audio().open)
-            throw MediaError(QStringLiteral("Nie można otworzyć pliku dźwiękowego „%1”: %2")
-                                 .arg(path, audio().failure)
-                                 .toStdString());
+            throw failure(QStringLiteral("Nie można otworzyć pliku dźwiękowego „%1”: brak wyjścia dźwięku."),
+                          path, audio().failure);
+        SDL_ClearError();   // the detail line shows only this call's reason
         Mix_Music *music = Mix_LoadMUS(pathBytes(path).constData());
         if (!music)
-            throw MediaError(QStringLiteral("Nie można otworzyć pliku dźwiękowego „%1”: %2")
-                                 .arg(path, sdlError())
-                                 .toStdString());
+            throw failure(QStringLiteral("Nie można otworzyć pliku dźwiękowego „%1”: plik jest "
+                                         "uszkodzony albo ma nieobsługiwany format."),
+                          path, sdlError());
         m_music = music;
     }
 
@@ -81,11 +91,11 @@ public:
     {
         if (!m_music)
             throw MediaError("Odtwarzacz dźwięku nie ma otwartego pliku.");
+        SDL_ClearError();
         const double seconds = Mix_MusicDuration(m_music);
         if (seconds < 0)
-            throw MediaError(QStringLiteral("Nie można odczytać długości pliku dźwiękowego „%1”: %2")
-                                 .arg(m_fileName, sdlError())
-                                 .toStdString());
+            throw failure(QStringLiteral("Nie można odczytać długości pliku dźwiękowego „%1”."),
+                          m_fileName, sdlError());
         return std::llround(seconds * 1000.0);
     }
 
@@ -94,10 +104,10 @@ public:
         if (!m_music)
             open();
         Mix_VolumeMusic(audio().volume);
+        SDL_ClearError();
         if (Mix_PlayMusic(m_music, 0) != 0)
-            throw MediaError(QStringLiteral("Nie można odtworzyć pliku dźwiękowego „%1”: %2")
-                                 .arg(m_fileName, sdlError())
-                                 .toStdString());
+            throw failure(QStringLiteral("Nie można odtworzyć pliku dźwiękowego „%1”."), m_fileName,
+                          sdlError());
         Mix_VolumeMusic(audio().volume);
         audio().owner = this;
     }
@@ -165,8 +175,7 @@ void initAudio()
             s.open = true;
             s.silent = true;
         } else {
-            s.failure = QStringLiteral("brak wyjścia dźwięku (%1; %2)")
-                            .arg(first, QString::fromUtf8(SDL_GetError()));
+            s.failure = QStringLiteral("%1; %2").arg(first, QString::fromUtf8(SDL_GetError()));
         }
     }
     if (s.open)

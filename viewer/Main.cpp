@@ -9,6 +9,7 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "Fajny.h"
+#include "Fonts.h"
 #include "MediaPlayer.h"
 #include "PhraseCipher.h"
 #include "ProfileFile.h"
@@ -21,6 +22,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFocusEvent>
 #include <QWindow>
 #include <QFileInfo>
@@ -412,13 +414,24 @@ void TFMain::ApplyColors()
             continue;
         QPalette p = w->palette();
         p.setColor(QPalette::Window, back);
-        if (w == pnlDolny)
-            p.setColor(QPalette::WindowText, platform::toQColor(m_dolnyFontColor));
-        if (w == pnlAutor)
-            p.setColor(QPalette::WindowText, platform::toQColor(m_autorFontColor));
         w->setPalette(p);
         w->setAutoFillBackground(true);
     }
+    // The panels' font colour is for their captions only: set on a panel it would
+    // reach the arrows of the spin box and the volume bar as well.
+    auto colourCaptions = [](QWidget *panel, platform::TColor colour) {
+        if (!panel)
+            return;
+        for (QWidget *w : panel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!qobject_cast<QLabel *>(w) && !qobject_cast<QCheckBox *>(w))
+                continue;
+            QPalette p = w->palette();
+            p.setColor(QPalette::WindowText, platform::toQColor(colour));
+            w->setPalette(p);
+        }
+    };
+    colourCaptions(pnlDolny, m_dolnyFontColor);
+    colourCaptions(pnlAutor, m_autorFontColor);
     update();
 }
 
@@ -828,22 +841,27 @@ void TFMain::mnuKolor_okna2Click()
     Form2->SetLabelColor(pnlOk2.Color);
 }
 
-void TFMain::mnuFonty_okna1Click()
+// The font of a phrase window has a colour as well; the font dialog has none, so the
+// colour dialog follows it. Cancelling the colour keeps the colour, not the font.
+void TFMain::ChooseWindowFont(TPanelLook &look, TPhraseWindow *window)
 {
-    const auto f = platform::dialogs().chooseFont(this, pnlOk1.Font);
+    const auto f = platform::chooseFontKeepingName(this, look.Font);
     if (!f)
         return;
-    pnlOk1.Font = *f;
-    Form1->SetLabelFont(pnlOk1.Font, pnlOk1.FontColor);
+    look.Font = *f;
+    if (const auto c = platform::dialogs().chooseColor(this, platform::toQColor(look.FontColor)))
+        look.FontColor = platform::fromQColor(*c);
+    window->SetLabelFont(look.Font, look.FontColor);
+}
+
+void TFMain::mnuFonty_okna1Click()
+{
+    ChooseWindowFont(pnlOk1, Form1);
 }
 
 void TFMain::mnuFonty_okna2Click()
 {
-    const auto f = platform::dialogs().chooseFont(this, pnlOk2.Font);
-    if (!f)
-        return;
-    pnlOk2.Font = *f;
-    Form2->SetLabelFont(pnlOk2.Font, pnlOk2.FontColor);
+    ChooseWindowFont(pnlOk2, Form2);
 }
 
 void TFMain::mnuUkryj1Click()
@@ -911,8 +929,9 @@ void TFMain::mnuFAQClick()
 QString TFMain::AuthorMessage()
 {
     return QStringLiteral("Orlik wer. 1.0 – przeglądarka lekcji językowych.\n"
-                          "Autor programu: Pracownia Orlik\n"
-                          "Strona: https://orlik.pl");
+                          "Wskazówki dla obsługi programu (F1) są w pliku Orlik.rtf "
+                          "w folderze programu:\n")
+           + QDir::toNativeSeparators(platform::programFolder());
 }
 
 void TFMain::mnuAutorClick()

@@ -19,6 +19,7 @@ class QScrollBar;
 class QSpinBox;
 class QToolButton;
 class QWidget;
+class TPhraseWindow;
 
 // A panel used only as a holder of a colour and a font (with its colour).
 struct TPanelLook {
@@ -165,6 +166,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    void ChooseWindowFont(TPanelLook &look, TPhraseWindow *window);
     void BuildMenus();
     void BuildPanels();
     void ApplyColors();

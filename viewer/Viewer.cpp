@@ -1,28 +1,11 @@
 #include "Viewer.h"
 
-#include <QFont>
-
-namespace {
-
-// The designed faces name a font this system does not have; without a mapping the
-// font matcher may settle on a face that has no bold weight, and the phrases lose
-// their designed look. Map it to the usual sans-serif faces, all with a bold face.
-void mapDesignedFonts()
-{
-    static const bool once = [] {
-        QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                                   {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans"),
-                                    QStringLiteral("Noto Sans"), QStringLiteral("FreeSans")});
-        return true;
-    }();
-    (void)once;
-}
-
-} // namespace
+#include "Fonts.h"
 
 void createViewerWindows()
 {
-    mapDesignedFonts();
+    // Also here for windows built without the application object (tests).
+    platform::mapClassicFonts();
     FMain = new TFMain;
     FPliki = new TFPliki;
     FObraz = new TFObraz;

@@ -104,6 +104,38 @@ TEST_F(MediaTest, UnopenableFileNamesPathAndReason)
     EXPECT_THROW(p->open(), MediaError);
 }
 
+TEST_F(MediaTest, DamagedFilesGiveAPolishSentenceThenTheDecodersText)
+{
+    QByteArray noise(3000, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251);
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    };
+    for (const Case &c : {Case{"szum.mp3", noise}, Case{"tekst.mp3", QByteArray("to nie jest dzwiek")},
+                          Case{"pusty.mp3", QByteArray()},
+                          Case{"zepsuty.wav", QByteArray("RIFF\x10\0\0\0WAVEjunkjunk", 20)}}) {
+        SCOPED_TRACE(c.name);
+        const QString path = file(c.name);
+        ASSERT_TRUE(writeFileBytes(path, c.bytes));
+        auto p = createRealMediaPlayer();
+        p->setFileName(path);
+        try {
+            p->open();
+            FAIL() << "opened";
+        } catch (const MediaError &e) {
+            const QStringList lines = QString::fromUtf8(e.what()).split(u'\n');
+            EXPECT_EQ(lines.value(0),
+                      QStringLiteral("Nie można otworzyć pliku dźwiękowego „%1”: plik jest uszkodzony "
+                                     "albo ma nieobsługiwany format.")
+                          .arg(path))
+                << e.what();
+            EXPECT_EQ(lines.size(), 2) << "the decoder's reason on a line of its own";
+        }
+    }
+}
+
 TEST_F(MediaTest, VolumeMapsToMusicVolume)
 {
     struct Case {
