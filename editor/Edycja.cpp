@@ -33,7 +33,9 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStringList>
 #include <QStyle>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 TFEdycja *FEdycja = nullptr;
@@ -564,6 +566,7 @@ void TFEdycja::OpenLessonFile(const QString &path)
     CurrentID = 0;
     CurrentRow = 0;
     lblRekord->setText(QStringLiteral("00"));
+    ClearRecordFields();
     edID2->clear();
     edkod1->clear();
     edkod2->clear();
@@ -712,19 +715,55 @@ int TFEdycja::ListRowOf(std::int64_t id) const
     return 0;
 }
 
+// A new or another lesson starts with empty fields and no picture, so nothing of the
+// previous lesson's record can be added to it.
+void TFEdycja::ClearRecordFields()
+{
+    FLoaded.clear();
+    edID->clear();
+    for (QLineEdit *e : {edLp, edMuzyk1, edmuzyk2, edZnak1, edZnak2})
+        e->clear();
+    memo1->clear();
+    Memo2->clear();
+    ClearPicture();
+    ProbePhrase1();
+    ProbePhrase2();
+}
+
+void TFEdycja::ShowLoaded(QWidget *field, const std::string &bytes)
+{
+    const QString text = platform::fromAnsi(bytes);
+    if (auto *memo = qobject_cast<QPlainTextEdit *>(field)) {
+        setMemoText(memo, text);
+        FLoaded[field] = {memoText(memo), bytes};
+    } else if (auto *edit = qobject_cast<QLineEdit *>(field)) {
+        edit->setText(text);
+        FLoaded[field] = {edit->text(), bytes};
+    }
+}
+
+// The edit widgets change some characters on the way in (lone CR or LF become line
+// breaks): a field the user left as loaded goes back as the very bytes it was read from.
+std::string TFEdycja::FieldBytes(const QWidget *field) const
+{
+    const auto *memo = qobject_cast<const QPlainTextEdit *>(field);
+    const QString now = memo ? memoText(memo) : static_cast<const QLineEdit *>(field)->text();
+    const auto it = FLoaded.constFind(field);
+    if (it != FLoaded.constEnd() && it->shown == now)
+        return it->bytes;
+    return platform::toAnsiStd(now);
+}
+
 void TFEdycja::LoadRecordFields()
 {
     const std::int64_t id = Query->FieldAsInteger(Query->FieldIndex("ID"));
     CurrentID = id;
     edID->setText(QString::number(id));
-    auto text = [this](const char *name) { return platform::fromAnsi(Query->FieldByName(name)); };
-    edLp->setText(text("lp"));
-    setMemoText(memo1, text("werset1"));
-    setMemoText(Memo2, text("werset2"));
-    edMuzyk1->setText(text("muzyk1"));
-    edmuzyk2->setText(text("muzyk2"));
-    edZnak1->setText(text("znak1"));
-    edZnak2->setText(text("znak2"));
+    const std::pair<QWidget *, const char *> fields[] = {
+        {edLp, "lp"},         {memo1, "werset1"},    {Memo2, "werset2"}, {edMuzyk1, "muzyk1"},
+        {edmuzyk2, "muzyk2"}, {edZnak1, "znak1"}, {edZnak2, "znak2"}};
+    for (const auto &[field, column] : fields)
+        ShowLoaded(field, Query->FieldByName(column));
     ProbePhrase1();
     ProbePhrase2();
     const int pic = Query->FieldIndex("picture");
@@ -743,10 +782,12 @@ void TFEdycja::LoadRecordFields()
         G1->setTopRow(1);
 }
 
+// A click on any cell of a data row chooses it, an empty sound or mark cell included:
+// whether the row holds a record shows in its ID cell.
 void TFEdycja::G1Click()
 {
     const int row = G1->Row();
-    if (G1->Cells(G1->Col(), row).isEmpty())
+    if (row < 1 || G1->Cells(1, row).isEmpty())
         return;
     CurrentRow = row;
     edID->setText(G1->Cells(1, row));
@@ -755,7 +796,8 @@ void TFEdycja::G1Click()
 
 void TFEdycja::G1DblClick()
 {
-    if (!G1->Cells(G1->Col(), G1->Row()).isEmpty())
+    const int row = G1->Row();
+    if (row >= 1 && !G1->Cells(1, row).isEmpty())
         mnuEdytujClick();
 }
 
@@ -821,7 +863,13 @@ void TFEdycja::mnuOstatniClick()
 
 QString TFEdycja::memoText(const QPlainTextEdit *memo)
 {
-    QString t = memo->toPlainText();
+    // The raw text keeps non-breaking spaces, which the plain-text form turns into spaces.
+    QString t = memo->document()->toRawText();
+    for (QChar &c : t) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QChar(0xFDD0) ||
+            c == QChar(0xFDD1))
+            c = QLatin1Char('\n');
+    }
     t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
     return t;
 }
@@ -837,13 +885,13 @@ void TFEdycja::setMemoText(QPlainTextEdit *memo, const QString &text)
 lesson::RecordFields TFEdycja::FieldsForWrite() const
 {
     lesson::RecordFields f;
-    f.lp = platform::toAnsiStd(edLp->text());
-    f.werset1 = platform::toAnsiStd(memoText(memo1));
-    f.werset2 = platform::toAnsiStd(memoText(Memo2));
-    f.muzyk1 = platform::toAnsiStd(edMuzyk1->text());
-    f.muzyk2 = platform::toAnsiStd(edmuzyk2->text());
-    f.znak1 = platform::toAnsiStd(edZnak1->text());
-    f.znak2 = platform::toAnsiStd(edZnak2->text());
+    f.lp = FieldBytes(edLp);
+    f.werset1 = FieldBytes(memo1);
+    f.werset2 = FieldBytes(Memo2);
+    f.muzyk1 = FieldBytes(edMuzyk1);
+    f.muzyk2 = FieldBytes(edmuzyk2);
+    f.znak1 = FieldBytes(edZnak1);
+    f.znak2 = FieldBytes(edZnak2);
     return f;
 }
 
@@ -867,8 +915,7 @@ void TFEdycja::mnuDodajClick()
         return;
     const lesson::RecordFields f = FieldsForWrite();
     const QByteArray picture = PictureForWrite();
-    CurrentID = lesson::addRecord(*Database, f);
-    lesson::savePicture(*Database, CurrentID, std::string(picture.constData(), size_t(picture.size())));
+    CurrentID = lesson::addRecord(*Database, f, std::string(picture.constData(), size_t(picture.size())));
     LoadGrid();
     platform::showInfo(this, QStringLiteral("Rekord dodany do bazy. "));
 }
@@ -883,8 +930,16 @@ void TFEdycja::mnuZapis_zmianClick()
         return;
     const std::int64_t a = CurrentID;
     const QByteArray picture = PictureForWrite();
-    lesson::saveRecord(*Database, a, f);
-    lesson::savePicture(*Database, a, std::string(picture.constData(), size_t(picture.size())));
+    const bool found =
+        lesson::saveRecord(*Database, a, f, std::string(picture.constData(), size_t(picture.size())));
+    if (!found) {
+        // Deleted by another program meanwhile: the fields stay, ready for an add.
+        const QString name = edLp->text().trimmed().isEmpty() ? QStringLiteral("o ID %1").arg(a)
+                                                               : edLp->text();
+        platform::showWarning(this, QStringLiteral("Rekord %1 już nie istnieje w bazie – zapisz go "
+                                                   "jako nowy rekord (Ctrl+D).")
+                                        .arg(name));
+    }
     LoadGrid();
     G1Click();
 }
@@ -1040,9 +1095,9 @@ void TFEdycja::Encode(QPlainTextEdit *memo, QLineEdit *sound, QLineEdit *mark, Q
     if (memo->toPlainText().isEmpty())
         return;
     const std::string key = platform::toAnsiStd(edSerial->text());
-    const QString soundText = sound->text().isEmpty() ? QStringLiteral("brak") : sound->text();
-    const std::string phrase = PhraseCipher("E", platform::toAnsiStd(memoText(memo)), key);
-    const std::string name = PhraseCipher("E", platform::toAnsiStd(soundText), key);
+    const std::string soundBytes = sound->text().isEmpty() ? std::string("brak") : FieldBytes(sound);
+    const std::string phrase = PhraseCipher("E", FieldBytes(memo), key);
+    const std::string name = PhraseCipher("E", soundBytes, key);
     setMemoText(memo, platform::fromAnsi(phrase));
     sound->setText(platform::fromAnsi(name));
     mark->setText(QStringLiteral("Zak"));
@@ -1129,7 +1184,14 @@ void TFEdycja::bitKoduj_autoraClick()
     edkod2->setText(QString::fromLatin1(kod2.data(), qsizetype(kod2.size())));
 }
 
+// The codes are long runs of digits that a message box cannot break: the joined text
+// is cut into lines short enough to be read in full.
 void TFEdycja::bitSprawdzenieClick()
 {
-    platform::showInfo(this, edkod1->text() + edkod2->text() + edlekcja->text());
+    const QString all = edkod1->text() + edkod2->text() + edlekcja->text();
+    const qsizetype perLine = 48;
+    QStringList lines;
+    for (qsizetype i = 0; i < all.size(); i += perLine)
+        lines << all.mid(i, perLine);
+    platform::showInfo(this, lines.join(QLatin1Char('\n')));
 }

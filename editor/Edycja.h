@@ -4,6 +4,7 @@
 #include "uSQLite3.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QMainWindow>
 #include <QString>
 #include <cstdint>
@@ -81,7 +82,7 @@ public:
     bool Image1Empty() const { return FPicture.isEmpty(); }
     bool Locked() const;
 
-    // Memo text as the lesson keeps it (CR LF line breaks) and back.
+    // Memo text as the lesson keeps it (CR LF line breaks, non-breaking spaces kept) and back.
     static QString memoText(const QPlainTextEdit *memo);
     static void setMemoText(QPlainTextEdit *memo, const QString &text);
 
@@ -148,6 +149,9 @@ private:
     bool HasListedRows() const;
     int ListRowOf(std::int64_t id) const;
     bool RequireRecord();
+    void ClearRecordFields();
+    void ShowLoaded(QWidget *field, const std::string &bytes);
+    std::string FieldBytes(const QWidget *field) const;
     lesson::RecordFields FieldsForWrite() const;
     QByteArray PictureForWrite() const;
     void ShowPicture(const QByteArray &jpeg);
@@ -164,6 +168,13 @@ private:
 
     QByteArray FPicture;
     bool FShownOnce = false;
+    // Per text field: the bytes the last record load read and the text shown for them.
+    // A field still showing that text is written back as those bytes.
+    struct LoadedText {
+        QString shown;
+        std::string bytes;
+    };
+    QHash<const QWidget *, LoadedText> FLoaded;
 };
 
 // The editor's one window.

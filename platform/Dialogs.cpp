@@ -68,7 +68,9 @@ public:
         QString start = dir;
         if (!fileName.isEmpty())
             start = dir.isEmpty() ? fileName : dir + u'/' + fileName;
-        const QString f = QFileDialog::getSaveFileName(parent, caption, start, filter);
+        // The caller decides about an existing file: the dialog itself never asks.
+        const QString f = QFileDialog::getSaveFileName(parent, caption, start, filter, nullptr,
+                                                       QFileDialog::DontConfirmOverwrite);
         if (f.isEmpty())
             return std::nullopt;
         return f;

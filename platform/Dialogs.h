@@ -25,7 +25,8 @@ public:
     virtual MsgResult message(QWidget *parent, MsgKind kind, const QString &caption,
                               const QString &text, MsgButtons buttons) = 0;
     // filter in Qt form, e.g. "Pliki bazowe (*.db);;Dowolne pliki (*)".
-    // Return an empty optional when the user cancels.
+    // Return an empty optional when the user cancels. saveFile does not ask about an
+    // existing file: the caller checks for it.
     virtual std::optional<QString> openFile(QWidget *parent, const QString &caption,
                                             const QString &dir, const QString &filter) = 0;
     virtual std::optional<QString> saveFile(QWidget *parent, const QString &caption,

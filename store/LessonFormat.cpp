@@ -88,26 +88,60 @@ bool repairIfNeeded(ISQLiteDatabase &db)
     return true;
 }
 
+namespace {
+
+std::int64_t insertTexts(ISQLiteDatabase &db, const RecordFields &f)
+{
+    db.ExecSQLBound("INSERT INTO mowa (ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, "
+                    "znak2) VALUES (NULL, ?, ?, ?, ?, ?, ?, ?)",
+                    texts(f));
+    return db.GetLastInsertRowID();
+}
+
+// True when the UPDATE found its record.
+bool updateTexts(ISQLiteDatabase &db, std::int64_t id, const RecordFields &f)
+{
+    db.ExecSQLBound("UPDATE mowa SET lp = ?, werset1 = ?, werset2 = ?, muzyk1 = ?, "
+                    "muzyk2 = ?, znak1 = ?, znak2 = ? WHERE ID = " +
+                        std::to_string(id),
+                    texts(f));
+    return db.GetTableValue("SELECT changes()") > 0;
+}
+
+} // namespace
+
 std::int64_t addRecord(ISQLiteDatabase &db, const RecordFields &f)
 {
     std::int64_t id = 0;
+    inTransaction(db, [&] { id = insertTexts(db, f); });
+    return id;
+}
+
+std::int64_t addRecord(ISQLiteDatabase &db, const RecordFields &f, const std::string &jpegBytes)
+{
+    std::int64_t id = 0;
     inTransaction(db, [&] {
-        db.ExecSQLBound("INSERT INTO mowa (ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, "
-                        "znak2) VALUES (NULL, ?, ?, ?, ?, ?, ?, ?)",
-                        texts(f));
-        id = db.GetLastInsertRowID();
+        id = insertTexts(db, f);
+        savePicture(db, id, jpegBytes);
     });
     return id;
 }
 
 void saveRecord(ISQLiteDatabase &db, std::int64_t id, const RecordFields &f)
 {
+    inTransaction(db, [&] { updateTexts(db, id, f); });
+}
+
+bool saveRecord(ISQLiteDatabase &db, std::int64_t id, const RecordFields &f,
+                const std::string &jpegBytes)
+{
+    bool found = false;
     inTransaction(db, [&] {
-        db.ExecSQLBound("UPDATE mowa SET lp = ?, werset1 = ?, werset2 = ?, muzyk1 = ?, "
-                        "muzyk2 = ?, znak1 = ?, znak2 = ? WHERE ID = " +
-                            std::to_string(id),
-                        texts(f));
+        found = updateTexts(db, id, f);
+        if (found)
+            savePicture(db, id, jpegBytes);
     });
+    return found;
 }
 
 void savePicture(ISQLiteDatabase &db, std::int64_t id, const std::string &jpegBytes)

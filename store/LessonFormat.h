@@ -56,8 +56,15 @@ bool repairIfNeeded(ISQLiteDatabase &db);
 // Add: INSERT inside BeginTransaction/Commit; returns the new ID. A failing statement
 // rolls the transaction back before the error goes on.
 std::int64_t addRecord(ISQLiteDatabase &db, const RecordFields &f);
+// Add with the picture: the INSERT and the picture's UPDATE in one transaction, so a
+// failure leaves no record behind. Returns the new ID.
+std::int64_t addRecord(ISQLiteDatabase &db, const RecordFields &f, const std::string &jpegBytes);
 // Save the text columns of one record (transaction, rollback on failure).
 void saveRecord(ISQLiteDatabase &db, std::int64_t id, const RecordFields &f);
+// Save the texts and the picture of one record in one transaction: all or nothing.
+// Returns false, writing nothing, when no record has that ID (deleted meanwhile).
+bool saveRecord(ISQLiteDatabase &db, std::int64_t id, const RecordFields &f,
+                const std::string &jpegBytes);
 // "UPDATE mowa SET picture = ? WHERE ID =" + id through UpdateBlob.
 void savePicture(ISQLiteDatabase &db, std::int64_t id, const std::string &jpegBytes);
 // "DELETE FROM mowa WHERE ID=" + id.

@@ -1,5 +1,5 @@
 // Adds records to a lesson until killed, the way the editor adds one: the text
-// columns in a transaction, then the picture. Prints each completed ID and flushes.
+// columns and the picture in one transaction. Prints each completed ID and flushes.
 // Usage: editor_add_loop <lesson.db> <picture bytes>
 #include "LessonFormat.h"
 #include "SQLiteTable3.h"
@@ -31,8 +31,7 @@ int main(int argc, char **argv)
             f.muzyk2 = "b.wav";
             f.znak1 = "Nie";
             f.znak2 = "Nie";
-            const std::int64_t id = lesson::addRecord(db, f);
-            lesson::savePicture(db, id, picture);
+            const std::int64_t id = lesson::addRecord(db, f, picture);
             std::printf("%lld\n", static_cast<long long>(id));
             std::fflush(stdout);
         }

@@ -1,5 +1,6 @@
 // A lesson survives the editor being killed in the middle of adding records:
-// it still opens, and every record whose add completed is there with its picture.
+// it still opens, every record whose add completed is there, and no record is
+// there without its picture (the killed add leaves all of its record or nothing).
 #include "LessonFixture.h"
 #include "LessonFormat.h"
 #include "SQLiteTable3.h"
@@ -52,7 +53,7 @@ TEST(EditorCrash, KilledWhileAddingKeepsEveryCompletedRecord)
     for (const auto &row : fixture::query(path, "SELECT ID, length(picture) FROM mowa")) {
         const long long id = std::stoll(row[0].bytes);
         present.insert(id);
-        if (completed.count(id))
+        if (id > 1)   // the seed record has no picture
             EXPECT_EQ(row[1].bytes, std::to_string(pictureSize)) << "record " << id;
     }
     for (long long id : completed)

@@ -6,11 +6,14 @@
 #include "LessonFixture.h"
 #include "PhraseCipher.h"
 #include "ProgramFolder.h"
+#include "Rtf.h"
 #include "ScriptedDialogs.h"
 #include "asfind.h"
 #include "multicrypt.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -18,14 +21,20 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 
 using platform::MsgResult;
@@ -39,6 +48,57 @@ QByteArray makeJpeg(int w, int h, QColor c)
     QImage img(w, h, QImage::Format_RGB32);
     img.fill(c);
     return platform::encodeJpeg(img, 80);
+}
+
+// A picture of random pixels: its JPEG does not compress into a page or two.
+QByteArray noisyJpeg(int w, int h)
+{
+    QImage img(w, h, QImage::Format_RGB32);
+    quint32 x = 12345;
+    for (int y = 0; y < h; ++y)
+        for (int i = 0; i < w; ++i) {
+            x = x * 1664525u + 1013904223u;
+            img.setPixel(i, y, x >> 8);
+        }
+    return platform::encodeJpeg(img, 95);
+}
+
+// Runs a command with the real Qt dialogs. Every modal window it opens is handed to
+// `answer` once, from the event loop of that window; `answer` must end the window
+// through a queued call (a direct one would block this watcher inside the next box).
+void withRealDialogs(const std::function<void()> &command, const std::function<void(QWidget *)> &answer)
+{
+    platform::setDialogs(nullptr);
+    QTimer watcher;
+    watcher.setInterval(10);
+    int idle = 0;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget *m = QApplication::activeModalWidget();
+        if (!m)
+            return;
+        if (m->property("answered").toBool()) {
+            if (++idle > 1000)   // a window nobody answers: give up rather than hang
+                QTimer::singleShot(0, m, [m] { m->close(); });
+            return;
+        }
+        idle = 0;
+        m->setProperty("answered", true);
+        answer(m);
+    });
+    watcher.start();
+    command();
+    watcher.stop();
+}
+
+// Presses one of a message box's buttons once its event loop runs.
+void press(QMessageBox *box, QMessageBox::StandardButton which)
+{
+    QTimer::singleShot(0, box, [box, which] {
+        if (QAbstractButton *b = box->button(which))
+            b->click();
+        else
+            box->reject();
+    });
 }
 
 void typeText(QWidget *w, const QString &text)
@@ -478,7 +538,7 @@ TEST_F(EditorTest, AddAndSaveWithAChosenPictureStoreItsBytes)
     EXPECT_EQ(fixture::readValue(path, "mowa", "picture", id).bytes, bytes(jpeg));
 
     // Saving a record whose picture came from the lesson writes the same bytes back.
-    loadRow(1);   // the new record's lp "001" sorts before the seed's "111"
+    loadRow(1);   // the new record's empty lp sorts before the seed's "111"
     ASSERT_EQ(w->CurrentID, id);
     w->memo1->setPlainText(QStringLiteral("inna"));
     d->pushAnswer(MsgResult::Yes);
@@ -865,6 +925,330 @@ TEST_F(EditorTest, OrderKeyColumnIsDrawnOnLime)
     EXPECT_EQ(shot.pixelColor(lp.right() - 2, lp.bottom() - 2), QColor(0, 255, 0));
     const QRect phrase = w->G1->CellRect(3, 2);
     EXPECT_NE(shot.pixelColor(phrase.right() - 2, phrase.bottom() - 2), QColor(0, 255, 0));
+}
+
+// ---------------------------------------------------------------- what is written is what was read
+
+// After an open or a new lesson nothing of the previous lesson's record is left to write.
+TEST_F(EditorTest, OpenAndNewLessonStartWithEmptyFields)
+{
+    const QByteArray jpeg = makeJpeg(20, 10, Qt::green);
+    for (const bool viaNew : {false, true}) {
+        SCOPED_TRACE(viaNew ? "Nowa baza" : "Otwórz bazę");
+        fixture::RawLesson first;
+        first.records.push_back({.lp = "007", .werset1 = "pierwsza", .werset2 = "druga",
+                                 .muzyk1 = "a.wav", .muzyk2 = "b.wav", .znak1 = "Nie",
+                                 .znak2 = "Zak", .picture = bytes(jpeg)});
+        const std::string one = lessonPath("pierwsza.db");
+        fixture::writeLesson(one, first);
+        open(one);
+        loadRow(1);
+        ASSERT_EQ(w->Image1Bytes(), jpeg);
+        ASSERT_EQ(w->lblRekord->text(), QStringLiteral("1"));
+
+        std::string two;
+        if (viaNew) {
+            two = lessonPath(("nowa" + std::to_string(d->fileRequests.size()) + ".db").c_str());
+            d->pushSaveFile(QString::fromStdString(two));
+            w->mnuNowaClick();
+        } else {
+            two = lessonPath("druga.db");
+            fixture::writeLesson(two, fixture::RawLesson{});
+            open(two);
+        }
+        for (QLineEdit *e : {w->edLp, w->edMuzyk1, w->edmuzyk2, w->edZnak1, w->edZnak2})
+            EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
+        EXPECT_TRUE(w->memo1->toPlainText().isEmpty());
+        EXPECT_TRUE(w->Memo2->toPlainText().isEmpty());
+        EXPECT_TRUE(w->Image1Empty());
+        EXPECT_EQ(w->Image1->size(), QSize(0, 0));
+        EXPECT_EQ(w->lblRekord->text(), QStringLiteral("00"));
+
+        // An add right away writes empty texts and the placeholder, nothing of the first lesson.
+        w->edautor->setText(QString());
+        ASSERT_FALSE(w->Locked());
+        w->bitDodaj->click();
+        const std::int64_t id = w->CurrentID;
+        ASSERT_GT(id, 0);
+        for (const char *col : {"lp", "werset1", "werset2", "muzyk1", "muzyk2", "znak1", "znak2"})
+            EXPECT_EQ(raw(two, col, id), "") << col;
+        EXPECT_TRUE(fixture::readValue(two, "mowa", "picture", id).bytes == bytes(PlaceholderJpeg()));
+    }
+}
+
+// A click on any cell of a data row, an empty one included, chooses that row's record.
+TEST_F(EditorTest, ClickOnAnEmptyCellChoosesItsRow)
+{
+    lessonOf(5);   // no sound names: the sound columns are empty
+    loadRow(5);
+    ASSERT_EQ(w->CurrentID, 5);
+    const QRect empty = w->G1->CellRect(6, 2);
+    ASSERT_FALSE(empty.isEmpty());
+    ASSERT_TRUE(w->G1->Cells(6, 2).isEmpty());
+    QTest::mouseClick(w->G1->viewport(), Qt::LeftButton, {}, empty.center());
+    EXPECT_EQ(w->lblRekord->text(), QStringLiteral("2"));
+    w->mnuEdytujClick();   // F2
+    EXPECT_EQ(w->CurrentID, 2);
+    EXPECT_EQ(w->memo1->toPlainText(), QStringLiteral("phrase 2"));
+
+    // A double click on an empty cell loads its row at once.
+    const QRect other = w->G1->CellRect(5, 3);
+    ASSERT_FALSE(other.isEmpty());
+    QTest::mouseClick(w->G1->viewport(), Qt::LeftButton, {}, other.center());
+    QTest::mouseDClick(w->G1->viewport(), Qt::LeftButton, {}, other.center());
+    EXPECT_EQ(w->CurrentID, 3);
+    EXPECT_EQ(w->edLp->text(), QStringLiteral("003"));
+    EXPECT_EQ(w->lblRekord->text(), QStringLiteral("3"));
+    EXPECT_TRUE(d->messages.empty());
+}
+
+// Loading a record and saving it untouched leaves every byte of its row as it was.
+TEST_F(EditorTest, SavingAnUnchangedRecordKeepsItsBytes)
+{
+    const std::string jpeg = bytes(makeJpeg(8, 6, Qt::blue));
+    struct Case {
+        const char *name;
+        fixture::RawRecord record;
+    };
+    const std::string polish = std::string("Za") + fixture::kPolishLetters + " \xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF";
+    const Case cases[] = {
+        {"non-breaking spaces", {.lp = "01\xA0", .werset1 = "a\xA0" "b", .werset2 = "\xA0",
+                                 .muzyk1 = "g\xA0" "1.wav", .muzyk2 = "x.wav", .znak1 = "Nie", .znak2 = "Nie"}},
+        {"lone LF", {.lp = "02", .werset1 = "a\nb", .werset2 = "\n", .muzyk1 = "a.wav"}},
+        {"lone CR", {.lp = "03", .werset1 = "a\rb", .werset2 = "c\r", .muzyk2 = "b.wav"}},
+        {"CR LF", {.lp = "04", .werset1 = "a\r\nb\r\n", .werset2 = "\r\n\r\nc"}},
+        {"mixed breaks", {.lp = "05", .werset1 = "a\r\n\nb\r\r\nc\n\r", .werset2 = "\n\r"}},
+        {"DEL byte", {.lp = "06\x7F", .werset1 = "\x7F", .werset2 = "x\x7Fy", .muzyk1 = "\x7F.wav",
+                      .znak1 = "\x7F"}},
+        {"Polish letters", {.lp = "07", .werset1 = polish, .werset2 = "\xA3\xF3" "d\x9F\r\nx",
+                            .muzyk1 = "g\xB3os.wav", .muzyk2 = "\x9F\xF3\xB3w.mp3"}},
+        {"spaces and tabs", {.lp = " 08 ", .werset1 = "  a\t b  ", .werset2 = "\t", .znak2 = " "}},
+        {"bytes without a letter", {.lp = "09", .werset1 = "\x81\x83\x88\x90\x98"}},
+        {"NULL texts", {}},
+    };
+    fixture::RawLesson l;
+    for (const Case &c : cases) {
+        fixture::RawRecord r = c.record;
+        r.picture = jpeg;
+        l.records.push_back(r);
+    }
+    const std::string path = lessonPath();
+    fixture::writeLesson(path, l);
+    const char *const sql = "SELECT lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2, picture FROM mowa WHERE ID=";
+    const char *const columns[] = {"lp", "werset1", "werset2", "muzyk1", "muzyk2", "znak1", "znak2", "picture"};
+    std::map<long long, std::vector<fixture::RawValue>> before;
+    for (long long id = 1; id <= static_cast<long long>(std::size(cases)); ++id)
+        before[id] = fixture::query(path, sql + std::to_string(id)).at(0);
+    open(path);
+    w->edautor->setText(QString());
+    ASSERT_FALSE(w->Locked());
+    ASSERT_EQ(w->G1->RowCount() - 1, int(std::size(cases)));
+
+    for (int row = 1; row < w->G1->RowCount(); ++row) {
+        const long long id = w->G1->Cells(1, row).toLongLong();
+        SCOPED_TRACE(cases[id - 1].name);
+        loadRow(row);
+        ASSERT_EQ(w->CurrentID, id);
+        d->pushAnswer(MsgResult::Yes);
+        w->mnuZapis_zmianClick();
+        const auto after = fixture::query(path, sql + std::to_string(id)).at(0);
+        for (size_t c = 0; c < after.size(); ++c) {
+            const fixture::RawValue &was = before[id][c];
+            EXPECT_TRUE(after[c].bytes == was.bytes) << columns[c] << ": " << after[c].bytes.substr(0, 40);
+            if (was.isNull() && c < 7)
+                EXPECT_TRUE(after[c].isText() || after[c].isNull()) << columns[c];   // NULL may come back empty
+            else
+                EXPECT_EQ(after[c].type, was.type) << columns[c];
+        }
+    }
+    EXPECT_EQ(d->messages.size(), std::size(cases));   // the save questions only
+
+    // An unchanged record added as a new one is a byte-exact copy.
+    int first = 1;
+    while (w->G1->Cells(1, first) != QStringLiteral("1"))
+        ++first;
+    loadRow(first);
+    w->mnuDodajClick();
+    const auto copy = fixture::query(path, sql + std::to_string(w->CurrentID)).at(0);
+    for (size_t c = 0; c < copy.size(); ++c)
+        EXPECT_TRUE(copy[c].bytes == before[1][c].bytes) << columns[c];
+}
+
+// Typed text keeps its non-breaking spaces; an edited phrase takes CR LF line breaks.
+TEST_F(EditorTest, TypedTextKeepsNonBreakingSpaces)
+{
+    const std::string path = lessonOf(1);
+    loadRow(1);
+    w->memo1->clear();
+    typeText(w->memo1, QStringLiteral("a\u00A0b"));
+    QTest::keyClick(w->memo1, Qt::Key_Return);
+    typeText(w->memo1, QStringLiteral("ż\u00A0"));
+    w->edMuzyk1->clear();
+    typeText(w->edMuzyk1, QStringLiteral("g\u00A0.wav"));
+    d->pushAnswer(MsgResult::Yes);
+    w->mnuZapis_zmianClick();
+    EXPECT_EQ(raw(path, "werset1", 1), "a\xA0" "b\r\n\xBF\xA0");
+    EXPECT_EQ(raw(path, "muzyk1", 1), "g\xA0.wav");
+    w->mnuDodajClick();
+    EXPECT_EQ(raw(path, "werset1", w->CurrentID), "a\xA0" "b\r\n\xBF\xA0");
+}
+
+// "Nowa baza" on the name of an existing file asks once: the program's own message.
+TEST_F(EditorTest, NewLessonOnAnExistingNameAsksOnce)
+{
+    const std::string path = lessonPath("zerowa.db");
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("not a lesson");
+    f.close();
+    QStringList boxes;
+    bool sawFileDialog = false;
+    withRealDialogs([&] { w->mnuNowaClick(); },
+                    [&](QWidget *m) {
+                        if (auto *fd = qobject_cast<QFileDialog *>(m)) {
+                            sawFileDialog = true;
+                            fd->selectFile(QString::fromStdString(path));
+                            QTimer::singleShot(0, fd, [fd] { QMetaObject::invokeMethod(fd, "accept"); });
+                        } else if (auto *box = qobject_cast<QMessageBox *>(m)) {
+                            boxes << box->text();
+                            press(box, box->button(QMessageBox::Yes) ? QMessageBox::Yes : QMessageBox::Ok);
+                        } else {
+                            QTimer::singleShot(0, m, [m] { m->close(); });
+                        }
+                    });
+    ASSERT_TRUE(sawFileDialog);
+    EXPECT_EQ(boxes, QStringList{QStringLiteral("Plik taki już istnieje - proszę podaj inną nazwę!")});
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("not a lesson"));
+}
+
+// "Sprawdź kod" shows the whole stored identity: no line is wider than the box's text.
+TEST_F(EditorTest, CheckCodeMessageIsReadableInFull)
+{
+    const std::string path = newUnlocked();
+    w->edautor->setText(QStringLiteral("kaligrafowy autor lekcji angielskiego"));
+    w->edlekcja->setText(QStringLiteral("Lekcja pierwsza"));
+    w->bitKoduj_autoraClick();
+    const QString stored = w->edkod1->text() + w->edkod2->text() + w->edlekcja->text();
+    ASSERT_GT(stored.size(), 300);
+    QString shown;
+    int widest = 0, room = 0;
+    withRealDialogs([&] { w->bitSprawdzenieClick(); },
+                    [&](QWidget *m) {
+                        auto *box = qobject_cast<QMessageBox *>(m);
+                        if (!box) {
+                            QTimer::singleShot(0, m, [m] { m->close(); });
+                            return;
+                        }
+                        shown = box->text();
+                        if (auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label"))) {
+                            room = label->contentsRect().width();
+                            for (const QString &line : shown.split(QLatin1Char('\n')))
+                                widest = qMax(widest, label->fontMetrics().horizontalAdvance(line));
+                        }
+                        press(box, QMessageBox::Ok);
+                    });
+    EXPECT_EQ(QString(shown).remove(QLatin1Char('\n')), stored);
+    ASSERT_GT(room, 0);
+    EXPECT_LE(widest, room);
+}
+
+// Add and save write a record's texts and picture together or not at all.
+TEST_F(EditorTest, AddAndSaveOnAFullDiskWriteNothing)
+{
+    const std::string path = lessonOf(1);
+    loadRow(1);
+    const QString file = dir.path() + QStringLiteral("/duzy.jpg");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(noisyJpeg(300, 300));
+    f.close();
+    d->pushOpenFile(file);
+    w->btnFoto->click();
+    ASSERT_GT(w->Image1Bytes().size(), 40000);
+    // The lesson may not grow by a page: the small texts fit, the picture does not.
+    const auto pages = fixture::query(path, "PRAGMA page_count").at(0).at(0).bytes;
+    w->Database->GetTable("PRAGMA max_page_count = " + pages);
+
+    w->memo1->setPlainText(QStringLiteral("nowa fraza"));
+    d->clear();
+    w->bitDodaj->click();
+    ASSERT_EQ(d->messages.size(), 1u);
+    EXPECT_EQ(d->messages[0].kind, platform::MsgKind::Error);
+    EXPECT_EQ(fixture::countRows(path, "mowa"), 1);
+    EXPECT_EQ(w->CurrentID, 1);
+
+    d->clear();
+    w->Database.reset();   // a fresh connection: nothing of the failed add stays open
+    open(path);
+    w->edautor->setText(QString());
+    loadRow(1);
+    d->pushOpenFile(file);
+    w->btnFoto->click();
+    w->memo1->setPlainText(QStringLiteral("zmieniona"));
+    w->Database->GetTable("PRAGMA max_page_count = " + pages);
+    d->pushAnswer(MsgResult::Yes);
+    w->btnWstaw->click();
+    ASSERT_EQ(d->messages.size(), 2u);
+    EXPECT_EQ(d->messages[1].kind, platform::MsgKind::Error);
+    EXPECT_EQ(raw(path, "werset1", 1), "phrase 1");
+    EXPECT_TRUE(fixture::readValue(path, "mowa", "picture", 1).isNull());
+    EXPECT_EQ(fixture::query(path, "PRAGMA integrity_check").at(0).at(0).bytes, "ok");
+}
+
+// Saving a record that another program deleted says so and keeps the fields for an add.
+TEST_F(EditorTest, SavingARecordDeletedElsewhereSaysSo)
+{
+    const std::string path = lessonOf(3);
+    loadRow(2);
+    w->memo1->setPlainText(QStringLiteral("moja zmiana"));
+    w->btnUsuwaClick();   // answered OK: the placeholder
+    fixture::rawExec(path, "DELETE FROM mowa WHERE ID=2");
+
+    d->clear();
+    d->pushAnswer(MsgResult::Yes);
+    w->btnWstaw->click();
+    ASSERT_EQ(d->messages.size(), 2u);
+    EXPECT_EQ(d->messages[1].text,
+              QStringLiteral("Rekord 002 już nie istnieje w bazie – zapisz go jako nowy rekord (Ctrl+D)."));
+    EXPECT_EQ(fixture::countRows(path, "mowa"), 2);
+    EXPECT_TRUE(fixture::query(path, "SELECT ID FROM mowa WHERE werset1='moja zmiana'").empty());
+    EXPECT_EQ(w->memo1->toPlainText(), QStringLiteral("moja zmiana"));
+    EXPECT_EQ(w->edLp->text(), QStringLiteral("002"));
+    EXPECT_EQ(w->Image1Bytes(), PlaceholderJpeg());
+
+    // Ctrl+D then stores the edit as a new record.
+    w->bitDodaj->click();
+    EXPECT_EQ(fixture::countRows(path, "mowa"), 3);
+    EXPECT_EQ(raw(path, "werset1", w->CurrentID), "moja zmiana");
+
+    // A record without an order key is named by its ID.
+    loadRow(1);
+    w->edLp->clear();
+    fixture::rawExec(path, "DELETE FROM mowa WHERE ID=1");
+    d->clear();
+    d->pushAnswer(MsgResult::Yes);
+    w->btnWstaw->click();
+    EXPECT_EQ(d->lastText(),
+              QStringLiteral("Rekord o ID 1 już nie istnieje w bazie – zapisz go jako nowy rekord (Ctrl+D)."));
+}
+
+// The teacher's guide describes the program as it is.
+TEST(EditorGuide, DescribesWhatTheProgramDoes)
+{
+    QFile f(QStringLiteral(ORLIK_HELP_DIR "/Czeladnik.rtf"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QTextDocument doc;
+    QString error;
+    ASSERT_TRUE(platform::loadRtf(doc, f.readAll(), &error)) << error.toStdString();
+    const QString text = doc.toPlainText().simplified();
+    // No temporary picture file is written anywhere.
+    EXPECT_FALSE(text.contains(QStringLiteral("001.jpg")));
+    EXPECT_FALSE(text.contains(QStringLiteral("zapisywalny")));
+    // "Nowa baza" opens the new lesson at once.
+    EXPECT_FALSE(text.contains(QStringLiteral("otwórz nowy plik"), Qt::CaseInsensitive));
+    EXPECT_FALSE(text.contains(QStringLiteral("„Nowa baza”, potem „Otwórz bazę”")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Okno dalej pokazuje poprzednią lekcję")));
 }
 
 } // namespace
