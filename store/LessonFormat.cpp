@@ -10,6 +10,7 @@ const char *const kSelectAllOrdered = "SELECT * FROM mowa ORDER BY lp";
 const char *const kListQuery =
     "SELECT ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2, ID2, kod1, kod2, lekcja "
     "FROM  mowa,autor ORDER BY lp";
+const char *const kIdentityQuery = "SELECT ID2, kod1, kod2, lekcja FROM autor ORDER BY ID2";
 const char *const kHasRecordsQuery = "SELECT ID FROM mowa LIMIT 1";
 const char *const kListQueryAll = "SELECT * FROM  mowa,autor ORDER BY lp";
 const char *const kRepairStatement =

@@ -21,6 +21,8 @@ extern const char *const kSelectAllOrdered;
 // Pictures are never read by the list (same rows and order as
 // "SELECT * FROM  mowa,autor ORDER BY lp").
 extern const char *const kListQuery;
+// The identity row alone: "SELECT ID2, kod1, kod2, lekcja FROM autor ORDER BY ID2".
+extern const char *const kIdentityQuery;
 // Whether mowa holds any record; reads no picture, so the check costs the same
 // whatever the pictures weigh.
 extern const char *const kHasRecordsQuery;

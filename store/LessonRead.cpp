@@ -1,0 +1,107 @@
+#include "LessonRead.h"
+
+#include "LessonFormat.h"
+#include "MemoryStream.h"
+
+#include <limits>
+#include <stdexcept>
+
+namespace lesson {
+
+namespace {
+
+constexpr const char *kListNames[kListColumnCount] = {"ID", "lp", "werset1", "werset2",
+                                                      "muzyk1", "muzyk2", "znak1", "znak2"};
+
+std::string bytesOf(ISQLiteTable &t, int index)
+{
+    return t.FieldIsNull(std::uint32_t(index)) ? std::string() : t.Fields(std::uint32_t(index));
+}
+
+IdentityRow identityOf(ISQLiteTable &t)
+{
+    return {t.FieldByName("ID2"), t.FieldByName("kod1"), t.FieldByName("kod2"),
+            t.FieldByName("lekcja")};
+}
+
+} // namespace
+
+std::string_view ListRows::cell(int row, ListColumn c) const
+{
+    const std::size_t i = std::size_t(row) * kListColumnCount + std::size_t(c);
+    const std::uint32_t begin = i == 0 ? 0 : m_ends[i - 1];
+    return std::string_view(m_text).substr(begin, m_ends[i] - begin);
+}
+
+std::int64_t ListRows::id(int row) const
+{
+    const std::string_view v = cell(row, ListColumn::ID);
+    std::int64_t n = 0;
+    for (char ch : v) {
+        if (ch < '0' || ch > '9')
+            return 0;
+        n = n * 10 + (ch - '0');
+    }
+    return n;
+}
+
+void ListRows::appendRow(const std::string_view (&cells)[kListColumnCount])
+{
+    for (const std::string_view c : cells) {
+        if (m_text.size() + c.size() > std::numeric_limits<std::uint32_t>::max())
+            throw std::length_error("list text too large");
+        m_text.append(c);
+        m_ends.push_back(std::uint32_t(m_text.size()));
+    }
+}
+
+ListRows readList(ISQLiteDatabase &db)
+{
+    ISQLiteTablePtr t = db.GetTable(kListQuery);
+    ListRows rows;
+    if (t->RowCount() == 0)
+        return rows;
+    int index[kListColumnCount];
+    for (int c = 0; c < kListColumnCount; ++c)
+        index[c] = t->FieldIndex(kListNames[c]);
+    t->MoveFirst();
+    rows.setIdentity(identityOf(*t));
+    while (!t->EOF_()) {
+        std::string cells[kListColumnCount];
+        std::string_view views[kListColumnCount];
+        for (int c = 0; c < kListColumnCount; ++c) {
+            cells[c] = t->Fields(std::uint32_t(index[c]));
+            views[c] = cells[c];
+        }
+        rows.appendRow(views);
+        t->Next();
+    }
+    return rows;
+}
+
+std::optional<IdentityRow> readIdentity(ISQLiteDatabase &db)
+{
+    ISQLiteTablePtr t = db.GetTable(kIdentityQuery);
+    if (t->RowCount() == 0)
+        return std::nullopt;
+    t->MoveFirst();
+    return identityOf(*t);
+}
+
+std::optional<Record> readRecord(ISQLiteDatabase &db, std::int64_t id)
+{
+    ISQLiteTablePtr t = db.GetTable(selectRecordSql(id));
+    if (t->RowCount() == 0)
+        return std::nullopt;
+    t->MoveFirst();
+    Record r;
+    r.ID = t->FieldAsInteger(std::uint32_t(t->FieldIndex("ID")));
+    std::string *const texts[] = {&r.lp, &r.werset1, &r.werset2, &r.muzyk1,
+                                  &r.muzyk2, &r.znak1, &r.znak2};
+    for (int c = 1; c < kListColumnCount; ++c)
+        *texts[c - 1] = bytesOf(*t, t->FieldIndex(kListNames[c]));
+    r.picture = t->FieldAsBlobText(std::uint32_t(t->FieldIndex("picture")));
+    return r;
+}
+
+} // namespace lesson

@@ -1,0 +1,61 @@
+#pragma once
+// The two reads both programs make of a lesson: the record list (with the identity row
+// it is joined with) and one whole record. The SQL behind them is in LessonFormat.
+#include "uSQLite3.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lesson {
+
+// The identity row: lesson bytes of autor's four columns.
+struct IdentityRow {
+    std::string ID2, kod1, kod2, lekcja;
+};
+
+// The listed columns of a list row, in the order the lists show them.
+enum class ListColumn { ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2 };
+inline constexpr int kListColumnCount = 8;
+
+// Every row of the list query (mowa joined with autor, in lp order). The text is held
+// once, in one buffer, however many rows there are.
+class ListRows {
+public:
+    int size() const { return int(m_ends.size() / kListColumnCount); }
+    bool empty() const { return m_ends.empty(); }
+    std::string_view cell(int row, ListColumn c) const;
+    std::int64_t id(int row) const;
+    // The identity row as the first list row carries it; absent when the list is empty.
+    const std::optional<IdentityRow> &identity() const { return m_identity; }
+    // Bytes of text held (what a list costs beyond its row count).
+    std::size_t textBytes() const { return m_text.size(); }
+
+    void appendRow(const std::string_view (&cells)[kListColumnCount]);
+    void setIdentity(IdentityRow row) { m_identity = std::move(row); }
+
+private:
+    std::string m_text;
+    std::vector<std::uint32_t> m_ends;   // end offset of each cell, row after row
+    std::optional<IdentityRow> m_identity;
+};
+
+// Reads the whole list; raises the layer's exception when the lesson cannot be read.
+ListRows readList(ISQLiteDatabase &db);
+
+// The identity row alone (the first by ID2); absent when autor holds none.
+std::optional<IdentityRow> readIdentity(ISQLiteDatabase &db);
+
+// One record with every column, the picture included (NULL text reads as empty).
+struct Record {
+    std::int64_t ID = 0;
+    std::string lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2;
+    std::string picture;   // empty when NULL or empty
+};
+
+// Reads the record with this ID; absent when there is none.
+std::optional<Record> readRecord(ISQLiteDatabase &db, std::int64_t id);
+
+} // namespace lesson
