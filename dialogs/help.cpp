@@ -86,7 +86,7 @@ void TFhelp::FormShow()
     indents.setRightMargin(0);
     cursor.mergeBlockFormat(indents);
 
-    const QString path = platform::programFolder() + QLatin1Char('/') + m_fileName;
+    const QString path = platform::shippedFile(m_fileName);
     if (!QFileInfo::exists(path))
         return;
     RichEdit1->clear();

@@ -520,7 +520,7 @@ void TFEdycja::UpdateLessonCommands()
 
 void TFEdycja::mnuNowaClick()
 {
-    LastFolder = withSeparator(platform::programFolder());
+    LastFolder = withSeparator(platform::newFilesFolder());
     const auto chosen = platform::dialogs().saveFile(this, QStringLiteral("Nowa baza"), LastFolder,
                                                      QStringLiteral("zerowa.db"),
                                                      platform::qtFilter(QString::fromUtf8(kLessonFilter)));

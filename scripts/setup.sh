@@ -16,6 +16,7 @@ packages=(
   xvfb xauth xdotool imagemagick x11-utils
   espeak-ng sox lame libsox-fmt-mp3
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
+  dpkg-dev file lintian appstream
 )
 
 SUDO=""

@@ -443,7 +443,7 @@ void TFMain::FormCreate()
     m_hasloMasked = false;
     pnlAutor->hide();
     ApplyColors();
-    SettingsFile = platform::programFolder() + QStringLiteral("/Orlik.ini");
+    SettingsFile = platform::settingsFile(QStringLiteral("Orlik.ini"), QStringLiteral("lekcja/angielski.db"));
     connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] { m_spinHoldsRecordTime = false; });
     if (QFileInfo::exists(SettingsFile))
         ReadSettings();
@@ -510,7 +510,7 @@ void TFMain::ReadSettings()
         TFMain *w;
         ~Repaint() { w->ApplyColors(); }
     } repaintAfter{this};
-    platform::TIniFile ini(platform::programFolder() + QStringLiteral("/Orlik.ini"));
+    platform::TIniFile ini(SettingsFile);
     auto readLook = [&ini](const QString &okno, TPanelLook &look) {
         look.Color = ini.ReadInteger(okno, QStringLiteral("Kolor"), look.Color);
     };
@@ -548,7 +548,7 @@ void TFMain::ReadSettings()
 
 void TFMain::WriteSettings()
 {
-    platform::TIniFile ini(platform::programFolder() + QStringLiteral("/Orlik.ini"));
+    platform::TIniFile ini(SettingsFile);
     auto writeFont = [&ini](const QString &font, const TPanelLook &look) {
         ini.WriteString(font, QStringLiteral("FontName"), look.Font.family());
         ini.WriteInteger(font, QStringLiteral("FontColor"), look.FontColor);
