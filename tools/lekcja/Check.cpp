@@ -1,0 +1,219 @@
+#include "Check.h"
+
+#include "Errors.h"
+#include "LessonFile.h"
+#include "Media.h"
+#include "MediaPlayer.h"
+#include "PhraseCipher.h"
+#include "SoundPath.h"
+#include "TextCodec.h"
+
+#include <QFileInfo>
+#include <QHash>
+
+#include <map>
+
+namespace lekcja {
+
+namespace {
+
+// A byte the viewer would show as a character of a phrase: printable Windows-1250, tab
+// and line breaks. A wrong key turns a phrase into bytes that mostly are not.
+bool printable(unsigned char b)
+{
+    if (b == '\t' || b == '\r' || b == '\n')
+        return true;
+    if (b < 0x20 || b == 0x7F)
+        return false;
+    return b != 0x81 && b != 0x83 && b != 0x88 && b != 0x90 && b != 0x98;
+}
+
+bool plausibleText(const std::string &s)
+{
+    for (char c : s)
+        if (!printable(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+bool plausibleFileName(const std::string &s)
+{
+    if (!plausibleText(s))
+        return false;
+    for (char c : s)
+        if (c == '\t' || c == '\r' || c == '\n' || std::string_view("<>\"|?*").find(c) != std::string_view::npos)
+            return false;
+    return true;
+}
+
+struct SoundResult {
+    QString failure;   // empty when it opens and has a length
+};
+
+} // namespace
+
+std::vector<Problem> runCheck(const CheckOptions &o)
+{
+    const QString path = QFileInfo(o.lesson).absoluteFilePath();
+    auto db = openExistingLesson(path);
+    const QString dir = QFileInfo(path).absolutePath();
+    std::string key = DefaultLessonKey();
+    if (o.key) {
+        if (o.key->isEmpty() || !platform::firstUnencodable(*o.key).isNull())
+            throw UsageError(QStringLiteral("klucz lekcji (--klucz) musi być niepusty i zapisywalny w Windows-1250"));
+        key = platform::toAnsiStd(*o.key);
+    }
+
+    std::vector<Problem> problems;
+    try {
+        const IdentityInfo identity = readIdentity(*db);
+        if (!identity.tableExists)
+            problems.push_back({std::nullopt, QString(), QStringLiteral("identity"),
+                                QStringLiteral("lekcja nie ma tabeli autor: przeglądarka nie pokaże żadnego rekordu")});
+        else if (identity.rows == 0)
+            problems.push_back({std::nullopt, QString(), QStringLiteral("identity"),
+                                QStringLiteral("tabela autor jest pusta: przeglądarka nie pokaże żadnego rekordu")});
+        else if (identity.rows > 1)
+            problems.push_back({std::nullopt, QString(), QStringLiteral("identity"),
+                                QStringLiteral("tabela autor ma %1 wiersze: przeglądarka pokaże każdy rekord %1 razy")
+                                    .arg(identity.rows)});
+
+        auto rows = db->GetTable("SELECT ID, lp, werset1, werset2, muzyk1, muzyk2 FROM mowa ORDER BY lp, ID");
+        std::map<std::string, qint64> firstWithLp;
+        QHash<QString, SoundResult> measured;   // one measurement per file
+        std::unique_ptr<platform::IMediaPlayer> player;
+
+        for (rows->MoveFirst(); !rows->EOF_(); rows->Next()) {
+            const qint64 id = rows->FieldAsInteger(0);
+            const std::string lpBytes = rows->FieldAsString(1);
+            const QString lp = platform::fromAnsi(lpBytes);
+            const auto add = [&](const char *code, const QString &detail) {
+                problems.push_back({id, lp, QString::fromLatin1(code), detail});
+            };
+
+            if (lpBytes.find_first_not_of(" \t") == std::string::npos)
+                add("empty-lp", QStringLiteral("rekord nie ma lp (klucza kolejności)"));
+            else if (const auto first = firstWithLp.find(lpBytes); first != firstWithLp.end())
+                add("duplicate-lp", QStringLiteral("lp „%1” ma już rekord o ID %2").arg(lp).arg(first->second));
+            else
+                firstWithLp.emplace(lpBytes, id);
+
+            for (int i = 0; i < 2; ++i) {
+                const std::string phrase = rows->FieldAsString(static_cast<std::uint32_t>(2 + i));
+                const std::string sound = rows->FieldAsString(static_cast<std::uint32_t>(4 + i));
+                if (phrase.find_first_not_of(" \t\r\n") == std::string::npos) {
+                    add("empty-phrase", QStringLiteral("fraza %1 jest pusta").arg(i + 1));
+                } else if (looksEncoded(phrase) && !plausibleText(shownValue(phrase, key))) {
+                    add("not-decodable", QStringLiteral("fraza %1 wygląda na zakodowaną, ale nie rozkodowuje się tym "
+                                                        "kluczem").arg(i + 1));
+                    continue;   // its sound name is scrambled the same way: nothing more to say
+                }
+                bool encoded = false;
+                const std::string name = shownValue(sound, key, &encoded);
+                if (encoded && !plausibleFileName(name)) {
+                    add("not-decodable", QStringLiteral("nazwa dźwięku %1 wygląda na zakodowaną, ale nie rozkodowuje "
+                                                        "się tym kluczem").arg(i + 1));
+                    continue;
+                }
+                if (name.empty() || name == "brak")
+                    continue;   // no recording meant
+                const QString shownName = platform::fromAnsi(name);
+                const QString file = platform::resolveSoundFile(dir, shownName);
+                if (file.isEmpty()) {
+                    add("missing-sound", QStringLiteral("nie ma pliku dźwiękowego „%1” (fraza %2)").arg(shownName).arg(i + 1));
+                    continue;
+                }
+                if (!measured.contains(file)) {
+                    if (!player)
+                        player = platform::createRealMediaPlayer();
+                    SoundResult r;
+                    try {
+                        player->setFileName(file);
+                        player->open();
+                        if (player->lengthMs() <= 0)
+                            r.failure = QStringLiteral("plik nie ma długości");
+                    } catch (const platform::MediaError &e) {
+                        r.failure = QString::fromUtf8(e.what());
+                    }
+                    player->close();
+                    measured.insert(file, r);
+                }
+                const SoundResult &r = measured[file];
+                if (!r.failure.isEmpty())
+                    add("bad-sound", QStringLiteral("pliku dźwiękowego „%1” (fraza %2) nie można odtworzyć ani zmierzyć: %3")
+                                         .arg(shownName)
+                                         .arg(i + 1)
+                                         .arg(r.failure));
+            }
+
+            // The picture, one record at a time.
+            auto pic = db->GetTable("SELECT picture FROM mowa WHERE ID=" + std::to_string(id));
+            if (pic->Count() == 0 || pic->FieldIsNull(0)) {
+                add("no-picture", QStringLiteral("rekord nie ma obrazu, więc przeglądarka go nie pokaże"));
+                continue;
+            }
+            const std::string &bytes = pic->FieldAsBlob(0)->Data();
+            QSize size;
+            const QString failure =
+                checkJpeg(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), &size);
+            if (!failure.isEmpty())
+                add("bad-picture", failure);
+            else if (size.width() > kScreenWidth || size.height() > kScreenHeight)
+                add("large-picture", QStringLiteral("obraz %1 x %2 nie mieści się na ekranie %3 x %4 (uwaga)")
+                                         .arg(size.width())
+                                         .arg(size.height())
+                                         .arg(kScreenWidth)
+                                         .arg(kScreenHeight));
+        }
+    } catch (const ESQLiteException &e) {
+        throw NotALessonError(QStringLiteral("nie można odczytać lekcji „%1”: %2").arg(path, QString::fromUtf8(e.what())));
+    }
+    return problems;
+}
+
+QString problemLine(const Problem &p)
+{
+    const QString where = p.id ? QStringLiteral("%1 (ID %2)").arg(p.lp.isEmpty() ? QStringLiteral("(puste lp)") : p.lp).arg(*p.id)
+                               : QStringLiteral("(lekcja)");
+    return QStringLiteral("%1: %2 [%3]").arg(where, p.detail, p.code);
+}
+
+namespace {
+
+QString jsonString(const QString &s)
+{
+    QString out = QStringLiteral("\"");
+    for (const QChar c : s) {
+        switch (c.unicode()) {
+        case '"': out += QStringLiteral("\\\""); break;
+        case '\\': out += QStringLiteral("\\\\"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QChar(u'0'));
+            else
+                out += c;
+        }
+    }
+    return out + u'"';
+}
+
+} // namespace
+
+QString problemsJson(const std::vector<Problem> &problems)
+{
+    QString out = QStringLiteral("[");
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        const Problem &p = problems[i];
+        out += i == 0 ? QStringLiteral("\n  ") : QStringLiteral(",\n  ");
+        out += QStringLiteral("{\"id\": %1, \"lp\": %2, \"problem\": %3, \"detail\": %4}")
+                   .arg(p.id ? QString::number(*p.id) : QStringLiteral("null"), jsonString(p.lp), jsonString(p.code),
+                        jsonString(p.detail));
+    }
+    out += problems.empty() ? QStringLiteral("]\n") : QStringLiteral("\n]\n");
+    return out;
+}
+
+} // namespace lekcja

@@ -1,0 +1,177 @@
+#include "Export.h"
+
+#include "Errors.h"
+#include "LessonFile.h"
+#include "PhraseCipher.h"
+#include "SoundPath.h"
+#include "Table.h"
+#include "TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+
+namespace lekcja {
+
+namespace {
+
+const QChar kSeparator = u';';
+
+bool plainFileName(const QString &name)
+{
+    if (name.isEmpty() || name == u"." || name == u".." || name.endsWith(u'.') || name.endsWith(u' ') ||
+        name.startsWith(u' ') || name.startsWith(u'-') || name.startsWith(u'.'))
+        return false;
+    for (const QChar c : name)
+        if (c.unicode() < 0x20 || QStringLiteral("/\\:*?\"<>|").contains(c))
+            return false;
+    return true;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw DataError(QStringLiteral("nie można zapisać pliku „%1”: %2").arg(path, f.errorString()));
+}
+
+} // namespace
+
+QString csvField(const QString &value, QChar separator)
+{
+    const bool quote = value.contains(separator) || value.contains(u'"') || value.contains(u'\n') ||
+                       value.contains(u'\r') || (!value.isEmpty() && (value.front().isSpace() || value.back().isSpace()));
+    if (!quote)
+        return value;
+    QString v = value;
+    v.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + v + u'"';
+}
+
+QString pictureFileName(const QString &lp, qint64 id, QStringList &taken)
+{
+    QString stem;
+    if (plainFileName(lp)) {
+        stem = lp;
+    } else {
+        for (const QChar c : lp)
+            stem += (c.isLetterOrNumber() || c == u'-' || c == u'_') ? c : QChar(u'_');
+        if (stem.isEmpty() || stem.startsWith(u'-'))
+            stem = QStringLiteral("rekord-%1").arg(id);
+    }
+    QString name = stem + QStringLiteral(".jpg");
+    const auto isTaken = [&](const QString &n) { return taken.contains(n, Qt::CaseInsensitive); };
+    if (isTaken(name))
+        name = QStringLiteral("%1-%2.jpg").arg(stem).arg(id);
+    for (int n = 2; isTaken(name); ++n)
+        name = QStringLiteral("%1-%2-%3.jpg").arg(stem).arg(id).arg(n);
+    taken << name;
+    return name;
+}
+
+ExportResult runExport(const ExportOptions &o)
+{
+    ExportResult result;
+    std::shared_ptr<TSQLiteDatabase> db;
+    try {
+        db = openExistingLesson(QFileInfo(o.lesson).absoluteFilePath());
+    } catch (const NotALessonError &e) {
+        throw DataError(e.message());
+    }
+    const QString lessonDir = QFileInfo(o.lesson).absolutePath();
+    std::string key = DefaultLessonKey();
+    if (o.key) {
+        if (o.key->isEmpty() || !platform::firstUnencodable(*o.key).isNull())
+            throw UsageError(QStringLiteral("klucz lekcji (--klucz) musi być niepusty i zapisywalny w Windows-1250"));
+        key = platform::toAnsiStd(*o.key);
+    }
+
+    const QDir out(o.folder);
+    if (QFileInfo::exists(out.filePath(QStringLiteral("lekcja.csv"))) ||
+        QFileInfo::exists(out.filePath(QStringLiteral("obrazy"))))
+        throw DataError(QStringLiteral("w katalogu „%1” jest już eksport (lekcja.csv lub obrazy/); wybierz pusty katalog")
+                            .arg(o.folder));
+    if (!QDir().mkpath(out.filePath(QStringLiteral("obrazy"))))
+        throw DataError(QStringLiteral("nie można utworzyć katalogu „%1”").arg(out.filePath(QStringLiteral("obrazy"))));
+
+    QString csv = QString(QChar(0xFEFF));
+    QStringList header;
+    for (Column c : {Column::Lp, Column::Phrase1, Column::Phrase2, Column::Picture, Column::Sound1, Column::Sound2,
+                     Column::Mark1, Column::Mark2})
+        header << columnHeader(c);
+    csv += header.join(kSeparator) + QStringLiteral("\r\n");
+
+    QStringList takenPictures;
+    QSet<QString> copied;   // sound files already in the export, by their path there
+    try {
+        // Pictures are read one record at a time, so memory stays flat however long the lesson.
+        auto rows = db->GetTable("SELECT ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2 FROM mowa ORDER BY lp, ID");
+        for (rows->MoveFirst(); !rows->EOF_(); rows->Next()) {
+            const qint64 id = rows->FieldAsInteger(0);
+            const QString lp = platform::fromAnsi(rows->FieldAsString(1));
+            std::string text[4] = {rows->FieldAsString(2), rows->FieldAsString(3), rows->FieldAsString(4),
+                                   rows->FieldAsString(5)};
+            std::string marks[2] = {rows->FieldAsString(6), rows->FieldAsString(7)};
+
+            QString pictureCell;
+            auto pic = db->GetTable("SELECT picture FROM mowa WHERE ID=" + std::to_string(id));
+            if (pic->Count() > 0 && !pic->FieldIsNull(0)) {
+                const std::string &bytes = pic->FieldAsBlob(0)->Data();
+                const QString name = pictureFileName(lp, id, takenPictures);
+                writeFile(out.filePath(QStringLiteral("obrazy/") + name), QByteArray::fromStdString(bytes));
+                pictureCell = QStringLiteral("obrazy/") + name;
+                ++result.pictures;
+            }
+
+            for (int i = 0; i < 2; ++i) {
+                std::string &phrase = text[i];
+                std::string &sound = text[2 + i];
+                bool encoded = false;
+                const std::string shownSound = shownValue(sound, key, &encoded);
+                if (o.decode) {
+                    bool phraseEncoded = false;
+                    phrase = shownValue(phrase, key, &phraseEncoded);
+                    if (encoded)
+                        sound = shownSound == "brak" ? std::string() : shownSound;
+                    if (phraseEncoded || encoded)
+                        marks[i] = "Nie";
+                }
+                if (shownSound.empty() || shownSound == "brak")
+                    continue;
+                // Found exactly where the viewer looks, copied under the name it is looked up by.
+                const QString name = platform::fromAnsi(shownSound);
+                const QString found = platform::resolveSoundFile(lessonDir, name);
+                if (found.isEmpty()) {
+                    result.warnings << QStringLiteral("%1: nie ma pliku dźwiękowego „%2”").arg(lp, name);
+                    continue;
+                }
+                QString relative = name;
+                relative.replace(u'\\', u'/');
+                const QString target = QDir::cleanPath(out.filePath(relative));
+                if (copied.contains(target))
+                    continue;
+                QDir().mkpath(QFileInfo(target).absolutePath());
+                QFile::remove(target);
+                if (!QFile::copy(found, target))
+                    throw DataError(QStringLiteral("nie można skopiować pliku „%1” do „%2”").arg(found, target));
+                copied.insert(target);
+                ++result.soundsCopied;
+            }
+
+            QStringList fields{lp, platform::fromAnsi(text[0]), platform::fromAnsi(text[1]), pictureCell,
+                               platform::fromAnsi(text[2]), platform::fromAnsi(text[3]), platform::fromAnsi(marks[0]),
+                               platform::fromAnsi(marks[1])};
+            for (QString &f : fields)
+                f = csvField(f, kSeparator);
+            csv += fields.join(kSeparator) + QStringLiteral("\r\n");
+            ++result.records;
+        }
+    } catch (const ESQLiteException &e) {
+        throw DataError(QStringLiteral("błąd odczytu lekcji: %1").arg(QString::fromUtf8(e.what())));
+    }
+    writeFile(out.filePath(QStringLiteral("lekcja.csv")), csv.toUtf8());
+    return result;
+}
+
+} // namespace lekcja

@@ -1,0 +1,432 @@
+#include "Import.h"
+
+#include "Errors.h"
+#include "LessonFile.h"
+#include "LessonFormat.h"
+#include "LessonIdentity.h"
+#include "Media.h"
+#include "PhraseCipher.h"
+#include "PlaceholderJpeg.h"
+#include "SoundPath.h"
+#include "TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryFile>
+
+#include <map>
+
+#include <sys/stat.h>
+
+namespace lekcja {
+
+namespace {
+
+// "znak „Ж” nie ma odpowiednika w kodowaniu Windows-1250" for the first such character.
+std::string ansiOrThrow(const QString &text, int row)
+{
+    const QChar bad = platform::firstUnencodable(text);
+    if (bad.isNull())
+        return platform::toAnsiStd(text);
+    const qsizetype at = text.indexOf(bad);
+    const QString shown = bad.isHighSurrogate() ? text.mid(at, 2) : QString(bad);
+    const QString message = QStringLiteral("znak „%1” nie ma odpowiednika w kodowaniu Windows-1250").arg(shown);
+    if (row > 0)
+        throw rowError(row, message);
+    throw DataError(message);
+}
+
+bool isPlainNumber(const std::string &lp)
+{
+    if (lp.empty())
+        return false;
+    for (char c : lp)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+bool sameContent(const QString &a, const QString &b)
+{
+    QFile fa(a), fb(b);
+    if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+        return false;
+    while (!fa.atEnd()) {
+        if (fa.read(1 << 16) != fb.read(1 << 16))
+            return false;
+    }
+    return true;
+}
+
+// A file named by a table cell: relative to the media folder (or absolute), '\' taken as
+// a separator, and letter case forgiven as the viewer forgives it.
+QString findMediaFile(const QString &base, const QString &cell)
+{
+    QString name = cell;
+    name.replace(u'\\', u'/');
+    const QFileInfo exact(QDir(base), name);
+    if (exact.isFile())
+        return exact.absoluteFilePath();
+    return platform::resolveSoundFile(base, cell);
+}
+
+QString safeNamePart(const QString &text)
+{
+    QString out;
+    for (const QChar c : text)
+        out += (c.isLetterOrNumber() || c == u'-' || c == u'_') ? c : QChar(u'_');
+    return out;
+}
+
+mode_t currentUmask()
+{
+    const mode_t m = ::umask(0);
+    ::umask(m);
+    return m;
+}
+
+// Files written beside the lesson under temporary names; removed unless put in place.
+class PendingFiles {
+public:
+    explicit PendingFiles(QString folder) : m_folder(std::move(folder)) {}
+    ~PendingFiles()
+    {
+        for (const auto &p : m_files)
+            QFile::remove(p.temp);
+        if (!m_lessonTemp.isEmpty()) {
+            QFile::remove(m_lessonTemp);
+            QFile::remove(m_lessonTemp + QStringLiteral("-journal"));
+        }
+    }
+    // A new empty file in the lesson's folder, hidden and marked as unfinished.
+    QString newTemp(const QString &finalName)
+    {
+        QTemporaryFile t(QDir(m_folder).filePath(QStringLiteral(".%1.XXXXXX.czesc").arg(finalName)));
+        t.setAutoRemove(false);
+        if (!t.open())
+            throw DataError(QStringLiteral("nie można utworzyć pliku w katalogu „%1”: %2").arg(m_folder, t.errorString()));
+        // Temporary files are private; the finished ones get the rights of any new file.
+        ::fchmod(t.handle(), 0666 & ~currentUmask());
+        return t.fileName();
+    }
+    void add(const QString &temp, const QString &finalPath) { m_files.push_back({temp, finalPath}); }
+    void setLessonTemp(const QString &t) { m_lessonTemp = t; }
+    // After the commit: every file under its own name.
+    void putInPlace(const QString &lessonPath)
+    {
+        if (!m_lessonTemp.isEmpty()) {
+            if (!QFile::rename(m_lessonTemp, lessonPath))
+                throw DataError(QStringLiteral("nie można zapisać lekcji pod nazwą „%1” (czy ktoś właśnie ją utworzył?)")
+                                    .arg(lessonPath));
+            m_lessonTemp.clear();
+        }
+        QStringList failed;
+        for (const auto &p : m_files)
+            if (!QFile::rename(p.temp, p.finalPath))
+                failed << p.finalPath;
+        m_files.clear();
+        if (!failed.isEmpty())
+            throw DataError(QStringLiteral("rekordy zapisano, ale nie można nadać nazw plikom dźwiękowym: %1")
+                                .arg(failed.join(QStringLiteral(", "))));
+    }
+private:
+    struct File {
+        QString temp, finalPath;
+    };
+    QString m_folder;
+    std::vector<File> m_files;
+    QString m_lessonTemp;
+};
+
+void copyInto(const QString &source, const QString &target, int row)
+{
+    QFile in(source), out(target);
+    if (!in.open(QIODevice::ReadOnly))
+        throw rowError(row, QStringLiteral("nie można odczytać pliku „%1”: %2").arg(source, in.errorString()));
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw rowError(row, QStringLiteral("nie można zapisać pliku „%1”: %2").arg(target, out.errorString()));
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 16);
+        if (out.write(chunk) != chunk.size())
+            throw rowError(row, QStringLiteral("nie można zapisać pliku „%1”: %2").arg(target, out.errorString()));
+    }
+}
+
+struct PlannedSound {
+    QString source;   // empty for a recording made by --mowa
+    int row = 0;
+};
+
+} // namespace
+
+namespace {
+
+ImportResult importTable(const ImportOptions &o, Progress &progress)
+{
+    ImportResult result;
+    const auto cancelled = [&] { return o.cancelled && o.cancelled(); };
+
+    const Table table = readTable(o.table, o.encoding);
+    const QString mediaDir = o.mediaDir.isEmpty() ? QFileInfo(o.table).absolutePath()
+                                                  : QFileInfo(o.mediaDir).absoluteFilePath();
+    if (!QFileInfo(mediaDir).isDir())
+        throw DataError(QStringLiteral("nie ma katalogu „%1” z obrazami i dźwiękami").arg(mediaDir));
+
+    std::string key = DefaultLessonKey();
+    if (o.key) {
+        if (o.key->isEmpty())
+            throw UsageError(QStringLiteral("klucz lekcji (--klucz) nie może być pusty"));
+        key = ansiOrThrow(*o.key, 0);
+    }
+
+    const Speaker speaker(o.espeakProgram, o.lameProgram);
+    QStringList voices = o.voices;
+    if (voices.size() == 1)
+        voices << voices.first();
+    for (const QString &v : voices)
+        speaker.checkVoice(v);
+
+    const QFileInfo lessonInfo(o.lesson);
+    const QString lessonPath = lessonInfo.absoluteFilePath();
+    const QString folder = lessonInfo.absolutePath();
+    const bool exists = lessonInfo.exists();
+    result.created = !exists;
+
+    // Declared before the connection, so a failure closes (and rolls back) the connection
+    // before the unfinished files go.
+    PendingFiles pending(folder);
+    std::shared_ptr<TSQLiteDatabase> db;
+    long long highestLp = 0;
+    if (exists) {
+        try {
+            db = openExistingLesson(lessonPath);
+        } catch (const NotALessonError &e) {
+            throw DataError(e.message());
+        }
+        const IdentityInfo id = readIdentity(*db);
+        if (id.rows == 0)
+            throw DataError(QStringLiteral("lekcja „%1” nie ma wiersza tożsamości (tabela autor), więc nie można "
+                                           "sprawdzić kodu autora")
+                                .arg(lessonPath));
+        const std::string code = ansiOrThrow(o.authorCode.value_or(QString()), 0);
+        if (!identity::AuthorCodeUnlocks(id.kod1, code))
+            throw DataError(QStringLiteral("kod autora nie pasuje do lekcji „%1”: rekordy dopisuje tylko jej autor "
+                                           "(podaj właściwy --kod-autora)")
+                                .arg(lessonPath));
+        auto lps = db->GetTable("SELECT lp FROM mowa");
+        for (lps->MoveFirst(); !lps->EOF_(); lps->Next()) {
+            const std::string lp = lps->FieldAsString(0);
+            if (isPlainNumber(lp) && lp.size() < 18)
+                highestLp = std::max(highestLp, std::stoll(lp));
+        }
+    } else {
+        if (!o.authorCode)
+            throw UsageError(QStringLiteral("nowa lekcja potrzebuje kodu autora: podaj --kod-autora KOD"));
+        if (!QFileInfo(folder).isDir())
+            throw DataError(QStringLiteral("nie ma katalogu „%1”, w którym ma powstać lekcja").arg(folder));
+    }
+    // Explicit numbers of the table count too, so a generated lp never repeats one.
+    for (const TableRow &r : table.rows) {
+        const QString lp = r.cells[int(Column::Lp)];
+        bool ok = false;
+        const long long v = lp.toLongLong(&ok);
+        if (ok && isPlainNumber(lp.toStdString()) && lp.size() < 18)
+            highestLp = std::max(highestLp, v);
+    }
+
+    if (!o.dryRun && !exists) {
+        const std::string name = ansiOrThrow(o.lessonName.isEmpty() ? lessonInfo.completeBaseName() : o.lessonName, 0);
+        const std::string code = ansiOrThrow(*o.authorCode, 0);
+        const QString temp = pending.newTemp(lessonInfo.fileName());
+        pending.setLessonTemp(temp);
+        db = std::make_shared<TSQLiteDatabase>(fileBytes(temp));
+        lesson::createNewLesson(*db);
+        // The seed record is not the teacher's: the lesson holds only the table's rows.
+        db->ExecSQL("DELETE FROM mowa");
+        const identity::IdentityRow row = identity::MakeIdentityRow(code, name);
+        lesson::saveIdentity(*db, db->GetTableValue("SELECT ID2 FROM autor"), row.kod1, row.kod2, row.lekcja);
+    } else if (o.dryRun && !exists) {
+        ansiOrThrow(o.lessonName, 0);
+        ansiOrThrow(*o.authorCode, 0);
+    }
+    if (db && !o.dryRun)
+        db->BeginTransaction();
+
+    std::map<QString, PlannedSound> planned;   // bare name beside the lesson -> where from
+    const QString speechBase = safeNamePart(lessonInfo.completeBaseName());
+    const QByteArray placeholder = platform::PlaceholderJpeg();
+
+    progress.start(int(table.rows.size()), QStringLiteral("import"));
+    int done = 0;
+    for (const TableRow &r : table.rows) {
+        if (cancelled())
+            throw Interrupted();
+        const auto cell = [&](Column c) -> const QString & { return r.cells[static_cast<std::size_t>(c)]; };
+
+        lesson::RecordFields f;
+        f.lp = ansiOrThrow(cell(Column::Lp), r.row);
+        if (f.lp.empty()) {
+            char buf[32];
+            std::snprintf(buf, sizeof buf, "%03lld", ++highestLp);
+            f.lp = buf;
+        }
+        f.werset1 = ansiOrThrow(cell(Column::Phrase1), r.row);
+        f.werset2 = ansiOrThrow(cell(Column::Phrase2), r.row);
+        f.znak1 = ansiOrThrow(cell(Column::Mark1), r.row);
+        f.znak2 = ansiOrThrow(cell(Column::Mark2), r.row);
+
+        // The picture.
+        QByteArray jpeg;
+        const QString pictureCell = cell(Column::Picture).trimmed();
+        if (pictureCell.isEmpty()) {
+            jpeg = placeholder;
+            ++result.placeholders;
+        } else {
+            const QString path = findMediaFile(mediaDir, pictureCell);
+            if (path.isEmpty())
+                throw rowError(r.row, QStringLiteral("nie ma pliku „%1”").arg(pictureCell));
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw rowError(r.row, QStringLiteral("nie można odczytać pliku „%1”: %2").arg(path, file.errorString()));
+            try {
+                const LessonPicture pic = lessonPicture(file.readAll(), o.maxPicture);
+                jpeg = pic.jpeg;
+                result.picturesConverted += pic.converted ? 1 : 0;
+            } catch (const PictureError &e) {
+                throw rowError(r.row, QStringLiteral("obraz „%1”: %2").arg(pictureCell, e.reason()));
+            }
+        }
+
+        // The two sounds.
+        std::string *names[2] = {&f.muzyk1, &f.muzyk2};
+        const std::string *phrases[2] = {&f.werset1, &f.werset2};
+        for (int i = 0; i < 2; ++i) {
+            const QString soundCell = cell(i == 0 ? Column::Sound1 : Column::Sound2).trimmed();
+            if (soundCell.isEmpty()) {
+                if (voices.isEmpty() || phrases[i]->empty())
+                    continue;
+                // A recording of the phrase, named after the lesson, lp and phrase number.
+                const QString stem = QStringLiteral("%1_%2_%3").arg(speechBase, safeNamePart(platform::fromAnsi(f.lp))).arg(i + 1);
+                QString bare = stem + speaker.extension();
+                for (int n = 2; planned.count(bare) || QFileInfo::exists(QDir(folder).filePath(bare)); ++n)
+                    bare = QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(speaker.extension());
+                planned[bare] = PlannedSound{QString(), r.row};
+                if (!o.dryRun) {
+                    const QString temp = pending.newTemp(bare);
+                    pending.add(temp, QDir(folder).filePath(bare));
+                    try {
+                        speaker.speak(voices.at(i), platform::fromAnsi(*phrases[i]), temp);
+                    } catch (const DataError &e) {
+                        if (cancelled())
+                            throw Interrupted();
+                        throw rowError(r.row, e.message());
+                    }
+                }
+                *names[i] = ansiOrThrow(bare, r.row);
+                ++result.soundsSpoken;
+                continue;
+            }
+
+            const std::string cellBytes = ansiOrThrow(soundCell, r.row);
+            QString source = findMediaFile(mediaDir, soundCell);
+            bool keepCell = false;
+            if (source.isEmpty() && looksEncoded(cellBytes)) {
+                // An encoded name, as an export without --rozkoduj writes it: the file is
+                // found under the decoded name and the cell is stored as it is.
+                const QString decoded = platform::fromAnsi(shownValue(cellBytes, key));
+                if (decoded == u"brak") {
+                    *names[i] = cellBytes;
+                    continue;
+                }
+                source = findMediaFile(mediaDir, decoded);
+                keepCell = !source.isEmpty();
+            }
+            if (source.isEmpty())
+                throw rowError(r.row, QStringLiteral("nie ma pliku „%1”").arg(soundCell));
+            const QString bare = QFileInfo(source).fileName();
+            const std::string bareBytes = ansiOrThrow(bare, r.row);
+            const QString target = QDir(folder).filePath(bare);
+            *names[i] = keepCell ? cellBytes : bareBytes;
+
+            const auto earlier = planned.find(bare);
+            if (earlier != planned.end()) {
+                const PlannedSound &p = earlier->second;
+                if (p.source.isEmpty() || (QFileInfo(p.source).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
+                                           !sameContent(p.source, source)))
+                    throw rowError(r.row, QStringLiteral("plik „%1” ma tę samą nazwę co plik „%2” z wiersza %3, ale inną treść")
+                                              .arg(source, p.source.isEmpty() ? QStringLiteral("(nagranie mowy)") : p.source)
+                                              .arg(p.row));
+                continue;
+            }
+            if (QFileInfo::exists(target)) {
+                if (QFileInfo(target).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
+                    !sameContent(target, source))
+                    throw rowError(r.row, QStringLiteral("w katalogu lekcji jest już inny plik „%1”, a plik „%2” ma tę samą nazwę")
+                                              .arg(target, source));
+                planned[bare] = PlannedSound{source, r.row};
+                ++result.soundsReused;
+                continue;
+            }
+            planned[bare] = PlannedSound{source, r.row};
+            if (!o.dryRun) {
+                const QString temp = pending.newTemp(bare);
+                pending.add(temp, target);
+                copyInto(source, temp, r.row);
+            }
+            ++result.soundsCopied;
+        }
+
+        if (o.encode) {
+            std::string *phraseOut[2] = {&f.werset1, &f.werset2};
+            std::string *marks[2] = {&f.znak1, &f.znak2};
+            for (int i = 0; i < 2; ++i) {
+                if (phraseOut[i]->empty())
+                    continue;   // as the editor: an empty phrase is not encoded
+                if (names[i]->empty())
+                    *names[i] = "brak";
+                *phraseOut[i] = PhraseCipher("E", *phraseOut[i], key);
+                *names[i] = PhraseCipher("E", *names[i], key);
+                *marks[i] = "Zak";
+            }
+        }
+
+        if (!o.dryRun) {
+            db->ExecSQLBound("INSERT INTO mowa (ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2) "
+                             "VALUES (NULL, ?, ?, ?, ?, ?, ?, ?)",
+                             {f.lp, f.werset1, f.werset2, f.muzyk1, f.muzyk2, f.znak1, f.znak2});
+            lesson::savePicture(*db, db->GetLastInsertRowID(), std::string(jpeg.constData(), std::size_t(jpeg.size())));
+        }
+        ++result.records;
+        progress.step(++done);
+    }
+    progress.finish();
+
+    if (cancelled())
+        throw Interrupted();
+    if (o.dryRun)
+        return result;
+
+    // Ctrl+C from here on waits: the commit and the renames belong together.
+    InterruptHold hold;
+    db->Commit();
+    db.reset();
+    pending.putInPlace(lessonPath);
+    return result;
+}
+
+} // namespace
+
+ImportResult runImport(const ImportOptions &options, Progress &progress)
+{
+    try {
+        return importTable(options, progress);
+    } catch (const ESQLiteException &e) {
+        throw DataError(QStringLiteral("błąd bazy danych lekcji: %1").arg(QString::fromUtf8(e.what())));
+    } catch (const EConvertError &e) {
+        throw DataError(QStringLiteral("nie można zakodować frazy: %1").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+} // namespace lekcja

@@ -1,0 +1,291 @@
+#include "Table.h"
+
+#include "Errors.h"
+#include "TextCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+
+namespace lekcja {
+
+namespace {
+
+struct Name {
+    const char16_t *text;
+    Column column;
+};
+
+const Name kNames[] = {
+    {u"lp", Column::Lp},
+    {u"fraza1", Column::Phrase1},   {u"phrase1", Column::Phrase1},
+    {u"fraza2", Column::Phrase2},   {u"phrase2", Column::Phrase2},
+    {u"obraz", Column::Picture},    {u"picture", Column::Picture},
+    {u"dzwiek1", Column::Sound1},   {u"dźwięk1", Column::Sound1}, {u"sound1", Column::Sound1},
+    {u"dzwiek2", Column::Sound2},   {u"dźwięk2", Column::Sound2}, {u"sound2", Column::Sound2},
+    {u"znak1", Column::Mark1},      {u"mark1", Column::Mark1},
+    {u"znak2", Column::Mark2},      {u"mark2", Column::Mark2},
+};
+
+// Offset of the first byte that is not part of well-formed UTF-8, or -1.
+qsizetype firstBadUtf8(const QByteArray &b)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(b.constData());
+    const qsizetype n = b.size();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = p[i];
+        int len = 0;
+        char32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            len = 2;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            len = 3;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            len = 4;
+            cp = c & 0x07;
+        } else {
+            return i;
+        }
+        if (i + len > n)
+            return i;
+        for (int k = 1; k < len; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return i;
+            cp = (cp << 6) | (p[i + k] & 0x3F);
+        }
+        const char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (cp < minimum[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return i;
+        i += len;
+    }
+    return -1;
+}
+
+QString decodeTable(const QByteArray &bytes, TableEncoding encoding)
+{
+    if (encoding == TableEncoding::Cp1250)
+        return platform::fromAnsi(bytes);
+    QByteArray body = bytes;
+    if (body.startsWith("\xEF\xBB\xBF"))
+        body.remove(0, 3);
+    const qsizetype bad = firstBadUtf8(body);
+    if (bad >= 0) {
+        const int line = 1 + int(body.left(bad).count('\n'));
+        throw DataError(QStringLiteral("tabela nie jest zapisana w UTF-8 (niepoprawny bajt w linii %1); "
+                                       "tabelę zapisaną w Windows-1250 wczytaj z opcją --kodowanie cp1250")
+                            .arg(line));
+    }
+    return QString::fromUtf8(body);
+}
+
+bool blank(const QStringList &fields)
+{
+    for (const QString &f : fields)
+        if (!f.trimmed().isEmpty())
+            return false;
+    return true;
+}
+
+} // namespace
+
+std::optional<Column> columnFromName(const QString &name)
+{
+    const QString key = name.trimmed().toLower();
+    for (const Name &n : kNames)
+        if (key == QString::fromUtf16(n.text))
+            return n.column;
+    return std::nullopt;
+}
+
+QString columnHeader(Column c)
+{
+    switch (c) {
+    case Column::Lp: return QStringLiteral("lp");
+    case Column::Phrase1: return QStringLiteral("fraza1");
+    case Column::Phrase2: return QStringLiteral("fraza2");
+    case Column::Picture: return QStringLiteral("obraz");
+    case Column::Sound1: return QStringLiteral("dźwięk1");
+    case Column::Sound2: return QStringLiteral("dźwięk2");
+    case Column::Mark1: return QStringLiteral("znak1");
+    case Column::Mark2: return QStringLiteral("znak2");
+    }
+    return QString();
+}
+
+QString acceptedColumnNames()
+{
+    QStringList names;
+    for (const Name &n : kNames)
+        names << QString::fromUtf16(n.text);
+    return names.join(QStringLiteral(", "));
+}
+
+QChar separatorFor(const QString &path, const QString &headerText)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == u"tsv" || suffix == u"txt")
+        return u'\t';
+    if (suffix != u"csv")
+        throw UsageError(QStringLiteral("nieznany rodzaj tabeli „%1”: podaj plik .csv, .tsv albo .txt")
+                             .arg(QFileInfo(path).fileName()));
+    int commas = 0, semicolons = 0;
+    bool quoted = false;
+    for (const QChar c : headerText) {
+        if (c == u'"')
+            quoted = !quoted;
+        else if (!quoted && (c == u'\n' || c == u'\r'))
+            break;
+        else if (!quoted && c == u',')
+            ++commas;
+        else if (!quoted && c == u';')
+            ++semicolons;
+    }
+    return semicolons > commas ? QChar(u';') : QChar(u',');
+}
+
+std::vector<RawRecord> splitRecords(const QString &text, QChar sep)
+{
+    std::vector<RawRecord> out;
+    RawRecord rec;
+    rec.row = 1;
+    QString field;
+    bool inQuotes = false;
+    bool fieldStarted = false;   // something (even a quote) was read for this field
+    int quoteRow = 0;
+    const qsizetype n = text.size();
+
+    auto endField = [&] {
+        rec.fields << field;
+        field.clear();
+        fieldStarted = false;
+    };
+    auto endRecord = [&] {
+        endField();
+        const int next = rec.row + 1;
+        out.push_back(std::move(rec));
+        rec = RawRecord();
+        rec.row = next;
+    };
+
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (inQuotes) {
+            if (c == u'"') {
+                if (i + 1 < n && text.at(i + 1) == u'"') {
+                    field += u'"';
+                    ++i;
+                } else {
+                    inQuotes = false;
+                }
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == u'"' && !fieldStarted) {
+            inQuotes = true;
+            fieldStarted = true;
+            quoteRow = rec.row;
+        } else if (c == sep) {
+            endField();
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+                ++i;
+            endRecord();
+        } else {
+            field += c;
+            fieldStarted = true;
+        }
+    }
+    if (inQuotes)
+        throw rowError(quoteRow, QStringLiteral("cudzysłów otwarty w tym wierszu nie został zamknięty"));
+    // A last line without a line break still counts; a final line break adds no row.
+    if (fieldStarted || !field.isEmpty() || !rec.fields.isEmpty())
+        endRecord();
+    return out;
+}
+
+Table parseTable(const QByteArray &bytes, TableEncoding encoding, QChar separator)
+{
+    const QString text = decodeTable(bytes, encoding);
+    if (separator.isNull())
+        separator = separatorFor(QStringLiteral("tabela.csv"), text);
+    std::vector<RawRecord> records = splitRecords(text, separator);
+
+    Table table;
+    std::size_t first = 0;
+    while (first < records.size() && blank(records[first].fields))
+        ++first;
+    if (first == records.size())
+        throw DataError(QStringLiteral("tabela jest pusta: pierwszy wiersz musi nazywać kolumny (%1)")
+                            .arg(acceptedColumnNames()));
+
+    const RawRecord &header = records[first];
+    QStringList names = header.fields;
+    // Spreadsheets often add empty cells at the end of a row.
+    while (!names.isEmpty() && names.last().trimmed().isEmpty())
+        names.removeLast();
+    std::vector<int> columnOf(static_cast<std::size_t>(names.size()), -1);
+    std::array<QString, kColumnCount> seenAs;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString name = names.at(i).trimmed();
+        if (name.isEmpty())
+            throw rowError(header.row, QStringLiteral("kolumna %1 nagłówka nie ma nazwy (dozwolone: %2)")
+                                           .arg(i + 1)
+                                           .arg(acceptedColumnNames()));
+        const std::optional<Column> c = columnFromName(name);
+        if (!c)
+            throw rowError(header.row, QStringLiteral("nieznana kolumna „%1” (dozwolone: %2)")
+                                           .arg(name, acceptedColumnNames()));
+        const int k = static_cast<int>(*c);
+        if (table.present[k]) {
+            const QString how = seenAs[k].compare(name, Qt::CaseInsensitive) == 0
+                                    ? QStringLiteral("kolumna „%1” występuje w nagłówku dwa razy").arg(name)
+                                    : QStringLiteral("kolumna „%1” powtarza kolumnę „%2”").arg(name, seenAs[k]);
+            throw rowError(header.row, how);
+        }
+        table.present[k] = true;
+        seenAs[k] = name;
+        columnOf[static_cast<std::size_t>(i)] = k;
+    }
+
+    for (std::size_t r = first + 1; r < records.size(); ++r) {
+        const RawRecord &rec = records[r];
+        if (blank(rec.fields))
+            continue;
+        TableRow row;
+        row.row = rec.row;
+        for (qsizetype i = 0; i < rec.fields.size(); ++i) {
+            if (i >= names.size()) {
+                if (!rec.fields.at(i).trimmed().isEmpty())
+                    throw rowError(rec.row, QStringLiteral("wiersz ma %1 komórek, a nagłówek nazywa tylko %2 kolumn")
+                                                .arg(rec.fields.size())
+                                                .arg(names.size()));
+                continue;
+            }
+            row.cells[static_cast<std::size_t>(columnOf[static_cast<std::size_t>(i)])] = rec.fields.at(i);
+        }
+        table.rows.push_back(std::move(row));
+    }
+    return table;
+}
+
+Table readTable(const QString &path, TableEncoding encoding)
+{
+    QFile f(path);
+    if (!QFileInfo(path).isFile())
+        throw DataError(QStringLiteral("nie ma pliku tabeli „%1”").arg(path));
+    if (!f.open(QIODevice::ReadOnly))
+        throw DataError(QStringLiteral("nie można odczytać tabeli „%1”: %2").arg(path, f.errorString()));
+    const QByteArray bytes = f.readAll();
+    // The separator is decided on the header, once the text is decoded.
+    const QString text = decodeTable(bytes, encoding);
+    return parseTable(bytes, encoding, separatorFor(path, text));
+}
+
+} // namespace lekcja

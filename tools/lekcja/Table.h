@@ -1,0 +1,55 @@
+#pragma once
+// A table of records as teachers keep them: CSV (comma or semicolon) or tab-separated,
+// UTF-8 or Windows-1250, first row naming the columns.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace lekcja {
+
+enum class Column { Lp, Phrase1, Phrase2, Picture, Sound1, Sound2, Mark1, Mark2 };
+inline constexpr int kColumnCount = 8;
+
+enum class TableEncoding { Utf8, Cp1250 };
+
+// The column a header name stands for (Polish or English, any case), or none.
+std::optional<Column> columnFromName(const QString &name);
+// The Polish header name an export writes for a column.
+QString columnHeader(Column c);
+// Every accepted name, for messages and help.
+QString acceptedColumnNames();
+
+struct TableRow {
+    int row = 0;   // as a spreadsheet numbers it: the header is row 1
+    std::array<QString, kColumnCount> cells;
+};
+
+struct Table {
+    std::array<bool, kColumnCount> present{};
+    std::vector<TableRow> rows;   // blank rows left out
+    bool has(Column c) const { return present[static_cast<int>(c)]; }
+};
+
+// The field separator of a table file: tab for .tsv and .txt, and for .csv the more
+// frequent of ',' and ';' in the header row (a tie gives ','). Throws UsageError for
+// other extensions.
+QChar separatorFor(const QString &path, const QString &headerText);
+
+// Reads the file; throws DataError naming the row or the column at fault.
+Table readTable(const QString &path, TableEncoding encoding);
+// The same on bytes already read (separator decided as for a .csv when 0).
+Table parseTable(const QByteArray &bytes, TableEncoding encoding, QChar separator);
+
+// Splits delimited text into records of fields: quoted fields may hold the separator,
+// doubled quotes and line breaks. Each record carries its spreadsheet row number.
+struct RawRecord {
+    int row = 0;
+    QStringList fields;
+};
+std::vector<RawRecord> splitRecords(const QString &text, QChar separator);
+
+} // namespace lekcja

@@ -1,0 +1,358 @@
+// lekcja: lessons at scale from the command line — import from a table, export to a
+// table, and a check of what the viewer will meet.
+#include "Check.h"
+#include "Errors.h"
+#include "Export.h"
+#include "Import.h"
+#include "Progress.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <map>
+
+using namespace lekcja;
+
+namespace {
+
+enum Exit { kOk = 0, kData = 1, kUsage = 2 };
+
+void out(const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+}
+
+void err(const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stderr);
+}
+
+const char *const kMainHelp = R"(Użycie: lekcja KOMENDA [opcje]
+
+Narzędzie do lekcji programów Orlik i Czeladnik.
+
+Komendy:
+  import TABELA LEKCJA     dopisuje rekordy z tabeli do lekcji (tworzy ją, gdy jej nie ma)
+  export LEKCJA KATALOG    zapisuje lekcję jako tabelę, obrazy i kopie dźwięków
+  sprawdz LEKCJA           wypisuje problemy, które zobaczy uczeń w przeglądarce
+
+Opis opcji komendy: lekcja KOMENDA --help
+
+Kody wyjścia: 0 – powodzenie, 1 – błąd w danych (albo znalezione problemy),
+2 – błędne wywołanie.
+
+Przykład:
+  lekcja import slowka.csv angielski.db --kod-autora nauczyciel --nazwa "Angielski 1"
+)";
+
+const char *const kImportHelp = R"(Użycie: lekcja import TABELA LEKCJA [opcje]
+
+Dopisuje każdy wiersz TABELI jako rekord LEKCJI. Wszystko albo nic: przy błędzie
+albo po Ctrl+C lekcja i jej katalog zostają takie jak były.
+
+TABELA: plik .csv (przecinek lub średnik, pola w cudzysłowach mogą zawierać separator,
+cudzysłowy podwojone i końce wierszy) albo .tsv/.txt (tabulator). Kodowanie UTF-8
+(z BOM lub bez). Pierwszy wiersz nazywa kolumny (wielkość liter bez znaczenia):
+  lp                        klucz kolejności; pusty: kolejny numer po najwyższym
+                            liczbowym lp lekcji, trzycyfrowo (001, 002, …)
+  fraza1 / phrase1          fraza 1
+  fraza2 / phrase2          fraza 2
+  obraz / picture           plik obrazu (JPEG zapisany bajt w bajt; PNG, BMP, GIF
+                            i TIFF zamienione na JPEG); brak: obrazek zastępczy
+  dzwiek1 / dźwięk1 / sound1  plik dźwięku frazy 1, kopiowany obok lekcji
+  dzwiek2 / dźwięk2 / sound2  plik dźwięku frazy 2
+  znak1 / mark1, znak2 / mark2  znaczniki fraz (tak jak zapisuje je eksport)
+Ścieżki plików są względne wobec katalogu tabeli (albo --media). Wiersze numerowane
+jak w arkuszu: nagłówek to wiersz 1.
+
+LEKCJA: plik .db. Gdy go nie ma, powstaje nowa lekcja z kodem autora i nazwą. Do
+istniejącej lekcji rekordy dopisuje tylko jej autor (--kod-autora jak w Czeladniku).
+
+Opcje:
+  --kod-autora KOD          kod autora (wymagany dla nowej lekcji)
+  --nazwa NAZWA             nazwa nowej lekcji (domyślnie nazwa pliku)
+  --kodowanie KOD           utf8 (domyślnie) albo cp1250 dla tabel z Windows
+  --media KATALOG           katalog obrazów i dźwięków (domyślnie katalog tabeli)
+  --max-obraz N             większe obrazy zmniejsza do N x N pikseli
+  --mowa GLOS1,GLOS2        nagrywa espeak-ng każdą frazę bez dźwięku (MP3 przez lame,
+                            WAV gdy go nie ma); np. pl,en
+  --koduj                   frazy i nazwy dźwięków zapisuje zakodowane kluczem lekcji
+  --klucz KLUCZ             klucz lekcji (domyślnie klucz programu)
+  --proba                   sprawdza wszystko i niczego nie zapisuje
+  --cicho                   bez paska postępu i podsumowania
+  --help                    ten opis
+
+Komórki nazw dźwięków zakodowane (z eksportu bez --rozkoduj) są szukane pod nazwą
+rozkodowaną i zapisywane bez zmian; takiej tabeli nie łącz z --koduj.
+
+Przykłady:
+  lekcja import slowka.csv angielski.db --kod-autora nauczyciel --nazwa "Angielski 1"
+  lekcja import nowe.tsv angielski.db --kod-autora nauczyciel --mowa pl,en --max-obraz 800
+  lekcja import stara.csv lekcja.db --kodowanie cp1250 --kod-autora nauczyciel --proba
+)";
+
+const char *const kExportHelp = R"(Użycie: lekcja export LEKCJA KATALOG [opcje]
+
+Zapisuje KATALOG/lekcja.csv (UTF-8, średnik, nagłówek po polsku, rekordy w kolejności
+lp), każdy obraz jako KATALOG/obrazy/<lp>.jpg z zapisanymi bajtami (nazwa poprawiona
+i niepowtarzalna, gdy lp nie nadaje się na nazwę pliku) oraz kopię każdego
+znalezionego pliku dźwiękowego. Import takiego katalogu do nowej lekcji daje rekordy
+o tych samych bajtach tekstów i obrazów.
+
+Opcje:
+  --rozkoduj                zapisuje frazy i nazwy dźwięków rozkodowane
+  --klucz KLUCZ             klucz lekcji (domyślnie klucz programu)
+  --help                    ten opis
+
+Przykład:
+  lekcja export angielski.db eksport/
+)";
+
+const char *const kCheckHelp = R"(Użycie: lekcja sprawdz LEKCJA [opcje]
+
+Sprawdza lekcję tak, jak użyje jej przeglądarka, i wypisuje każdy problem w osobnym
+wierszu, zaczynając od lp rekordu. Niczego w lekcji nie zmienia.
+
+Kody problemów:
+  missing-sound   nie ma pliku dźwiękowego (szukanego tak jak przeglądarka)
+  bad-sound       pliku dźwiękowego nie można otworzyć ani zmierzyć
+  no-picture      rekord bez obrazu (przeglądarka go nie pokaże)
+  bad-picture     obraz nie daje się zdekodować
+  large-picture   obraz większy niż ekran 1920 x 1080 (uwaga)
+  empty-lp        puste lp
+  duplicate-lp    powtórzone lp
+  empty-phrase    pusta fraza
+  not-decodable   zakodowana fraza (lub nazwa dźwięku) nie rozkodowuje się kluczem
+  identity        brak lub powtórzony wiersz tożsamości (tabela autor)
+
+Opcje:
+  --klucz KLUCZ             klucz (hasło) do rozkodowania (domyślnie klucz programu)
+  --json                    wynik jako tablica JSON obiektów
+                            {"id": N, "lp": "…", "problem": KOD, "detail": "…"}
+  --help                    ten opis
+
+Kody wyjścia: 0 – brak problemów, 1 – znaleziono problemy, 2 – pliku nie da się
+odczytać jako lekcji.
+
+Przykład:
+  lekcja sprawdz angielski.db --json
+)";
+
+// The arguments of one command: positionals, flags and options with a value.
+struct Args {
+    QStringList positional;
+    std::map<QString, QString> values;
+    QStringList flags;
+    bool has(const QString &flag) const { return flags.contains(flag); }
+    std::optional<QString> value(const QString &name) const
+    {
+        const auto it = values.find(name);
+        return it == values.end() ? std::nullopt : std::optional<QString>(it->second);
+    }
+};
+
+Args parse(const QStringList &args, const QStringList &flagNames, const QStringList &valueNames,
+           const QString &command)
+{
+    Args a;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == u"--") {
+            a.positional << args.mid(i + 1);
+            break;
+        }
+        if (!arg.startsWith(u"--") || arg == u"-") {
+            a.positional << arg;
+            continue;
+        }
+        QString name = arg;
+        std::optional<QString> inlineValue;
+        if (const qsizetype eq = arg.indexOf(u'='); eq > 0) {
+            name = arg.left(eq);
+            inlineValue = arg.mid(eq + 1);
+        }
+        if (flagNames.contains(name) && !inlineValue) {
+            a.flags << name;
+        } else if (valueNames.contains(name)) {
+            if (inlineValue) {
+                a.values[name] = *inlineValue;
+            } else {
+                if (i + 1 >= args.size())
+                    throw UsageError(QStringLiteral("opcja %1 potrzebuje wartości (lekcja %2 --help)").arg(name, command));
+                a.values[name] = args.at(++i);
+            }
+        } else {
+            throw UsageError(QStringLiteral("nieznana opcja „%1” (lekcja %2 --help)").arg(arg, command));
+        }
+    }
+    return a;
+}
+
+void expectPositional(const Args &a, int n, const QString &command, const QString &what)
+{
+    if (a.positional.size() != n)
+        throw UsageError(QStringLiteral("komenda %1 potrzebuje argumentów %2 (lekcja %1 --help)").arg(command, what));
+}
+
+int commandImport(const QStringList &args)
+{
+    const Args a = parse(args, {"--koduj", "--proba", "--cicho", "--help"},
+                         {"--kod-autora", "--nazwa", "--kodowanie", "--media", "--max-obraz", "--mowa", "--klucz"},
+                         QStringLiteral("import"));
+    if (a.has("--help")) {
+        out(QString::fromUtf8(kImportHelp));
+        return kOk;
+    }
+    expectPositional(a, 2, QStringLiteral("import"), QStringLiteral("TABELA LEKCJA"));
+    ImportOptions o;
+    o.table = a.positional.at(0);
+    o.lesson = a.positional.at(1);
+    o.authorCode = a.value("--kod-autora");
+    o.lessonName = a.value("--nazwa").value_or(QString());
+    o.mediaDir = a.value("--media").value_or(QString());
+    o.key = a.value("--klucz");
+    o.encode = a.has("--koduj");
+    o.dryRun = a.has("--proba");
+    if (const auto enc = a.value("--kodowanie")) {
+        const QString e = enc->toLower().remove(u'-');
+        if (e == u"utf8")
+            o.encoding = TableEncoding::Utf8;
+        else if (e == u"cp1250" || e == u"windows1250")
+            o.encoding = TableEncoding::Cp1250;
+        else
+            throw UsageError(QStringLiteral("nieznane kodowanie „%1”: dozwolone utf8 albo cp1250").arg(*enc));
+    }
+    if (const auto m = a.value("--max-obraz")) {
+        bool ok = false;
+        o.maxPicture = m->toInt(&ok);
+        if (!ok || o.maxPicture < 16)
+            throw UsageError(QStringLiteral("--max-obraz potrzebuje liczby pikseli (co najmniej 16), a nie „%1”").arg(*m));
+    }
+    if (const auto v = a.value("--mowa")) {
+        o.voices = v->split(u',', Qt::SkipEmptyParts);
+        for (QString &voice : o.voices)
+            voice = voice.trimmed();
+        if (o.voices.isEmpty() || o.voices.size() > 2)
+            throw UsageError(QStringLiteral("--mowa potrzebuje jednego albo dwóch głosów, np. pl,en"));
+    }
+    if (o.authorCode && o.authorCode->isEmpty() && !QFileInfo::exists(o.lesson))
+        throw UsageError(QStringLiteral("nowa lekcja potrzebuje niepustego kodu autora (--kod-autora)"));
+
+    const bool quiet = a.has("--cicho");
+    TerminalProgress bar;
+    NoProgress none;
+    const ImportResult r = runImport(o, quiet ? static_cast<Progress &>(none) : bar);
+    if (!quiet) {
+        if (o.dryRun)
+            out(QStringLiteral("Próba: %1 wierszy poprawnych; niczego nie zapisano.\n").arg(r.records));
+        else
+            out(QStringLiteral("Zapisano %1 rekordów w %2 lekcji „%3”.\n")
+                    .arg(r.records)
+                    .arg(r.created ? QStringLiteral("nowej") : QStringLiteral("istniejącej"), o.lesson));
+        out(QStringLiteral("Obrazy zamienione lub zmniejszone: %1, zastępcze: %2. Dźwięki skopiowane: %3, "
+                           "już obecne: %4, nagrane: %5.\n")
+                .arg(r.picturesConverted)
+                .arg(r.placeholders)
+                .arg(r.soundsCopied)
+                .arg(r.soundsReused)
+                .arg(r.soundsSpoken));
+    }
+    return kOk;
+}
+
+int commandExport(const QStringList &args)
+{
+    const Args a = parse(args, {"--rozkoduj", "--help"}, {"--klucz"}, QStringLiteral("export"));
+    if (a.has("--help")) {
+        out(QString::fromUtf8(kExportHelp));
+        return kOk;
+    }
+    expectPositional(a, 2, QStringLiteral("export"), QStringLiteral("LEKCJA KATALOG"));
+    ExportOptions o;
+    o.lesson = a.positional.at(0);
+    o.folder = a.positional.at(1);
+    o.decode = a.has("--rozkoduj");
+    o.key = a.value("--klucz");
+    const ExportResult r = runExport(o);
+    for (const QString &w : r.warnings)
+        err(QStringLiteral("uwaga: %1\n").arg(w));
+    out(QStringLiteral("Wyeksportowano %1 rekordów, %2 obrazów i %3 plików dźwiękowych do „%4”.\n")
+            .arg(r.records)
+            .arg(r.pictures)
+            .arg(r.soundsCopied)
+            .arg(o.folder));
+    return kOk;
+}
+
+int commandCheck(const QStringList &args)
+{
+    const Args a = parse(args, {"--json", "--help"}, {"--klucz"}, QStringLiteral("sprawdz"));
+    if (a.has("--help")) {
+        out(QString::fromUtf8(kCheckHelp));
+        return kOk;
+    }
+    expectPositional(a, 1, QStringLiteral("sprawdz"), QStringLiteral("LEKCJA"));
+    CheckOptions o;
+    o.lesson = a.positional.at(0);
+    o.key = a.value("--klucz");
+    std::vector<Problem> problems;
+    try {
+        problems = runCheck(o);
+    } catch (const NotALessonError &e) {
+        err(QStringLiteral("lekcja sprawdz: %1\n").arg(e.message()));
+        return kUsage;
+    }
+    if (a.has("--json")) {
+        out(problemsJson(problems));
+    } else {
+        for (const Problem &p : problems)
+            out(problemLine(p) + u'\n');
+        if (problems.empty())
+            out(QStringLiteral("Nie znaleziono problemów.\n"));
+    }
+    return problems.empty() ? kOk : kData;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // Sounds are only measured, never heard: no sound device is taken.
+    if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
+        qputenv("SDL_AUDIODRIVER", "dummy");
+    QCoreApplication app(argc, argv);
+    installInterruptHandler();
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) {
+        err(QString::fromUtf8(kMainHelp));
+        return kUsage;
+    }
+    const QString command = args.first();
+    const QStringList rest = args.mid(1);
+    try {
+        if (command == u"--help" || command == u"-h" || command == u"pomoc") {
+            out(QString::fromUtf8(kMainHelp));
+            return kOk;
+        }
+        if (command == u"import")
+            return commandImport(rest);
+        if (command == u"export" || command == u"eksport")
+            return commandExport(rest);
+        if (command == u"sprawdz" || command == u"sprawdź")
+            return commandCheck(rest);
+        throw UsageError(QStringLiteral("nieznana komenda „%1” (lekcja --help)").arg(command));
+    } catch (const UsageError &e) {
+        err(QStringLiteral("lekcja: %1\n").arg(e.message()));
+        return kUsage;
+    } catch (const Interrupted &e) {
+        err(QStringLiteral("lekcja: %1; lekcja i jej katalog są bez zmian.\n").arg(e.message()));
+        return kData;
+    } catch (const ToolError &e) {
+        err(QStringLiteral("lekcja: %1\n").arg(e.message()));
+        return kData;
+    } catch (const std::exception &e) {
+        err(QStringLiteral("lekcja: nieoczekiwany błąd: %1\n").arg(QString::fromUtf8(e.what())));
+        return kData;
+    }
+}
