@@ -11,9 +11,9 @@ endforeach()
 
 # A first start of the installed viewer opens the installed sample lesson; a settings
 # file already there is the user's and is left alone.
-if(EXISTS "${dest}/lekcja/angielski.db")
+if(EXISTS "${dest}/lekcje/angielski.db")
   set(INI "${dest}/Orlik.ini")
-  set(LESSON "${ORLIK_PREFIX}/lekcja/angielski.db")
+  set(LESSON "${ORLIK_PREFIX}/lekcje/angielski.db")
   if(NOT EXISTS "${INI}")
     message(STATUS "Installing: ${INI}")
   endif()

@@ -21,7 +21,7 @@ struct Entry {
 };
 
 // The lesson's file name inside its folder, and the folder inside the program folder.
-inline constexpr const char *kLessonFolder = "lekcja";
+inline constexpr const char *kLessonFolder = "lekcje";
 inline constexpr const char *kLessonFile = "angielski.db";
 
 // The lesson's name (column lekcja) and the author code that unlocks it in the editor.

@@ -12,8 +12,8 @@ if [ ! -x "$program/Orlik" ]; then
 fi
 # First start: a settings file naming the sample lesson (the build writes one too).
 # An Orlik.ini that is already there belongs to the user and stays as it is.
-if [ -f "$program/lekcja/angielski.db" ]; then
-  cmake -DINI="$program/Orlik.ini" -DLESSON="$program/lekcja/angielski.db" \
+if [ -f "$program/lekcje/angielski.db" ]; then
+  cmake -DINI="$program/Orlik.ini" -DLESSON="$program/lekcje/angielski.db" \
         -P "$root/samples/WriteSettings.cmake"
 fi
 exec "$program/Orlik"

@@ -9,7 +9,7 @@ build=${ORLIK_BUILD_DIR:-$root/build}
 program="$build/program"
 docs="$root/docs"
 
-for f in Orlik Czeladnik lekcja/angielski.db; do
+for f in Orlik Czeladnik lekcje/angielski.db; do
   if [ ! -e "$program/$f" ]; then
     echo "screenshots.sh: $program/$f is missing; build first (bash scripts/build.sh)" >&2
     exit 1
@@ -30,8 +30,8 @@ trap cleanup EXIT
 
 cp "$program/Orlik" "$program/Czeladnik" "$work/"
 cp "$program"/*.rtf "$work/" 2>/dev/null || true
-cp -r "$program/lekcja" "$work/lekcja"
-printf '[Plik]\r\nNazwa=%s\r\n' "$work/lekcja/angielski.db" >"$work/Orlik.ini"
+cp -r "$program/lekcje" "$work/lekcje"
+printf '[Plik]\r\nNazwa=%s\r\n' "$work/lekcje/angielski.db" >"$work/Orlik.ini"
 mkdir -p "$docs"
 export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
 
@@ -106,7 +106,7 @@ xdotool mousemove $((X + 22)) $((Y + 10)) click 1     # menu "Baza"
 sleep 0.5
 xdotool key Down Down Return                           # "Otwórz bazę"
 sleep 1.5
-xdotool type --delay 60 "lekcja/angielski.db"
+xdotool type --delay 60 "lekcje/angielski.db"
 xdotool key Return
 sleep 1.5
 xdotool mousemove $((X + 593)) $((Y + 100)) click 1   # "Wprowadź kod autora:"

@@ -36,12 +36,22 @@ bool plausibleText(const std::string &s)
     return true;
 }
 
+// A decoded sound name: "brak" (none), or a file name with an extension, as the editor
+// stores them. Scrambled bytes almost never end in a dot and two to four letters.
 bool plausibleFileName(const std::string &s)
 {
+    if (s == "brak")
+        return true;
     if (!plausibleText(s))
         return false;
     for (char c : s)
         if (c == '\t' || c == '\r' || c == '\n' || std::string_view("<>\"|?*").find(c) != std::string_view::npos)
+            return false;
+    const std::size_t dot = s.rfind('.');
+    if (dot == std::string::npos || dot == 0 || s.size() - dot - 1 < 2 || s.size() - dot - 1 > 4)
+        return false;
+    for (std::size_t i = dot + 1; i < s.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(s[i])))
             return false;
     return true;
 }
@@ -101,18 +111,19 @@ std::vector<Problem> runCheck(const CheckOptions &o)
             for (int i = 0; i < 2; ++i) {
                 const std::string phrase = rows->FieldAsString(static_cast<std::uint32_t>(2 + i));
                 const std::string sound = rows->FieldAsString(static_cast<std::uint32_t>(4 + i));
-                if (phrase.find_first_not_of(" \t\r\n") == std::string::npos) {
+                if (phrase.find_first_not_of(" \t\r\n") == std::string::npos)
                     add("empty-phrase", QStringLiteral("fraza %1 jest pusta").arg(i + 1));
-                } else if (looksEncoded(phrase) && !plausibleText(shownValue(phrase, key))) {
-                    add("not-decodable", QStringLiteral("fraza %1 wygląda na zakodowaną, ale nie rozkodowuje się tym "
-                                                        "kluczem").arg(i + 1));
-                    continue;   // its sound name is scrambled the same way: nothing more to say
-                }
+                // A phrase and its sound name are encoded together, so one wrong key shows
+                // in either; the pair is one problem.
+                const bool phraseBad = looksEncoded(phrase) && !plausibleText(shownValue(phrase, key));
                 bool encoded = false;
                 const std::string name = shownValue(sound, key, &encoded);
-                if (encoded && !plausibleFileName(name)) {
-                    add("not-decodable", QStringLiteral("nazwa dźwięku %1 wygląda na zakodowaną, ale nie rozkodowuje "
-                                                        "się tym kluczem").arg(i + 1));
+                const bool soundBad = encoded && !plausibleFileName(name);
+                if (phraseBad || soundBad) {
+                    add("not-decodable", phraseBad ? QStringLiteral("fraza %1 wygląda na zakodowaną, ale nie "
+                                                                    "rozkodowuje się tym kluczem").arg(i + 1)
+                                                   : QStringLiteral("nazwa dźwięku frazy %1 wygląda na zakodowaną, "
+                                                                    "ale nie rozkodowuje się tym kluczem").arg(i + 1));
                     continue;
                 }
                 if (name.empty() || name == "brak")

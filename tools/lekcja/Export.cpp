@@ -57,7 +57,9 @@ QString pictureFileName(const QString &lp, qint64 id, QStringList &taken)
     } else {
         for (const QChar c : lp)
             stem += (c.isLetterOrNumber() || c == u'-' || c == u'_') ? c : QChar(u'_');
-        if (stem.isEmpty() || stem.startsWith(u'-'))
+        if (stem.startsWith(u'-'))
+            stem[0] = u'_';   // not to be read as an option
+        if (stem.isEmpty())
             stem = QStringLiteral("rekord-%1").arg(id);
     }
     QString name = stem + QStringLiteral(".jpg");

@@ -1,0 +1,163 @@
+// lekcja sprawdz: one lesson planted with one problem of every kind.
+#include "ToolFixture.h"
+
+#include "Check.h"
+#include "Errors.h"
+#include "PhraseCipher.h"
+#include "Jpeg.h"
+#include "PhraseCipherDetail.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <set>
+
+using namespace lekcja;
+
+class Check : public ToolTest {
+protected:
+    // A lesson whose every record is fine: plain and encoded phrases, sounds beside it
+    // (one in another letter case), a picture each.
+    fixture::RawLesson cleanLesson()
+    {
+        const std::string key = DefaultLessonKey();
+        write(QStringLiteral("l/a.wav"), wavBytes(300));
+        write(QStringLiteral("l/B.wav"), wavBytes(300));
+        const std::string jpeg = makeJpeg(64, 48).toStdString();
+        fixture::RawLesson l;
+        l.records = {
+            {.lp = "001", .werset1 = "Kot", .werset2 = "Cat", .muzyk1 = "a.wav", .muzyk2 = "b.wav", .picture = jpeg},
+            {.lp = "002", .werset1 = PhraseCipher("E", "Pies", key), .werset2 = "Dog",
+             .muzyk1 = PhraseCipher("E", "a.wav", key), .muzyk2 = "", .picture = jpeg},
+            {.lp = "003", .werset1 = "Dom", .werset2 = PhraseCipher("E", "House", key), .muzyk1 = "",
+             .muzyk2 = PhraseCipher("E", "brak", key), .picture = jpeg},
+        };
+        return l;
+    }
+    std::vector<Problem> check(const QString &lesson, std::optional<QString> key = std::nullopt)
+    {
+        CheckOptions o;
+        o.lesson = path(lesson);
+        o.key = key;
+        return runCheck(o);
+    }
+};
+
+TEST_F(Check, CleanLessonHasNoProblems)
+{
+    fixture::writeLesson(bytesPath(QStringLiteral("l/l.db")), cleanLesson());
+    const auto problems = check(QStringLiteral("l/l.db"));
+    for (const Problem &p : problems)
+        ADD_FAILURE() << problemLine(p).toStdString();
+    EXPECT_EQ(problemsJson(problems), QStringLiteral("[]\n"));
+}
+
+TEST_F(Check, EveryPlantedProblemIsFoundExactlyOnce)
+{
+    fixture::RawLesson l = cleanLesson();
+    write(QStringLiteral("l/zly.wav"), QByteArray("to nie jest dźwięk, tylko tekst"));
+    const QByteArray good = makeJpeg(64, 48);
+    const QByteArray noisy = [] {
+        QImage img(256, 256, QImage::Format_RGB32);
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x)
+                img.setPixel(x, y, qRgb((x * 7) ^ y, (y * 13) ^ x, x * y));
+        return platform::encodeJpeg(img, 90);
+    }();
+    const std::string other = "inny klucz";
+    const auto rec = [&](const char *lp) {
+        return fixture::RawRecord{.lp = lp, .werset1 = "a", .werset2 = "b", .muzyk1 = "a.wav", .muzyk2 = "",
+                                  .picture = good.toStdString()};
+    };
+    struct Plant {
+        const char *lp;
+        const char *code;
+        std::function<void(fixture::RawRecord &)> spoil;
+    } plants[] = {
+        {"101", "missing-sound", [](auto &r) { r.muzyk2 = "nie-ma.mp3"; }},
+        {"102", "bad-sound", [](auto &r) { r.muzyk1 = "zly.wav"; }},
+        {"103", "no-picture", [](auto &r) { r.picture = std::nullopt; }},
+        {"104", "no-picture", [](auto &r) { r.picture = ""; }},
+        {"105", "bad-picture", [&](auto &r) { r.picture = noisy.left(noisy.size() / 2).toStdString(); }},
+        {"106", "large-picture", [](auto &r) { r.picture = makeJpeg(1921, 400).toStdString(); }},
+        {"", "empty-lp", [](auto &) {}},
+        {"001", "duplicate-lp", [](auto &) {}},
+        {"109", "empty-phrase", [](auto &r) { r.werset2 = ""; }},
+        {"110", "not-decodable", [&](auto &r) {
+             r.werset1 = cipher_detail::PhraseCipherWithSeed("Zdanie zakodowane innym kluczem", other, 77);
+             r.muzyk1 = cipher_detail::PhraseCipherWithSeed("a.wav", other, 78);
+         }},
+        {"111", "not-decodable", [&](auto &r) { r.muzyk1 = cipher_detail::PhraseCipherWithSeed("a.wav", other, 3); }},
+    };
+    std::multiset<std::pair<std::string, std::string>> expected;
+    for (const Plant &p : plants) {
+        fixture::RawRecord r = rec(p.lp);
+        p.spoil(r);
+        l.records.push_back(r);
+        expected.insert({p.lp, p.code});
+    }
+    l.identities.push_back(fixture::RawIdentity{std::nullopt, "1", "1", "druga"});
+    expected.insert({"", "identity"});
+    fixture::writeLesson(bytesPath(QStringLiteral("l/l.db")), l);
+    const QByteArray before = readFileBytes(path(QStringLiteral("l/l.db")));
+
+    const auto problems = check(QStringLiteral("l/l.db"));
+    std::multiset<std::pair<std::string, std::string>> found;
+    for (const Problem &p : problems)
+        found.insert({p.lp.toStdString(), p.code.toStdString()});
+    EXPECT_EQ(found, expected);
+    EXPECT_EQ(readFileBytes(path(QStringLiteral("l/l.db"))), before);   // never written
+
+    // The JSON form carries the same problems with their record IDs.
+    const QJsonDocument doc = QJsonDocument::fromJson(problemsJson(problems).toUtf8());
+    ASSERT_TRUE(doc.isArray());
+    ASSERT_EQ(doc.array().size(), qsizetype(problems.size()));
+    for (qsizetype i = 0; i < doc.array().size(); ++i) {
+        const QJsonObject o = doc.array().at(i).toObject();
+        EXPECT_EQ(o.keys(), (QStringList{"detail", "id", "lp", "problem"}));
+        EXPECT_EQ(o.value("problem").toString(), problems[std::size_t(i)].code);
+        EXPECT_EQ(o.value("lp").toString(), problems[std::size_t(i)].lp);
+        if (problems[std::size_t(i)].id)
+            EXPECT_EQ(o.value("id").toInteger(), *problems[std::size_t(i)].id);
+        else
+            EXPECT_TRUE(o.value("id").isNull());
+    }
+}
+
+TEST_F(Check, TheKeyDecidesWhatDecodes)
+{
+    fixture::writeLesson(bytesPath(QStringLiteral("l/l.db")), cleanLesson());
+    std::set<std::string> lps;
+    for (const Problem &p : check(QStringLiteral("l/l.db"), QStringLiteral("zły klucz"))) {
+        EXPECT_EQ(p.code, QStringLiteral("not-decodable"));
+        lps.insert(p.lp.toStdString());
+    }
+    EXPECT_EQ(lps, (std::set<std::string>{"002", "003"}));
+}
+
+TEST_F(Check, IdentityRowMissingAndFilesThatAreNoLesson)
+{
+    fixture::RawLesson none = cleanLesson();
+    none.identities.clear();
+    fixture::writeLesson(bytesPath(QStringLiteral("l/bez.db")), none);
+    fixture::RawLesson noTable = cleanLesson();
+    noTable.withAutorTable = false;
+    fixture::writeLesson(bytesPath(QStringLiteral("l/bez-tabeli.db")), noTable);
+    for (const QString lesson : {QStringLiteral("l/bez.db"), QStringLiteral("l/bez-tabeli.db")}) {
+        const auto problems = check(lesson);
+        ASSERT_EQ(problems.size(), 1u) << lesson.toStdString();
+        EXPECT_EQ(problems[0].code, QStringLiteral("identity"));
+        EXPECT_FALSE(problems[0].id.has_value());
+    }
+
+    write(QStringLiteral("tekst.db"), QByteArray("to nie jest baza"));
+    fixture::rawExec(bytesPath(QStringLiteral("inna.db")), "CREATE TABLE x(a);");
+    write(QStringLiteral("pusty.db"), QByteArray());
+    for (const QString lesson : {QStringLiteral("tekst.db"), QStringLiteral("inna.db"), QStringLiteral("pusty.db"),
+                                 QStringLiteral("brak.db")}) {
+        EXPECT_THROW(check(lesson), NotALessonError) << lesson.toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("brak.db"))));
+}
