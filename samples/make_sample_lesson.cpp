@@ -1,33 +1,26 @@
-// Writes the bundled sample lesson through the lesson store, with a picture per record
-// and two spoken recordings beside it.
+// Makes the media of the bundled sample lesson; the lesson itself is written by
+// `lekcja import` from the tables in samples/angielski/.
 //
-//   make_sample_lesson <lesson.db> [--espeak <program>] [--lame <program>]
-//                      [--pictures <folder>]
+//   make_sample_lesson <folder> [--espeak <program>] [--lame <program>]
+//                      [--pictures] [--tables]
 //
-// A program given as "-" is not used; an option left out is looked up on PATH.
-// Without a speech synthesiser the lesson is written all the same and the viewer
-// shows it without sound. Without the MP3 encoder the recordings stay WAV files.
+// Speaks both phrases of every record into <folder>/<name>.mp3 with espeak-ng (voices
+// pl and en), encoded by lame (WAV files when lame is given as "-"). --pictures draws the
+// pictures into <folder>/obrazy/ and --tables writes the two tables: both are kept in
+// samples/angielski/ and made again only when the content changes. A program left out
+// is looked up on PATH.
 #include "SampleContent.h"
-
-#include "Jpeg.h"
-#include "LessonFormat.h"
-#include "PhraseCipher.h"
-#include "SQLiteTable3.h"
-#include "TextCodec.h"
-#include "multicrypt.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <stdexcept>
-#include <string>
 
 namespace {
 
@@ -53,7 +46,7 @@ void run(const QString &program, const QStringList &args)
         fail(QStringLiteral("%1 failed on %2").arg(program, args.join(QLatin1Char(' '))));
 }
 
-// Speaks text with the given voice into folder/name.<ext>; the text goes as one argument.
+// Speaks text with the given voice into target; the text goes as one argument.
 void speak(const Tools &tools, const QTemporaryDir &work, const QString &voice,
            const QString &text, const QString &target)
 {
@@ -68,86 +61,57 @@ void speak(const Tools &tools, const QTemporaryDir &work, const QString &voice,
         fail(QStringLiteral("no recording written to %1").arg(target));
 }
 
-std::string randomLetters(int count)
+void writeText(const QString &path, const QString &text)
 {
-    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    std::string r;
-    for (int i = 0; i < count; ++i)
-        r += letters[QRandomGenerator::global()->bounded(52)];
-    return r;
+    QFile f(path);
+    const QByteArray bytes = text.toUtf8();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        fail(QStringLiteral("cannot write %1").arg(path));
 }
 
-std::string ansi(const QString &text)
+// The plain records and the encoded ones go to two tables: the second is imported with
+// --koduj, so the sample shows both.
+void writeTables(const QDir &folder, const QString &ext)
 {
-    return platform::toAnsiStd(text);
+    const QString header = QStringLiteral("lp;fraza1;fraza2;obraz;dźwięk1;dźwięk2\n");
+    QString plain = header, encoded = header;
+    for (const sample::Entry &e : sample::entries()) {
+        const QString row = QStringLiteral("%1;%2;%3;obrazy/%4.png;%5%7;%6%7\n")
+                                .arg(QLatin1String(e.lp), e.phrase1, e.phrase2, QLatin1String(e.english),
+                                     e.sound1, e.sound2, ext);
+        (e.encoded ? encoded : plain) += row;
+    }
+    writeText(folder.filePath(QStringLiteral("angielski.csv")), plain);
+    writeText(folder.filePath(QStringLiteral("zakodowane.csv")), encoded);
 }
 
-void makeLesson(const QString &lessonPath, const Tools &tools, const QString &picturesDir)
+void makeMedia(const QString &folderPath, const Tools &tools, bool pictures, bool tables)
 {
-    const QFileInfo info(lessonPath);
-    const QDir folder = info.absoluteDir();
-    if (!folder.exists() && !QDir().mkpath(folder.absolutePath()))
+    const QDir folder(folderPath);
+    if (!QDir().mkpath(folder.absolutePath()))
         fail(QStringLiteral("cannot create %1").arg(folder.absolutePath()));
-
-    // Build under a temporary name, so an interrupted run never leaves half a lesson
-    // where the programs look for it.
-    const QString partial = lessonPath + QStringLiteral(".part");
-    QFile::remove(partial);
-    const std::string key = DefaultLessonKey();
     const QString ext = tools.lame.isEmpty() ? QStringLiteral(".wav") : QStringLiteral(".mp3");
+    if (tables)
+        writeTables(folder, QStringLiteral(".mp3"));
+    if (pictures) {
+        QDir().mkpath(folder.filePath(QStringLiteral("obrazy")));
+        for (const sample::Entry &e : sample::entries()) {
+            const QString file = folder.filePath(QStringLiteral("obrazy/%1.png").arg(QLatin1String(e.english)));
+            // Few colours keep the committed pictures small.
+            const QImage drawing = sample::drawPicture(e).convertToFormat(QImage::Format_Indexed8, Qt::ThresholdDither);
+            if (!drawing.save(file, "PNG", 9))
+                fail(QStringLiteral("cannot write %1").arg(file));
+        }
+    }
+    if (tools.espeak.isEmpty())
+        return;
     QTemporaryDir work;
     if (!work.isValid())
         fail(QStringLiteral("no temporary folder"));
-
-    {
-        auto db = std::make_shared<TSQLiteDatabase>(std::string(platform::pathBytes(partial)));
-        lesson::createNewLesson(*db);
-        // The seed record goes first, so the lesson's own records get IDs 1, 2, 3 ...
-        lesson::deleteRecord(*db, db->GetTableValue("SELECT ID FROM mowa"));
-
-        for (const sample::Entry &e : sample::entries()) {
-            lesson::RecordFields f;
-            f.lp = e.lp;
-            f.werset1 = ansi(e.phrase1);
-            f.werset2 = ansi(e.phrase2);
-            f.muzyk1 = ansi(e.sound1 + ext);
-            f.muzyk2 = ansi(e.sound2 + ext);
-            if (e.encoded) {
-                f.werset1 = PhraseCipher("E", f.werset1, key);
-                f.muzyk1 = PhraseCipher("E", f.muzyk1, key);
-                f.werset2 = PhraseCipher("E", f.werset2, key);
-                f.muzyk2 = PhraseCipher("E", f.muzyk2, key);
-                f.znak1 = f.znak2 = "Zak";
-            }
-            const std::int64_t id = lesson::addRecord(*db, f);
-
-            const QImage picture = sample::drawPicture(e);
-            const QByteArray jpeg = platform::encodeJpeg(picture, 80);
-            lesson::savePicture(*db, id, std::string(jpeg.constData(), jpeg.size()));
-            if (!picturesDir.isEmpty()) {
-                QDir().mkpath(picturesDir);
-                QFile out(QDir(picturesDir).filePath(QString::fromLatin1(e.english) + ".jpg"));
-                if (!out.open(QIODevice::WriteOnly) || out.write(jpeg) != jpeg.size())
-                    fail(QStringLiteral("cannot write %1").arg(out.fileName()));
-            }
-
-            if (!tools.espeak.isEmpty()) {
-                speak(tools, work, QStringLiteral("pl"), e.phrase1, folder.filePath(e.sound1 + ext));
-                speak(tools, work, QStringLiteral("en"), e.phrase2, folder.filePath(e.sound2 + ext));
-            }
-        }
-
-        const std::string kod1 =
-            EncryptIdentity(randomLetters(22) + sample::kAuthorCode, IdentityKey());
-        const std::string kod2(kod1.rbegin(), kod1.rend());
-        const auto id2 = db->GetTableValue("SELECT ID2 FROM autor");
-        lesson::saveIdentity(*db, id2, kod1, kod2, ansi(sample::lessonName()));
-        lesson::compact(*db);
+    for (const sample::Entry &e : sample::entries()) {
+        speak(tools, work, QStringLiteral("pl"), e.phrase1, folder.filePath(e.sound1 + ext));
+        speak(tools, work, QStringLiteral("en"), e.phrase2, folder.filePath(e.sound2 + ext));
     }
-
-    QFile::remove(lessonPath);
-    if (!QFile::rename(partial, lessonPath))
-        fail(QStringLiteral("cannot move the lesson to %1").arg(lessonPath));
 }
 
 QString toolFromArgs(const QStringList &args, const QString &option, const QString &name)
@@ -168,19 +132,18 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty() || args.first().startsWith(QLatin1String("--"))) {
-        std::fprintf(stderr, "usage: make_sample_lesson <lesson.db> [--espeak <program>] "
-                             "[--lame <program>] [--pictures <folder>]\n");
+        std::fprintf(stderr, "usage: make_sample_lesson <folder> [--espeak <program>] "
+                             "[--lame <program>] [--pictures] [--tables]\n");
         return 2;
     }
     Tools tools;
     tools.espeak = toolFromArgs(args, QStringLiteral("--espeak"), QStringLiteral("espeak-ng"));
     tools.lame = toolFromArgs(args, QStringLiteral("--lame"), QStringLiteral("lame"));
-    const int p = args.indexOf(QStringLiteral("--pictures"));
-    const QString pictures = p >= 0 && p + 1 < args.size() ? args.at(p + 1) : QString();
     if (tools.espeak.isEmpty())
-        std::fprintf(stderr, "make_sample_lesson: espeak-ng not found, the lesson gets no sound\n");
+        std::fprintf(stderr, "make_sample_lesson: espeak-ng not found, no recordings made\n");
     try {
-        makeLesson(QFileInfo(args.first()).absoluteFilePath(), tools, pictures);
+        makeMedia(QFileInfo(args.first()).absoluteFilePath(), tools, args.contains(QStringLiteral("--pictures")),
+                  args.contains(QStringLiteral("--tables")));
     } catch (const std::exception &e) {
         std::fprintf(stderr, "make_sample_lesson: %s\n", e.what());
         return 1;
