@@ -70,14 +70,14 @@ TEST_F(Cli, ExitCodesTellSuccessDataErrorsAndWrongUsage)
         {{"import", path("t.csv"), l, "--kodowanie", "latin2"}, 2, u"nieznane kodowanie"},
         {{"import", path("t.csv"), l}, 2, u"--kod-autora"},
         {{"import", path("zla.csv"), l, "--kod-autora", "a"}, 1, u"wiersz 2: nie ma pliku „brak.jpg”"},
-        {{"import", path("t.csv"), l, "--kod-autora", "a", "--proba"}, 0, u"Próba: 1 wierszy"},
-        {{"import", path("t.csv"), l, "--kod-autora=a", "--nazwa", "Koty"}, 0, u"Zapisano 1 rekordów"},
+        {{"import", path("t.csv"), l, "--kod-autora", "a", "--proba"}, 0, u"Próba: poprawne wiersze: 1"},
+        {{"import", path("t.csv"), l, "--kod-autora=a", "--nazwa", "Koty"}, 0, u"Zapisano 1 rekord w nowej lekcji"},
         {{"import", path("t.csv"), l, "--kod-autora", "b"}, 1, u"kod autora nie pasuje"},
         {{"sprawdz", l}, 0, u"Nie znaleziono problemów"},
         {{"sprawdz", l, "--json"}, 0, u"[]"},
         {{"sprawdz", path("tekst.db")}, 2, u"nie jest bazą SQLite"},
         {{"sprawdz", path("brak.db")}, 2, u"nie ma pliku lekcji"},
-        {{"export", l, path("eksport")}, 0, u"Wyeksportowano 1 rekordów"},
+        {{"export", l, path("eksport")}, 0, u"Wyeksportowano 1 rekord, 1 obraz i 0 plików dźwiękowych"},
         {{"export", l, path("eksport")}, 1, u"jest już eksport"},
     };
     for (const Case &c : cases) {

@@ -23,6 +23,13 @@ void out(const QString &text)
     std::fputs(text.toLocal8Bit().constData(), stdout);
 }
 
+// "1 rekord", "2 rekordy", "5 rekordów".
+QString count(int n, const char *one, const char *few, const char *many)
+{
+    const bool isFew = n % 10 >= 2 && n % 10 <= 4 && (n % 100 < 12 || n % 100 > 14);
+    return QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? one : isFew ? few : many));
+}
+
 void err(const QString &text)
 {
     std::fputs(text.toLocal8Bit().constData(), stderr);
@@ -245,10 +252,10 @@ int commandImport(const QStringList &args)
     const ImportResult r = runImport(o, quiet ? static_cast<Progress &>(none) : bar);
     if (!quiet) {
         if (o.dryRun)
-            out(QStringLiteral("Próba: %1 wierszy poprawnych; niczego nie zapisano.\n").arg(r.records));
+            out(QStringLiteral("Próba: poprawne wiersze: %1; niczego nie zapisano.\n").arg(r.records));
         else
-            out(QStringLiteral("Zapisano %1 rekordów w %2 lekcji „%3”.\n")
-                    .arg(r.records)
+            out(QStringLiteral("Zapisano %1 w %2 lekcji „%3”.\n")
+                    .arg(count(r.records, "rekord", "rekordy", "rekordów"))
                     .arg(r.created ? QStringLiteral("nowej") : QStringLiteral("istniejącej"), o.lesson));
         out(QStringLiteral("Obrazy zamienione lub zmniejszone: %1, zastępcze: %2. Dźwięki skopiowane: %3, "
                            "już obecne: %4, nagrane: %5.\n")
@@ -277,10 +284,10 @@ int commandExport(const QStringList &args)
     const ExportResult r = runExport(o);
     for (const QString &w : r.warnings)
         err(QStringLiteral("uwaga: %1\n").arg(w));
-    out(QStringLiteral("Wyeksportowano %1 rekordów, %2 obrazów i %3 plików dźwiękowych do „%4”.\n")
-            .arg(r.records)
-            .arg(r.pictures)
-            .arg(r.soundsCopied)
+    out(QStringLiteral("Wyeksportowano %1, %2 i %3 do „%4”.\n")
+            .arg(count(r.records, "rekord", "rekordy", "rekordów"))
+            .arg(count(r.pictures, "obraz", "obrazy", "obrazów"))
+            .arg(count(r.soundsCopied, "plik dźwiękowy", "pliki dźwiękowe", "plików dźwiękowych"))
             .arg(o.folder));
     return kOk;
 }
