@@ -76,6 +76,8 @@ std::vector<Problem> runCheck(const CheckOptions &o)
 
     std::vector<Problem> problems;
     try {
+        // Every picture is read once: a small cache keeps the memory flat in the rows.
+        db->ExecSQL("PRAGMA cache_size = -2000");
         const IdentityInfo identity = readIdentity(*db);
         if (!identity.tableExists)
             problems.push_back({std::nullopt, QString(), QStringLiteral("identity"),

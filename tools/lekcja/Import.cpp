@@ -16,6 +16,8 @@
 #include <QHash>
 #include <QTemporaryFile>
 
+#include <sqlite3.h>
+
 #include <map>
 
 #include <sys/stat.h>
@@ -154,6 +156,43 @@ void copyInto(const QString &source, const QString &target, int row)
     }
 }
 
+// The one INSERT of every record, prepared once on the lesson's connection: texts and
+// picture in one statement, so a long table costs one statement per row.
+class RecordInsert {
+public:
+    explicit RecordInsert(TSQLiteDatabase &db) : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db.Handle(), kSql, -1, &m_st, nullptr) != SQLITE_OK || !m_st)
+            db.RaiseError("Could not prepare SQL statement", kSql);
+    }
+    ~RecordInsert() { sqlite3_finalize(m_st); }
+    RecordInsert(const RecordInsert &) = delete;
+    RecordInsert &operator=(const RecordInsert &) = delete;
+
+    void run(const lesson::RecordFields &f, const QByteArray &jpeg)
+    {
+        const std::string *texts[] = {&f.lp, &f.werset1, &f.werset2, &f.muzyk1, &f.muzyk2, &f.znak1, &f.znak2};
+        int i = 1;
+        bool ok = true;
+        for (const std::string *t : texts)
+            ok &= sqlite3_bind_text64(m_st, i++, t->data(), t->size(), SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK;
+        ok &= sqlite3_bind_blob64(m_st, i, jpeg.constData(), sqlite3_uint64(jpeg.size()), SQLITE_STATIC) == SQLITE_OK;
+        if (!ok)
+            m_db.RaiseError("Error binding parameter to statement", kSql);
+        const int rc = sqlite3_step(m_st);
+        sqlite3_reset(m_st);
+        sqlite3_clear_bindings(m_st);
+        if (rc != SQLITE_DONE)
+            m_db.RaiseError("Error executing SQL statement", kSql);
+    }
+
+private:
+    static constexpr const char *kSql = "INSERT INTO mowa (ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2, "
+                                        "picture) VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?)";
+    TSQLiteDatabase &m_db;
+    sqlite3_stmt *m_st = nullptr;
+};
+
 struct PlannedSound {
     QString source;   // empty for a recording made by --mowa
     int row = 0;
@@ -242,17 +281,28 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
         const QString temp = pending.newTemp(lessonInfo.fileName());
         pending.setLessonTemp(temp);
         db = std::make_shared<TSQLiteDatabase>(fileBytes(temp));
+        // The whole new lesson is one transaction: one write to the disk at the end.
+        db->BeginTransaction();
         lesson::createNewLesson(*db);
         // The seed record is not the teacher's: the lesson holds only the table's rows.
         db->ExecSQL("DELETE FROM mowa");
         const identity::IdentityRow row = identity::MakeIdentityRow(code, name);
-        lesson::saveIdentity(*db, db->GetTableValue("SELECT ID2 FROM autor"), row.kod1, row.kod2, row.lekcja);
+        db->ExecSQLBound("UPDATE autor SET kod1 = ?, kod2 = ?, lekcja = ? WHERE ID2 = " +
+                             std::to_string(db->GetTableValue("SELECT ID2 FROM autor")),
+                         {row.kod1, row.kod2, row.lekcja});
     } else if (o.dryRun && !exists) {
         ansiOrThrow(o.lessonName, 0);
         ansiOrThrow(*o.authorCode, 0);
     }
-    if (db && !o.dryRun)
-        db->BeginTransaction();
+    std::unique_ptr<RecordInsert> insert;
+    if (db && !o.dryRun) {
+        // A bulk write streams pages out as it goes: SQLite's own small cache keeps the
+        // memory the same for ten rows or ten thousand.
+        db->ExecSQL("PRAGMA cache_size = -2000");
+        if (!db->InTransaction())
+            db->BeginTransaction();
+        insert = std::make_unique<RecordInsert>(*db);
+    }
 
     std::map<QString, PlannedSound> planned;   // bare name beside the lesson -> where from
     const QString speechBase = safeNamePart(lessonInfo.completeBaseName());
@@ -392,12 +442,8 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
             }
         }
 
-        if (!o.dryRun) {
-            db->ExecSQLBound("INSERT INTO mowa (ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2) "
-                             "VALUES (NULL, ?, ?, ?, ?, ?, ?, ?)",
-                             {f.lp, f.werset1, f.werset2, f.muzyk1, f.muzyk2, f.znak1, f.znak2});
-            lesson::savePicture(*db, db->GetLastInsertRowID(), std::string(jpeg.constData(), std::size_t(jpeg.size())));
-        }
+        if (insert)
+            insert->run(f, jpeg);
         ++result.records;
         progress.step(++done);
     }
@@ -410,6 +456,7 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
 
     // Ctrl+C from here on waits: the commit and the renames belong together.
     InterruptHold hold;
+    insert.reset();
     db->Commit();
     db.reset();
     pending.putInPlace(lessonPath);

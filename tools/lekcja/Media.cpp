@@ -74,6 +74,19 @@ struct TjHandle {
     }
 };
 
+// platform::jpegSize's checks with one decoder kept for the whole run: thousands of
+// rows should not each set up a decoder only to read a header.
+QSize jpegHeaderSize(const QByteArray &jpeg)
+{
+    static thread_local TjHandle h;
+    int w = 0, hgt = 0, subsamp = 0, colorspace = 0;
+    if (!h.h || tjDecompressHeader3(h.h, reinterpret_cast<const unsigned char *>(jpeg.constData()),
+                                    static_cast<unsigned long>(jpeg.size()), &w, &hgt, &subsamp, &colorspace) != 0 ||
+        w <= 0 || hgt <= 0 || static_cast<long long>(w) * hgt > platform::kMaxJpegPixels)
+        return platform::jpegSize(jpeg);   // throws with its own message
+    return QSize(w, hgt);
+}
+
 } // namespace
 
 PictureKind pictureKind(const QByteArray &b)
@@ -100,7 +113,7 @@ LessonPicture lessonPicture(const QByteArray &bytes, int maxSide)
                                            : QStringLiteral("to nie jest obraz JPEG, PNG, BMP, GIF ani TIFF"));
     if (kind == PictureKind::Jpeg) {
         try {
-            out.size = platform::jpegSize(bytes);
+            out.size = jpegHeaderSize(bytes);
             if (maxSide <= 0 || (out.size.width() <= maxSide && out.size.height() <= maxSide)) {
                 out.jpeg = bytes;   // stored exactly as the file holds it
                 return out;

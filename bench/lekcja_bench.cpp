@@ -1,0 +1,254 @@
+// lekcja import and sprawdz on 5,000 records with 40 KB pictures, each against the raw
+// work of the same job: sqlite3 inserts of the same bytes in one transaction, and a raw
+// read of every picture with the same reduced-scale decode. Peak memory of the program
+// itself is measured in a child process for 1,000 and 5,000 rows.
+#include "Check.h"
+#include "Import.h"
+#include "Jpeg.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <turbojpeg.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kRows = 5000;
+
+// A picture of about 40 KB: noise compresses badly, so a small one is enough.
+QByteArray picture40k()
+{
+    QImage img(200, 150, QImage::Format_RGB888);
+    std::srand(7);
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            img.setPixel(x, y, qRgb(std::rand() % 256, (x * 3 + y) % 256, std::rand() % 256));
+    QByteArray best;
+    for (int q = 95; q > 20; q -= 5) {
+        best = platform::encodeJpeg(img, q);
+        if (best.size() <= 40 * 1024)
+            break;
+    }
+    return best;
+}
+
+// The table, its pictures (one file per row) and the lessons, made once per run.
+struct Data {
+    QTemporaryDir dir;
+    QByteArray jpeg = picture40k();
+    QString table(int rows)
+    {
+        const QString path = dir.filePath(QStringLiteral("t%1.csv").arg(rows));
+        if (QFile::exists(path))
+            return path;
+        QDir(dir.path()).mkpath(QStringLiteral("obrazy"));
+        QString text = QStringLiteral("lp;fraza1;fraza2;obraz\n");
+        for (int i = 0; i < rows; ++i) {
+            const QString pic = QStringLiteral("obrazy/%1.jpg").arg(i);
+            if (!QFile::exists(dir.filePath(pic))) {
+                QFile f(dir.filePath(pic));
+                f.open(QIODevice::WriteOnly);
+                f.write(jpeg);
+            }
+            text += QStringLiteral("%1;Zdanie numer %1 po polsku.;Sentence number %1 in English.;%2\n").arg(i).arg(pic);
+        }
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(text.toUtf8());
+        return path;
+    }
+    QString lesson(const QString &name) const { return dir.filePath(name); }
+};
+
+Data &data()
+{
+    static Data d;
+    return d;
+}
+
+void BM_LekcjaImport(benchmark::State &state)
+{
+    const QString table = data().table(kRows);
+    const QString lesson = data().lesson(QStringLiteral("import.db"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(lesson);
+        state.ResumeTiming();
+        lekcja::ImportOptions o;
+        o.table = table;
+        o.lesson = lesson;
+        o.authorCode = QStringLiteral("autor");
+        o.cancelled = [] { return false; };
+        lekcja::NoProgress none;
+        benchmark::DoNotOptimize(lekcja::runImport(o, none));
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LekcjaImport)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same rows straight into sqlite3: read each picture file, insert text and blob with
+// one prepared statement, one transaction.
+void BM_RawSqliteInsert(benchmark::State &state)
+{
+    data().table(kRows);
+    const QByteArray lesson = QFile::encodeName(data().lesson(QStringLiteral("raw.db")));
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(QString::fromLocal8Bit(lesson));
+        state.ResumeTiming();
+        sqlite3 *db = nullptr;
+        sqlite3_open(lesson.constData(), &db);
+        sqlite3_exec(db, "PRAGMA SYNCHRONOUS=NORMAL; PRAGMA temp_store = MEMORY;", nullptr, nullptr, nullptr);
+        sqlite3_exec(db,
+                     "CREATE TABLE mowa (ID INTEGER PRIMARY KEY,lp VARCHAR(5), werset1 TEXT, werset2 TEXT, "
+                     "muzyk1 VARCHAR(120), muzyk2 VARCHAR(120), znak1 VARCHAR(3), znak2 VARCHAR(3), "
+                     "Picture BLOB COLLATE NOCASE); BEGIN;",
+                     nullptr, nullptr, nullptr);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO mowa (lp, werset1, werset2, picture) VALUES (?, ?, ?, ?)", -1, &st,
+                           nullptr);
+        for (int i = 0; i < kRows; ++i) {
+            QFile f(data().dir.filePath(QStringLiteral("obrazy/%1.jpg").arg(i)));
+            f.open(QIODevice::ReadOnly);
+            const QByteArray pic = f.readAll();
+            const QByteArray lp = QByteArray::number(i);
+            const QByteArray p1 = "Zdanie numer " + lp + " po polsku.";
+            const QByteArray p2 = "Sentence number " + lp + " in English.";
+            sqlite3_bind_text(st, 1, lp.constData(), int(lp.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 2, p1.constData(), int(p1.size()), SQLITE_STATIC);
+            sqlite3_bind_text(st, 3, p2.constData(), int(p2.size()), SQLITE_STATIC);
+            sqlite3_bind_blob(st, 4, pic.constData(), int(pic.size()), SQLITE_STATIC);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        sqlite3_exec(db, "COMMIT;", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RawSqliteInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+QString checkedLesson()
+{
+    const QString lesson = data().lesson(QStringLiteral("check.db"));
+    if (!QFile::exists(lesson)) {
+        lekcja::ImportOptions o;
+        o.table = data().table(kRows);
+        o.lesson = lesson;
+        o.authorCode = QStringLiteral("autor");
+        o.cancelled = [] { return false; };
+        lekcja::NoProgress none;
+        lekcja::runImport(o, none);
+    }
+    return lesson;
+}
+
+void BM_LekcjaCheck(benchmark::State &state)
+{
+    lekcja::CheckOptions o;
+    o.lesson = checkedLesson();
+    for (auto _ : state) {
+        const auto problems = lekcja::runCheck(o);
+        if (!problems.empty())
+            state.SkipWithError("the lesson should be clean");
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_LekcjaCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Every blob read in one pass and decoded at the smallest scale, straight through
+// sqlite3 and TurboJPEG.
+void BM_RawBlobReadAndScaledDecode(benchmark::State &state)
+{
+    const QByteArray lesson = QFile::encodeName(checkedLesson());
+    for (auto _ : state) {
+        sqlite3 *db = nullptr;
+        sqlite3_open(lesson.constData(), &db);
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT picture FROM mowa", -1, &st, nullptr);
+        tjhandle tj = tjInitDecompress();
+        std::vector<unsigned char> pixels;
+        int decoded = 0;
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            const auto *data = static_cast<const unsigned char *>(sqlite3_column_blob(st, 0));
+            const auto len = static_cast<unsigned long>(sqlite3_column_bytes(st, 0));
+            int w = 0, h = 0, ss = 0, cs = 0;
+            if (tjDecompressHeader3(tj, data, len, &w, &h, &ss, &cs) != 0)
+                continue;
+            const tjscalingfactor eighth{1, 8};
+            const int sw = TJSCALED(w, eighth), sh = TJSCALED(h, eighth);
+            pixels.resize(std::size_t(sw) * sh);
+            decoded += tjDecompress2(tj, data, len, pixels.data(), sw, sw, sh, TJPF_GRAY, TJFLAG_STOPONWARNING) == 0;
+        }
+        benchmark::DoNotOptimize(decoded);
+        tjDestroy(tj);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RawBlobReadAndScaledDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The program's peak resident memory (KB) for an import and a check of n rows.
+long peakKb(const QStringList &args)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<QByteArray> keep;
+        std::vector<char *> argv;
+        keep.push_back(QByteArray(LEKCJA_EXE));
+        for (const QString &a : args)
+            keep.push_back(a.toLocal8Bit());
+        for (auto &k : keep)
+            argv.push_back(k.data());
+        argv.push_back(nullptr);
+        ::freopen("/dev/null", "w", stdout);
+        ::execv(LEKCJA_EXE, argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage ru {};
+    ::wait4(pid, &status, 0, &ru);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ru.ru_maxrss : -1;
+}
+
+void BM_PeakMemory(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    const QString table = data().table(rows);
+    const QString lesson = data().lesson(QStringLiteral("peak%1.db").arg(rows));
+    long importKb = 0, checkKb = 0;
+    for (auto _ : state) {
+        QFile::remove(lesson);
+        importKb = peakKb({"import", table, lesson, "--kod-autora", "a", "--cicho"});
+        checkKb = peakKb({"sprawdz", lesson});
+    }
+    state.counters["import_peak_KB"] = double(importKb);
+    state.counters["check_peak_KB"] = double(checkKb);
+}
+BENCHMARK(BM_PeakMemory)->Arg(1000)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("SDL_AUDIODRIVER", "dummy");
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
