@@ -67,7 +67,7 @@ foreach(doc Orlik.rtf Czeladnik.rtf)
   endif()
 endforeach()
 if(TARGET sample_lesson)
-  install(DIRECTORY ${ORLIK_PROGRAM_DIR}/lekcja DESTINATION share/orlik ${deb}
+  install(DIRECTORY ${ORLIK_PROGRAM_DIR}/lekcje/ DESTINATION share/orlik/lekcja ${deb}
           FILES_MATCHING PATTERN "*.db" PATTERN "*.mp3" PATTERN "*.wav")
 endif()
 

@@ -42,7 +42,7 @@ fi
 for p in "${want[@]}"; do grep -qx "$p" "$out/paths" || bad "missing $p"; done
 
 # Every file of the built sample lesson, sounds included, and nothing else there.
-(cd "$program/lekcja" && find . -type f \( -name '*.db' -o -name '*.mp3' -o -name '*.wav' \) \
+(cd "$program/lekcje" && find . -type f \( -name '*.db' -o -name '*.mp3' -o -name '*.wav' \) \
    | sed 's|^\./|usr/share/orlik/lekcja/|' | sort) >"$out/lesson.want"
 grep '^usr/share/orlik/lekcja/.' "$out/paths" >"$out/lesson.got" || true
 diff -u "$out/lesson.want" "$out/lesson.got" || bad "sample lesson files differ from the build's"

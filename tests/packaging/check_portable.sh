@@ -10,12 +10,12 @@ trap 'rm -rf "$prefix"' EXIT
 rm -f "$prefix.log"
 
 fail=0
-for f in Orlik Czeladnik Orlik.rtf Czeladnik.rtf lekcja/angielski.db Orlik.ini \
+for f in Orlik Czeladnik Orlik.rtf Czeladnik.rtf lekcje/angielski.db lekcja Orlik.ini \
          share/applications/orlik.desktop share/applications/czeladnik.desktop \
          share/icons/hicolor/scalable/apps/orlik.svg share/icons/hicolor/scalable/apps/czeladnik.svg; do
   [ -e "$prefix/$f" ] || { echo "FAIL: missing $f" >&2; fail=1; }
 done
-grep -qx "Nazwa=$prefix/lekcja/angielski.db" <(tr -d '\r' <"$prefix/Orlik.ini") \
+grep -qx "Nazwa=$prefix/lekcje/angielski.db" <(tr -d '\r' <"$prefix/Orlik.ini") \
   || { echo "FAIL: Orlik.ini does not name the installed sample lesson" >&2; fail=1; }
 grep -qx "Exec=\"$prefix/Orlik\"" "$prefix/share/applications/orlik.desktop" \
   || { echo "FAIL: the desktop entry does not name the installed program" >&2; fail=1; }
