@@ -7,6 +7,10 @@ set(ORLIK_RELEASE_DATE_RFC2822 "Tue, 15 Dec 2026 12:00:00 +0000")
 set(ORLIK_PACKAGE_MAINTAINER "Orlik i Czeladnik <orlik@example.org>" CACHE STRING
     "Maintainer named by the Debian package")
 
+# AppStream wants a reverse-DNS id; the distributor sets the domain it controls.
+set(ORLIK_APPSTREAM_ID_PREFIX "pl.orlik" CACHE STRING
+    "Reverse-DNS prefix of the AppStream component ids")
+
 set(deb COMPONENT deb EXCLUDE_FROM_ALL)
 set(gen ${CMAKE_CURRENT_BINARY_DIR}/deb)
 find_program(ORLIK_POD2MAN pod2man REQUIRED)
@@ -53,9 +57,10 @@ foreach(app orlik czeladnik)
   install(FILES ${gen}/${app}.desktop DESTINATION share/applications ${deb})
 endforeach()
 
-configure_file(metainfo/orlik.metainfo.xml.in ${gen}/pl.orlik.Orlik.metainfo.xml @ONLY)
-configure_file(metainfo/czeladnik.metainfo.xml.in ${gen}/pl.orlik.Czeladnik.metainfo.xml @ONLY)
-install(FILES ${gen}/pl.orlik.Orlik.metainfo.xml ${gen}/pl.orlik.Czeladnik.metainfo.xml
+set(id ${ORLIK_APPSTREAM_ID_PREFIX})
+configure_file(metainfo/orlik.metainfo.xml.in ${gen}/${id}.Orlik.metainfo.xml @ONLY)
+configure_file(metainfo/czeladnik.metainfo.xml.in ${gen}/${id}.Czeladnik.metainfo.xml @ONLY)
+install(FILES ${gen}/${id}.Orlik.metainfo.xml ${gen}/${id}.Czeladnik.metainfo.xml
         DESTINATION share/metainfo ${deb})
 install(FILES icons/orlik.svg icons/czeladnik.svg DESTINATION share/icons/hicolor/scalable/apps ${deb})
 install(FILES debian/copyright ${gen}/doc/changelog.gz DESTINATION share/doc/orlik ${deb})
@@ -77,7 +82,11 @@ function(orlik_deb_program target command gen)
   if(NOT TARGET ${target})
     return()
   endif()
-  set(deb COMPONENT deb EXCLUDE_FROM_ALL)
+  # AppStream wants a reverse-DNS id; the distributor sets the domain it controls.
+set(ORLIK_APPSTREAM_ID_PREFIX "pl.orlik" CACHE STRING
+    "Reverse-DNS prefix of the AppStream component ids")
+
+set(deb COMPONENT deb EXCLUDE_FROM_ALL)
   install(PROGRAMS $<TARGET_FILE:${target}> DESTINATION bin RENAME ${command} ${deb})
   install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded
                   --remove-section=.comment --remove-section=.note

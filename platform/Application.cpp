@@ -39,12 +39,8 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
 
 void TApplication::showException(const std::exception &e)
 {
-    const QString text = QString::fromUtf8(e.what());
-    QString title = QApplication::applicationDisplayName();
-    if (title.isEmpty())
-        title = QApplication::applicationName();
     try {
-        dialogs().message(nullptr, MsgKind::Error, title, text, MsgButtons::Ok);
+        showError(nullptr, QString::fromUtf8(e.what()));
     } catch (...) {
         // The error box itself failed: nothing more can be shown; the program goes on.
     }

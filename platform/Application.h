@@ -1,4 +1,6 @@
 #pragma once
+#include "Guarded.h"
+
 #include <QApplication>
 
 namespace platform {
@@ -14,13 +16,5 @@ public:
     // Shows an exception's message the way the default handler does.
     static void showException(const std::exception &e);
 };
-
-// Runs f and routes any exception to the default handler; for code run outside
-// Qt's event delivery (timer callbacks, std::function events).
-template <class F> void guarded(F &&f)
-{
-    try { f(); }
-    catch (const std::exception &e) { TApplication::showException(e); }
-}
 
 } // namespace platform

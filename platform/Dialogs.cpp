@@ -1,4 +1,5 @@
 #include "Dialogs.h"
+#include "Guarded.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -111,6 +112,20 @@ QString appTitle()
     const QString t = QApplication::applicationDisplayName();
     return t.isEmpty() ? QApplication::applicationName() : t;
 }
+
+// An exception that escaped a timer callback shows in the standard error box; the
+// program goes on. Installed whenever the dialogs are part of the program.
+void showEscapedException(const std::exception &e)
+{
+    try {
+        showError(nullptr, QString::fromUtf8(e.what()));
+    } catch (...) {
+        // The error box itself failed: nothing more can be shown.
+    }
+}
+
+[[maybe_unused]] const bool g_reporterInstalled =
+    (setExceptionReporter(&showEscapedException), true);
 
 } // namespace
 

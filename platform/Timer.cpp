@@ -1,5 +1,5 @@
 #include "Timer.h"
-#include "Application.h"
+#include "Guarded.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,9 +2,9 @@
 # Builds the Debian package with cpack and checks it: file name, layout (dpkg-deb -c),
 # dependencies computed from the binaries, lintian without errors, AppStream metadata
 # valid (appstreamcli validate).
-#   check_deb.sh <cpack> <CPackConfig.cmake> <output folder> <version> <program folder> <lekcja built: 0|1>
+#   check_deb.sh <cpack> <CPackConfig.cmake> <output folder> <version> <program folder> <lekcja built: 0|1> <AppStream id prefix>
 set -euo pipefail
-cpack=$1 config=$2 out=$3 version=$4 program=$5 with_lekcja=$6
+cpack=$1 config=$2 out=$3 version=$4 program=$5 with_lekcja=$6 appid=$7
 
 fail=0
 bad() { echo "FAIL: $*" >&2; fail=1; }
@@ -31,7 +31,7 @@ want=(
   usr/share/orlik/Orlik.rtf usr/share/orlik/Czeladnik.rtf usr/share/orlik/lekcja/angielski.db
   usr/share/applications/orlik.desktop usr/share/applications/czeladnik.desktop
   usr/share/icons/hicolor/scalable/apps/orlik.svg usr/share/icons/hicolor/scalable/apps/czeladnik.svg
-  usr/share/metainfo/pl.orlik.Orlik.metainfo.xml usr/share/metainfo/pl.orlik.Czeladnik.metainfo.xml
+  usr/share/metainfo/$appid.Orlik.metainfo.xml usr/share/metainfo/$appid.Czeladnik.metainfo.xml
   usr/share/man/man1/orlik.1.gz usr/share/man/man1/czeladnik.1.gz
   usr/share/man/pl/man1/orlik.1.gz usr/share/man/pl/man1/czeladnik.1.gz
   usr/share/doc/orlik/copyright usr/share/doc/orlik/changelog.gz
