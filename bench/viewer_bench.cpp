@@ -4,6 +4,7 @@
 //  - showing one record (a 1920x1080 JPEG, two ~3 s MP3 recordings), against the
 //    blob read, the JPEG decode and loading both sounds.
 #include "Viewer.h"
+#include "ViewerCore.h"
 
 #include "Fajny.h"
 #include "Jpeg.h"
@@ -111,8 +112,8 @@ void setUpViewer(const QString &lesson)
     platform::setProgramFolder(g_dir->path());
     createViewerWindows();
     FMain->show();
-    FMain->lblBaza = lesson;
-    FMain->lblDir = QFileInfo(lesson).absolutePath();
+    FMain->Core().Buffer().lblBaza = lesson;
+    FMain->Core().Buffer().lblDir = QFileInfo(lesson).absolutePath();
 }
 
 // ---------------------------------------------------------------- (a) open and list
@@ -135,11 +136,11 @@ void BM_ViewerOpenAndList(benchmark::State &state)
     setUpViewer(path);
     long before = rssKb(), growth = 0;
     for (auto _ : state) {
-        FPliki->lblBazaClick();
+        FMain->Core().lblBazaClick();
         growth = std::max(growth, rssKb() - before);
-        benchmark::DoNotOptimize(FPliki->G1->RowCount());
+        benchmark::DoNotOptimize(FPliki->findChild<TFajny *>(QStringLiteral("G1"))->RowCount());
     }
-    if (FPliki->G1->RowCount() != kRecords + 1)
+    if (FPliki->findChild<TFajny *>(QStringLiteral("G1"))->RowCount() != kRecords + 1)
         state.SkipWithError("the list is not complete");
     state.counters["rss_growth_MB"] = double(growth) / 1024.0;
     state.counters["pictures_MB"] = double(kRecords) * 40.0 / 1024.0;
@@ -224,15 +225,15 @@ void BM_ViewerShowRecord(benchmark::State &state)
         return;
     }
     setUpViewer(f.lesson);
-    FPliki->lblBazaClick();
+    FMain->Core().lblBazaClick();
     int id = 0;
     for (auto _ : state) {
-        FMain->edID = QString::number(id % 2 + 1);
+        FMain->Core().Buffer().edID = QString::number(id % 2 + 1);
         ++id;
         FMain->mnuEdytujClick();
         benchmark::DoNotOptimize(FObraz->Picture().width());
     }
-    if (FMain->lblCzas1 != QStringLiteral("3") || !FObraz->HasPicture())
+    if (FMain->Core().Buffer().lblCzas1 != QStringLiteral("3") || !FObraz->HasPicture())
         state.SkipWithError("the record was not shown");
     state.counters["jpeg_KB"] = double(f.jpeg.size()) / 1024.0;
     destroyViewerWindows();

@@ -88,20 +88,42 @@ std::optional<IdentityRow> readIdentity(ISQLiteDatabase &db)
     return identityOf(*t);
 }
 
+namespace {
+
+Record recordOf(ISQLiteTable &t)
+{
+    Record r;
+    r.ID = t.FieldAsInteger(std::uint32_t(t.FieldIndex("ID")));
+    std::string *const texts[] = {&r.lp, &r.werset1, &r.werset2, &r.muzyk1,
+                                  &r.muzyk2, &r.znak1, &r.znak2};
+    for (int c = 1; c < kListColumnCount; ++c)
+        *texts[c - 1] = bytesOf(t, t.FieldIndex(kListNames[c]));
+    r.picture = t.FieldAsBlobText(std::uint32_t(t.FieldIndex("picture")));
+    return r;
+}
+
+} // namespace
+
 std::optional<Record> readRecord(ISQLiteDatabase &db, std::int64_t id)
 {
     ISQLiteTablePtr t = db.GetTable(selectRecordSql(id));
     if (t->RowCount() == 0)
         return std::nullopt;
     t->MoveFirst();
-    Record r;
-    r.ID = t->FieldAsInteger(std::uint32_t(t->FieldIndex("ID")));
-    std::string *const texts[] = {&r.lp, &r.werset1, &r.werset2, &r.muzyk1,
-                                  &r.muzyk2, &r.znak1, &r.znak2};
-    for (int c = 1; c < kListColumnCount; ++c)
-        *texts[c - 1] = bytesOf(*t, t->FieldIndex(kListNames[c]));
-    r.picture = t->FieldAsBlobText(std::uint32_t(t->FieldIndex("picture")));
-    return r;
+    return recordOf(*t);
+}
+
+Record readRecordRequired(ISQLiteDatabase &db, std::int64_t id)
+{
+    ISQLiteTablePtr t = db.GetTable(selectRecordSql(id));
+    t->MoveFirst();
+    // On an empty result the first field read raises the layer's own error.
+    return recordOf(*t);
+}
+
+bool hasRecords(ISQLiteDatabase &db)
+{
+    return db.GetTable(kHasRecordsQuery)->Count() > 0;
 }
 
 } // namespace lesson

@@ -57,5 +57,11 @@ struct Record {
 
 // Reads the record with this ID; absent when there is none.
 std::optional<Record> readRecord(ISQLiteDatabase &db, std::int64_t id);
+// Reads the record with this ID; an ID the lesson does not hold raises the access
+// layer's error for a field of an empty result, as reading that result would.
+Record readRecordRequired(ISQLiteDatabase &db, std::int64_t id);
+
+// Whether mowa holds any record (reads no picture).
+bool hasRecords(ISQLiteDatabase &db);
 
 } // namespace lesson

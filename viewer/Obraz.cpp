@@ -1,14 +1,13 @@
 #include "Obraz.h"
 
-#include "Main.h"
-#include "ViewerUtil.h"
+#include "NumberText.h"
+#include "WindowLayout.h"
 
 #include "Application.h"
+#include "Jpeg.h"
 
-#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QMenu>
 #include <QPixmap>
 #include <QScreen>
 #include <QScrollArea>
@@ -17,9 +16,10 @@
 
 TFObraz *FObraz = nullptr;
 
-TFObraz::TFObraz(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint
-                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+TFObraz::TFObraz(const WindowLayout &layout)
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
+      m_layout(layout)
 {
     setObjectName(QStringLiteral("FObraz"));
     setWindowTitle(QStringLiteral("Obraz"));
@@ -42,8 +42,6 @@ TFObraz::TFObraz(QWidget *parent)
     ScrollBox->setContextMenuPolicy(Qt::NoContextMenu);
     lay->addWidget(ScrollBox);
     resize(320, 240);
-    if (FMain)
-        FMain->AttachPopup(this);
 }
 
 void TFObraz::SetPicture(const QImage &image)
@@ -55,6 +53,13 @@ void TFObraz::SetPicture(const QImage &image)
         SetClientSize(image.width(), image.height());
 }
 
+bool TFObraz::LoadPicture(const std::string &jpeg)
+{
+    SetPicture(platform::decodeJpeg(
+        QByteArray::fromRawData(jpeg.data(), static_cast<qsizetype>(jpeg.size()))));
+    return HasPicture();
+}
+
 void TFObraz::SetClientSize(int w, int h)
 {
     resize(w, h);
@@ -62,7 +67,7 @@ void TFObraz::SetClientSize(int w, int h)
 
 void TFObraz::FormShow()
 {
-    move(viewer::StrToInt(FMain->lblLewoObraz), viewer::StrToInt(FMain->lblTopObraz));
+    move(viewer::StrToInt(m_layout.lblLewoObraz), viewer::StrToInt(m_layout.lblTopObraz));
     FitToPicture();
 }
 
@@ -91,12 +96,6 @@ void TFObraz::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     m_everShown = true;
-    if (!e->spontaneous() && FMain)
+    if (!e->spontaneous())
         platform::guarded([this] { FormShow(); });
-}
-
-void TFObraz::contextMenuEvent(QContextMenuEvent *e)
-{
-    if (FMain && FMain->PopupMenu1)
-        FMain->PopupMenu1->popup(e->globalPos());
 }

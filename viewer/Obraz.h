@@ -2,21 +2,24 @@
 // The picture window: the record's picture, sized to it.
 #include <QImage>
 #include <QWidget>
+#include <string>
 
 class QLabel;
 class QScrollArea;
+struct WindowLayout;
 
 class TFObraz : public QWidget {
     Q_OBJECT
 public:
-    explicit TFObraz(QWidget *parent = nullptr);
-
-    QScrollArea *ScrollBox = nullptr;
-    QLabel *Image11 = nullptr;
+    // Its place comes from the layout's lblLewoObraz and lblTopObraz.
+    explicit TFObraz(const WindowLayout &layout);
 
     bool HasPicture() const { return !m_picture.isNull(); }
     const QImage &Picture() const { return m_picture; }
     void SetPicture(const QImage &image);
+    // A record's JPEG bytes become the picture; returns whether a picture is held.
+    // Bad data raises the decoder's error and keeps the previous picture.
+    bool LoadPicture(const std::string &jpeg);
     // The window follows the size of later pictures (small pictures).
     bool AutoSize() const { return m_autoSize; }
 
@@ -27,10 +30,12 @@ public:
 
 protected:
     void showEvent(QShowEvent *e) override;
-    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     void SetClientSize(int w, int h);
+    const WindowLayout &m_layout;
+    QScrollArea *ScrollBox = nullptr;
+    QLabel *Image11 = nullptr;
     QImage m_picture;
     bool m_autoSize = false;
     bool m_everShown = false;

@@ -1,23 +1,22 @@
 #include "PhraseWindow.h"
 
-#include "Main.h"
-#include "Pliki.h"
-#include "ViewerUtil.h"
+#include "NumberText.h"
+#include "ViewerCore.h"
+#include "WindowLayout.h"
 
 #include "Application.h"
 
-#include <QContextMenuEvent>
 #include <QFrame>
 #include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QShowEvent>
 #include <QWindow>
 #include <QVBoxLayout>
 
-TPhraseWindow::TPhraseWindow(int number, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_number(number)
+TPhraseWindow::TPhraseWindow(int number, const PhraseWindowLayout &layout,
+                             const viewer::ViewerCore &core, const QString &labelName)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
+      m_number(number), m_layout(layout), m_core(core)
 {
     setWindowTitle(number == 1 ? QStringLiteral("Okno I") : QStringLiteral("Okno II"));
     resize(312, 112);
@@ -29,6 +28,7 @@ TPhraseWindow::TPhraseWindow(int number, QWidget *parent)
     auto *pl = new QVBoxLayout(Panel1);
     pl->setContentsMargins(0, 0, 0, 0);
     lblNapis = new QLabel(Panel1);
+    lblNapis->setObjectName(labelName);
     lblNapis->setAlignment(Qt::AlignCenter);
     lblNapis->setWordWrap(true);
     lblNapis->setAutoFillBackground(true);
@@ -36,16 +36,7 @@ TPhraseWindow::TPhraseWindow(int number, QWidget *parent)
     pl->addWidget(lblNapis);
     // Until it is first shown the label carries the layout's look, so saving the
     // layout before then keeps what the settings file gave.
-    m_labelFont = lblNapis->font();
-    if (FMain) {
-        const TPanelLook &look = Look();
-        m_labelColor = look.Color;
-        m_labelFont = look.Font;
-        m_labelFontColor = look.FontColor;
-    }
-    ApplyLook();
-    if (FMain)
-        FMain->AttachPopup(this);
+    TakeLayoutLook();
     for (QObject *o : {static_cast<QObject *>(this), static_cast<QObject *>(Panel1),
                        static_cast<QObject *>(lblNapis)}) {
         o->installEventFilter(this);
@@ -150,14 +141,12 @@ bool TPhraseWindow::eventFilter(QObject *o, QEvent *e)
     return QWidget::eventFilter(o, e);
 }
 
-const TPanelLook &TPhraseWindow::Look() const
+void TPhraseWindow::TakeLayoutLook()
 {
-    return m_number == 1 ? FMain->pnlOk1 : FMain->pnlOk2;
-}
-
-const QString &TPhraseWindow::WindowText() const
-{
-    return m_number == 1 ? FPliki->WindowText1 : FPliki->WindowText2;
+    m_labelColor = m_layout.Look.Color;
+    m_labelFont = m_layout.Look.Font;
+    m_labelFontColor = m_layout.Look.FontColor;
+    ApplyLook();
 }
 
 void TPhraseWindow::SetLabelColor(platform::TColor c)
@@ -188,24 +177,16 @@ void TPhraseWindow::ApplyLook()
 
 void TPhraseWindow::FormShow()
 {
-    const QString &l = m_number == 1 ? FMain->lblOkno1_Lewa : FMain->lblOkno2_Lewa;
-    const QString &t = m_number == 1 ? FMain->lblOkno1_Top : FMain->lblOkno2_Top;
-    const QString &w = m_number == 1 ? FMain->lblOkno1_Szer : FMain->lblOkno2_Szer;
-    const QString &h = m_number == 1 ? FMain->lblOkno1_Wys : FMain->lblOkno2_Wys;
-    setGeometry(viewer::StrToInt(l), viewer::StrToInt(t), viewer::StrToInt(w),
-                viewer::StrToInt(h));
-    const TPanelLook &look = Look();
-    m_labelColor = look.Color;
-    m_labelFont = look.Font;
-    m_labelFontColor = look.FontColor;
-    ApplyLook();
+    const PhraseWindowLayout &l = m_layout;
+    setGeometry(viewer::StrToInt(l.Lewa), viewer::StrToInt(l.Top), viewer::StrToInt(l.Szer),
+                viewer::StrToInt(l.Wys));
+    TakeLayoutLook();
     update();
 }
 
 void TPhraseWindow::FormActivate()
 {
-    if (FPliki)
-        lblNapis->setText(WindowText());
+    lblNapis->setText(m_core.WindowText(m_number));
 }
 
 void TPhraseWindow::Present(const QString &text)
@@ -226,7 +207,7 @@ void TPhraseWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     m_everShown = true;
-    if (!e->spontaneous() && FMain)
+    if (!e->spontaneous())
         platform::guarded([this] { FormShow(); });
 }
 
@@ -235,10 +216,4 @@ void TPhraseWindow::changeEvent(QEvent *e)
     QWidget::changeEvent(e);
     if (e->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate();
-}
-
-void TPhraseWindow::contextMenuEvent(QContextMenuEvent *e)
-{
-    if (FMain && FMain->PopupMenu1)
-        FMain->PopupMenu1->popup(e->globalPos());
 }

@@ -7,16 +7,18 @@
 
 class QFrame;
 class QLabel;
-struct TPanelLook;
+struct PhraseWindowLayout;
+namespace viewer {
+class ViewerCore;
+}
 
 class TPhraseWindow : public QWidget {
     Q_OBJECT
 public:
-    // number: 1 for window I, 2 for window II.
-    TPhraseWindow(int number, QWidget *parent = nullptr);
-
-    QFrame *Panel1 = nullptr;
-    QLabel *lblNapis = nullptr;
+    // number: 1 for window I, 2 for window II; its place and look come from layout,
+    // its text from the core's presentation.
+    TPhraseWindow(int number, const PhraseWindowLayout &layout, const viewer::ViewerCore &core,
+                  const QString &labelName);
 
     // The label's own look (what the colour and font commands change).
     platform::TColor LabelColor() const { return m_labelColor; }
@@ -36,7 +38,6 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void changeEvent(QEvent *e) override;
-    void contextMenuEvent(QContextMenuEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
@@ -45,10 +46,13 @@ private:
     bool DragMouse(QEvent *e);
     Qt::Edges EdgesAt(const QPoint &pos) const;
     void ShowEdgeCursor(const QPoint &pos);
-    const TPanelLook &Look() const;
-    const QString &WindowText() const;
+    void TakeLayoutLook();
     void ApplyLook();
     int m_number;
+    const PhraseWindowLayout &m_layout;
+    const viewer::ViewerCore &m_core;
+    QFrame *Panel1 = nullptr;
+    QLabel *lblNapis = nullptr;
     bool m_everShown = false;
     platform::TColor m_labelColor = platform::clBlack;
     QFont m_labelFont;

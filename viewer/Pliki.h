@@ -1,62 +1,60 @@
 #pragma once
-// The list window: owner of the open lesson, the sound player and the show timers.
-#include "MediaPlayer.h"
-#include "Timer.h"
-#include "uSQLite3.h"
-
-#include <QRect>
+// The list window: the open lesson's records in the grid G1. It shows the core's list
+// and forwards the user's clicks to the core.
 #include <QString>
 #include <QWidget>
-#include <memory>
 
+class QAction;
+class QRect;
 class TFajny;
-class TStringGrid;
+namespace lesson {
+class ListRows;
+}
+namespace viewer {
+class ViewerCore;
+}
 
 class TFPliki : public QWidget {
     Q_OBJECT
 public:
-    explicit TFPliki(QWidget *parent = nullptr);
-    ~TFPliki() override;
+    // anchor: the window the list sits in the corner of and whose dialogs it opens.
+    TFPliki(viewer::ViewerCore &core, QWidget *anchor);
 
-    TFajny *G1 = nullptr;
-    std::unique_ptr<platform::IMediaPlayer> MediaPlayer1;
-    platform::TTimer Timer11, Timer22, Timer33;
-
-    QString LessonFile, LessonDir;
-    ISQLiteDatabasePtr LessonDb;
-    ISQLiteTablePtr LessonRows;
-    int CurrentRow = 0;
-
-    QString WindowText1, WindowText2, SoundPath1, SoundPath2;
-    int PhraseTime1 = 0, PhraseTime2 = 0;
-
+    // The open dialog, then the chosen lesson is opened.
     void ChooseLesson();
-    void lblBazaClick();
-    void LoadGrid();
-    void SelectCurrentRow();
+
+    // What the core shows in the list.
+    void ShowList(const lesson::ListRows &rows);
+    void ShowListFailed();
+    void SelectRow(int row);
+    void ScrollIntoView(int row);
+    int ListRow() const;
+    void SetListRow(int row);
+
+    // Shown again with the list read anew when a lesson is listed (focus needs it).
+    void ShowIfHidden();
+    // Hides the list, or shows it with the list read anew; not on an empty cell.
+    void ToggleShown();
+    void Find(QWidget *parent, QAction *findNext);
+    void FindNext(QWidget *parent, QAction *findNext);
 
     void G1Click();
     void G1DblClick();
-    void G1DrawCell(int col, int row, const QRect &rect);
-
-    void LoadRecord();
-    void PresentRecord();
-    void ShowFirstPhrase();
-    void ShowSecondPhrase();
-    void Timer11Timer();
-    void Timer22Timer();
-    void Timer33Timer();
-
     void FormShow();
     void FormClose();
 
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
-    void contextMenuEvent(QContextMenuEvent *e) override;
 
 private:
     void SetUpColumns(bool showVariant);
+    void FillRows(const lesson::ListRows &rows);
+    void G1DrawCell(int col, int row, const QRect &rect);
+
+    viewer::ViewerCore &m_core;
+    QWidget *m_anchor;
+    TFajny *G1 = nullptr;
 };
 
 extern TFPliki *FPliki;

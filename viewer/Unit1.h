@@ -1,12 +1,13 @@
 #pragma once
-// Window I: the first phrase.
+// Window I: the first phrase, in label lblNapis1.
 #include "PhraseWindow.h"
+
+struct WindowLayout;
 
 class TForm1 : public TPhraseWindow {
     Q_OBJECT
 public:
-    explicit TForm1(QWidget *parent = nullptr);
-    QLabel *lblNapis1 = nullptr;
+    TForm1(const WindowLayout &layout, const viewer::ViewerCore &core);
 };
 
 extern TForm1 *Form1;

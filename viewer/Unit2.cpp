@@ -1,12 +1,11 @@
 #include "Unit2.h"
 
-#include <QLabel>
+#include "WindowLayout.h"
 
 TForm2 *Form2 = nullptr;
 
-TForm2::TForm2(QWidget *parent) : TPhraseWindow(2, parent)
+TForm2::TForm2(const WindowLayout &layout, const viewer::ViewerCore &core)
+    : TPhraseWindow(2, layout.Okno(2), core, QStringLiteral("lblNapis2"))
 {
     setObjectName(QStringLiteral("Form2"));
-    lblNapis2 = lblNapis;
-    lblNapis2->setObjectName(QStringLiteral("lblNapis2"));
 }

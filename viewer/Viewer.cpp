@@ -1,16 +1,116 @@
 #include "Viewer.h"
 
+#include "ViewerCore.h"
+
+#include "Application.h"
 #include "Fonts.h"
+
+#include <memory>
+
+namespace {
+
+// Shows what the core decides in whichever windows are still open.
+class ViewerWindows : public viewer::IViewerView {
+public:
+    void ListLoaded(const lesson::ListRows &rows) override
+    {
+        if (FPliki)
+            FPliki->ShowList(rows);
+    }
+    void ListFailed() override
+    {
+        if (FPliki)
+            FPliki->ShowListFailed();
+    }
+    void LessonTitleChanged(const QString &title) override
+    {
+        if (FMain)
+            FMain->ShowLessonTitle(title);
+    }
+    void LessonNameChanged(const QString &fileName) override
+    {
+        if (FMain)
+            FMain->ShowLessonName(fileName);
+    }
+    void RowCounterChanged(const QString &text) override
+    {
+        if (FMain)
+            FMain->ShowRowCounter(text);
+    }
+    void RowSelected(int row) override
+    {
+        if (FPliki)
+            FPliki->SelectRow(row);
+    }
+    void RowScrolledIntoView(int row) override
+    {
+        if (FPliki)
+            FPliki->ScrollIntoView(row);
+    }
+    int ListRow() const override { return FPliki ? FPliki->ListRow() : 0; }
+    void SetListRow(int row) override
+    {
+        if (FPliki)
+            FPliki->SetListRow(row);
+    }
+    bool PictureLoaded(const std::string &jpeg) override
+    {
+        return FObraz && FObraz->LoadPicture(jpeg);
+    }
+    void ShowPicture(bool visible) override
+    {
+        if (!FObraz)
+            return;
+        if (visible) {
+            FObraz->show();
+            FObraz->raise();
+        } else {
+            FObraz->hide();
+        }
+    }
+    void PresentPhrase(int window, const QString &text) override
+    {
+        if (TPhraseWindow *w = phraseWindow(window))
+            w->Present(text);
+    }
+    void HidePhrase(int window) override
+    {
+        if (TPhraseWindow *w = phraseWindow(window))
+            w->hide();
+    }
+    void DisplayTimeChanged(int seconds) override
+    {
+        if (FMain)
+            FMain->ShowDisplayTime(seconds);
+    }
+    void RunTimerEvent(const std::function<void()> &event) override { platform::guarded(event); }
+
+private:
+    static TPhraseWindow *phraseWindow(int window)
+    {
+        return window == 1 ? static_cast<TPhraseWindow *>(Form1) : Form2;
+    }
+};
+
+std::unique_ptr<ViewerWindows> g_windows;
+std::unique_ptr<viewer::ViewerCore> g_core;
+
+} // namespace
 
 void createViewerWindows()
 {
     // Also here for windows built without the application object (tests).
     platform::mapClassicFonts();
-    FMain = new TFMain;
-    FPliki = new TFPliki;
-    FObraz = new TFObraz;
-    Form1 = new TForm1;
-    Form2 = new TForm2;
+    g_windows = std::make_unique<ViewerWindows>();
+    g_core = std::make_unique<viewer::ViewerCore>(*g_windows);
+    FMain = new TFMain(*g_core);
+    FPliki = new TFPliki(*g_core, FMain);
+    FObraz = new TFObraz(FMain->Layout());
+    Form1 = new TForm1(FMain->Layout(), *g_core);
+    Form2 = new TForm2(FMain->Layout(), *g_core);
+    for (QWidget *w : {static_cast<QWidget *>(FPliki), static_cast<QWidget *>(FObraz),
+                       static_cast<QWidget *>(Form1), static_cast<QWidget *>(Form2)})
+        FMain->AttachPopup(w);
 }
 
 void destroyViewerWindows()
@@ -25,4 +125,6 @@ void destroyViewerWindows()
     FPliki = nullptr;
     delete FMain;
     FMain = nullptr;
+    g_core.reset();
+    g_windows.reset();
 }

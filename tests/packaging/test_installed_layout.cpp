@@ -74,16 +74,16 @@ TEST_F(InstalledViewer, FirstStartOpensTheShippedLessonAndSettingsGoToTheUsersCo
     fixture::writeLesson(bytes(lesson), l);
 
     start();
-    EXPECT_EQ(FMain->lblBaza.toStdString(), lesson.toStdString());
+    EXPECT_EQ(FMain->Core().Buffer().lblBaza.toStdString(), lesson.toStdString());
     EXPECT_TRUE(FPliki->isVisible()) << "the list window shows once a lesson is open";
 
-    FMain->mnuUkryj_okna->trigger();
+    FMain->findChild<QAction *>(QStringLiteral("mnuUkryj_okna"))->trigger();
     const QString ini = layout->home + "/.config/orlik/Orlik.ini";
     platform::TIniFile saved(ini);
     EXPECT_EQ(saved.ReadString(QStringLiteral("Plik"), QStringLiteral("Nazwa"), {}).toStdString(),
               lesson.toStdString());
     EXPECT_EQ(saved.ReadString(QStringLiteral("Okno1"), QStringLiteral("Width"), {}).toStdString(),
-              FMain->lblOkno1_Szer.toStdString());
+              FMain->Layout().Okno(1).Szer.toStdString());
     EXPECT_EQ(layout->filesBesideTheProgram().join(' ').toStdString(), "");
     EXPECT_TRUE(dlg->messages.empty());
 }

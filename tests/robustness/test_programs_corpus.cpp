@@ -83,8 +83,8 @@ TEST_F(ProgramsCorpus, ViewerOpensEveryDamagedLesson)
         const QByteArray before = corpus::hashOf(p);
         dlg->clear();
         dlg->pushOpenFile(QString::fromStdString(p));
-        FMain->mnuBaza->trigger();
-        for (QAction *a : {FMain->mnuNastepny, FMain->mnuOstatni, FMain->mnuPoprzedni, FMain->mnuPierwszy}) {
+        FMain->findChild<QAction *>(QStringLiteral("mnuBaza"))->trigger();
+        for (QAction *a : {FMain->findChild<QAction *>(QStringLiteral("mnuNastepny")), FMain->findChild<QAction *>(QStringLiteral("mnuOstatni")), FMain->findChild<QAction *>(QStringLiteral("mnuPoprzedni")), FMain->findChild<QAction *>(QStringLiteral("mnuPierwszy"))}) {
             a->trigger();
             clock->advance(20000);   // the phrases come and go
         }
@@ -101,10 +101,10 @@ TEST_F(ProgramsCorpus, ViewerOpensEveryDamagedLesson)
         // The program goes on: the next lesson opens and lists.
         dlg->clear();
         dlg->pushOpenFile(QString::fromStdString(good));
-        FMain->mnuBaza->trigger();
+        FMain->findChild<QAction *>(QStringLiteral("mnuBaza"))->trigger();
         EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
         EXPECT_EQ(grid()->RowCount() - 1, 12);
-        FMain->mnuNastepny->trigger();
+        FMain->findChild<QAction *>(QStringLiteral("mnuNastepny"))->trigger();
         EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
         clock->advance(20000);
     }
@@ -116,11 +116,11 @@ TEST_F(ProgramsCorpus, ViewerMeetsALockedLesson)
 {
     start();
     dlg->pushOpenFile(QString::fromStdString(good));
-    FMain->mnuBaza->trigger();
+    FMain->findChild<QAction *>(QStringLiteral("mnuBaza"))->trigger();
     ASSERT_TRUE(dlg->messages.empty());
     {
         fixture::RawLock lock(good);
-        FMain->mnuNastepny->trigger();
+        FMain->findChild<QAction *>(QStringLiteral("mnuNastepny"))->trigger();
         ASSERT_FALSE(dlg->messages.empty());
         EXPECT_TRUE(dlg->lastText().contains("locked") || dlg->lastText().contains("Busy") ||
                     dlg->lastText().contains("Błąd"))
@@ -128,7 +128,7 @@ TEST_F(ProgramsCorpus, ViewerMeetsALockedLesson)
         clock->advance(20000);
     }
     dlg->clear();
-    FMain->mnuNastepny->trigger();
+    FMain->findChild<QAction *>(QStringLiteral("mnuNastepny"))->trigger();
     EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
 }
 
@@ -140,17 +140,17 @@ TEST_F(ProgramsCorpus, ViewerRefusesAnotherProgramsDatabase)
     const std::string foreign = writeForeignDatabase(path("obca.db"));
     const QByteArray before = corpus::hashOf(foreign);
     dlg->pushOpenFile(QString::fromStdString(foreign));
-    FMain->mnuBaza->trigger();
+    FMain->findChild<QAction *>(QStringLiteral("mnuBaza"))->trigger();
     ASSERT_EQ(dlg->messages.size(), 1u);
     EXPECT_EQ(dlg->messages[0].text, QString::fromUtf8(lesson::kNotALessonMessage));
     dlg->clear();
-    FMain->mnuNastepny->trigger();
+    FMain->findChild<QAction *>(QStringLiteral("mnuNastepny"))->trigger();
     clock->advance(20000);
     EXPECT_EQ(corpus::hashOf(foreign), before);
 
     dlg->clear();
     dlg->pushOpenFile(QString::fromStdString(good));
-    FMain->mnuBaza->trigger();
+    FMain->findChild<QAction *>(QStringLiteral("mnuBaza"))->trigger();
     EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
     EXPECT_EQ(grid()->RowCount() - 1, 12);
 }
@@ -283,8 +283,8 @@ TEST_F(ProgramsCorpus, ViewerAndEditorShareALesson)
 {
     start();
     dlg->pushOpenFile(QString::fromStdString(good));
-    FMain->mnuBaza->trigger();
-    FMain->mnuNastepny->trigger();
+    FMain->findChild<QAction *>(QStringLiteral("mnuBaza"))->trigger();
+    FMain->findChild<QAction *>(QStringLiteral("mnuNastepny"))->trigger();
     auto editor = std::make_unique<TFEdycja>();
     editor->show();
     dlg->pushOpenFile(QString::fromStdString(good));
@@ -293,13 +293,13 @@ TEST_F(ProgramsCorpus, ViewerAndEditorShareALesson)
     editor->edautor->setText(QString());
     dlg->clear();
     editor->mnuDodaj->trigger();
-    FMain->mnuNastepny->trigger();
+    FMain->findChild<QAction *>(QStringLiteral("mnuNastepny"))->trigger();
     clock->advance(20000);
     for (const auto &m : dlg->messages)
         EXPECT_NE(m.kind, platform::MsgKind::Error) << m.text.toStdString();
     EXPECT_EQ(fixture::countRows(good, "mowa"), 13);
     dlg->pushOpenFile(QString::fromStdString(good));
-    FMain->mnuBaza->trigger();
+    FMain->findChild<QAction *>(QStringLiteral("mnuBaza"))->trigger();
     EXPECT_EQ(grid()->RowCount() - 1, 13);
 }
 

@@ -2,6 +2,7 @@
 // The viewer's windows built in a temporary program folder, with scripted
 // dialogs, the recording player and a hand-driven clock.
 #include "Viewer.h"
+#include "ViewerCore.h"
 
 #include "Dialogs.h"
 #include "FakeMediaPlayer.h"
@@ -14,7 +15,15 @@
 #include "Timer.h"
 #include "WavWriter.h"
 
+#include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -103,7 +112,7 @@ protected:
         const QString p = path(name);
         fixture::writeLesson(bytes(p), l);
         dlg->pushOpenFile(p);
-        FMain->mnuBaza->trigger();
+        act("mnuBaza")->trigger();
         return p;
     }
 
@@ -112,5 +121,16 @@ protected:
         ASSERT_TRUE(writeWav(path(name), ms));
     }
 
-    TFajny *grid() const { return FPliki->G1; }
+    TFajny *grid() const { return FPliki->findChild<TFajny *>(QStringLiteral("G1")); }
+    static viewer::ViewerCore &core() { return FMain->Core(); }
+    static viewer::RecordBuffer &buf() { return FMain->Core().Buffer(); }
+    static const WindowLayout &layout() { return FMain->Layout(); }
+    // A control of a window found by its name, as a user finds it by its caption.
+    template <class T = QWidget> static T *ui(QObject *window, const char *name)
+    {
+        T *c = window->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(c, nullptr) << name;
+        return c;
+    }
+    static QAction *act(const char *name) { return ui<QAction>(FMain, name); }
 };

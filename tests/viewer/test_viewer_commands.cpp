@@ -66,21 +66,21 @@ TEST_F(ViewerCommandTest, FindChoicesChooseTheMatchingRecord)
         dlg->clear();
         grid()->setCol(2);   // start on the key column, which never matches
         grid()->setRow(1);
-        FMain->lblRekord = QStringLiteral("00");
-        FMain->SpinEdit1->setValue(9);
+        buf().lblRekord = QStringLiteral("00");
+        ui<QSpinBox>(FMain, "SpinEdit1")->setValue(9);
         answerFind(QString::fromUtf8(c.text), c.caseSensitive, c.wholeWords, c.byColumns);
-        FMain->mnuFind->trigger();
+        act("mnuFind")->trigger();
         if (c.row) {
             EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
-            EXPECT_EQ(FMain->lblRekord, QString::fromLatin1(c.row));
-            EXPECT_EQ(FMain->edID, QString::fromLatin1(c.row));
-            EXPECT_EQ(FMain->SpinEdit1->value(), 4) << "the found row is chosen by a click";
-            EXPECT_TRUE(FMain->mnuFind_Nast->isEnabled());
+            EXPECT_EQ(buf().lblRekord, QString::fromLatin1(c.row));
+            EXPECT_EQ(buf().edID, QString::fromLatin1(c.row));
+            EXPECT_EQ(ui<QSpinBox>(FMain, "SpinEdit1")->value(), 4) << "the found row is chosen by a click";
+            EXPECT_TRUE(act("mnuFind_Nast")->isEnabled());
             EXPECT_FALSE(FObraz->isVisible()) << "found, not shown";
         } else {
             ASSERT_EQ(dlg->messages.size(), 1u);
             EXPECT_TRUE(dlg->messages[0].text.contains(QStringLiteral("zebra")));
-            EXPECT_FALSE(FMain->mnuFind_Nast->isEnabled());
+            EXPECT_FALSE(act("mnuFind_Nast")->isEnabled());
         }
     }
 }
@@ -89,18 +89,18 @@ TEST_F(ViewerCommandTest, FindNextWalksToTheEnd)
 {
     openWords();
     answerFind(QStringLiteral("ala"), false, false, false);
-    FMain->pupFind->trigger();
-    EXPECT_EQ(FMain->lblRekord, "1");
-    FMain->mnuFind_Nast->trigger();
-    EXPECT_EQ(FMain->lblRekord, "2");
-    FMain->mnuFind_Nast->trigger();
-    EXPECT_EQ(FMain->lblRekord, "3");
+    act("pupFind")->trigger();
+    EXPECT_EQ(buf().lblRekord, "1");
+    act("mnuFind_Nast")->trigger();
+    EXPECT_EQ(buf().lblRekord, "2");
+    act("mnuFind_Nast")->trigger();
+    EXPECT_EQ(buf().lblRekord, "3");
     EXPECT_TRUE(dlg->messages.empty());
-    FMain->mnuFind_Nast->trigger();
+    act("mnuFind_Nast")->trigger();
     ASSERT_EQ(dlg->messages.size(), 1u);
     EXPECT_EQ(dlg->messages[0].text, QStringLiteral("Takiej frazy już nie znalazłem"));
-    EXPECT_FALSE(FMain->mnuFind_Nast->isEnabled());
-    EXPECT_TRUE(FMain->pupFind_Nast->isEnabled()) << "the pop-up item stays enabled";
+    EXPECT_FALSE(act("mnuFind_Nast")->isEnabled());
+    EXPECT_TRUE(act("pupFind_Nast")->isEnabled()) << "the pop-up item stays enabled";
 }
 
 TEST_F(ViewerCommandTest, FindBringsBackAHiddenList)
@@ -108,10 +108,10 @@ TEST_F(ViewerCommandTest, FindBringsBackAHiddenList)
     openWords();
     FPliki->hide();
     answerFind(QStringLiteral("Kot"), true, true, false);
-    FMain->mnuFind->trigger();
+    act("mnuFind")->trigger();
     EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
     EXPECT_TRUE(FPliki->isVisible());
-    EXPECT_EQ(FMain->lblRekord, "3");
+    EXPECT_EQ(buf().lblRekord, "3");
     EXPECT_EQ(grid()->Cells(3, 3), "Kot");
 }
 
@@ -126,14 +126,14 @@ TEST_F(ViewerCommandTest, HelpShowsTheFileOrTheNotice)
         }
         return int(QDialog::Accepted);
     });
-    FMain->mnuFAQ->trigger();
+    act("mnuFAQ")->trigger();
     EXPECT_FALSE(shown.isEmpty());
     EXPECT_TRUE(shown.contains(QStringLiteral("Orlik.rtf"))) << shown.toStdString();
 
     ASSERT_TRUE(writeFileBytes(path(QStringLiteral("Orlik.rtf")),
                                QByteArray("{\\rtf1\\ansi\\ansicpg1250 Jak ogl\\'b9da\\'e6 lekcje\\par}")));
     shown.clear();
-    FMain->mnuFAQ->trigger();
+    act("mnuFAQ")->trigger();
     EXPECT_EQ(shown.trimmed(), QStringLiteral("Jak oglądać lekcje"));
     EXPECT_TRUE(dlg->messages.empty());
 }
@@ -142,14 +142,14 @@ TEST_F(ViewerCommandTest, ListToggleNeedsTextInTheCurrentCell)
 {
     openWords();
     ASSERT_TRUE(FPliki->isVisible());
-    FMain->mnuNastepny->trigger();   // the current cell is now the empty sound column
-    FMain->mnuUkryj1->trigger();
+    act("mnuNastepny")->trigger();   // the current cell is now the empty sound column
+    act("mnuUkryj1")->trigger();
     EXPECT_TRUE(FPliki->isVisible());
     grid()->setCol(3);
-    FMain->mnuUkryj1->trigger();
+    act("mnuUkryj1")->trigger();
     EXPECT_FALSE(FPliki->isVisible());
     grid()->setCol(3);
-    FMain->mnuUkryj1->trigger();
+    act("mnuUkryj1")->trigger();
     EXPECT_TRUE(FPliki->isVisible());
     EXPECT_EQ(grid()->Cells(3, 1), "Ala ma kota") << "the list is loaded again";
     EXPECT_EQ(grid()->Cells(3, 0), "   Fraza pierwsza");
@@ -161,16 +161,16 @@ TEST_F(ViewerCommandTest, ArrangeWindowsOnlyWithBothPhrases)
     fixture::RawLesson l;
     l.records = {rec("001", "Ala", ""), rec("002", "Kot", "Pies")};
     openLesson(l);
-    FMain->mnuNastepny->trigger();
+    act("mnuNastepny")->trigger();
     clock->advance(100000);
     FObraz->hide();
-    FMain->mnuUstaw_okna->trigger();
+    act("mnuUstaw_okna")->trigger();
     EXPECT_FALSE(FObraz->isVisible());
     EXPECT_FALSE(Form1->isVisible());
-    FMain->mnuNastepny->trigger();
+    act("mnuNastepny")->trigger();
     clock->advance(100000);
     FObraz->hide();
-    FMain->mnuUstaw_okna->trigger();
+    act("mnuUstaw_okna")->trigger();
     EXPECT_TRUE(FObraz->isVisible());
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_TRUE(Form2->isVisible());
@@ -186,22 +186,22 @@ TEST_F(ViewerCommandTest, ArrangeWindowsOnlyWithBothPhrases)
         QMouseEvent release(QEvent::MouseButtonRelease, from + by, g + by, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QApplication::sendEvent(w, &release);
     };
-    drag(Form1->lblNapis1, Form1->lblNapis1->rect().center(), QPoint(30, 40));
+    drag(ui<QLabel>(Form1, "lblNapis1"), ui<QLabel>(Form1, "lblNapis1")->rect().center(), QPoint(30, 40));
     EXPECT_EQ(Form1->geometry(), QRect(40, 672, 630, 122));
     drag(Form1, QPoint(Form1->width() - 2, Form1->height() - 2), QPoint(20, 10));
     EXPECT_EQ(Form1->geometry(), QRect(40, 672, 650, 132));
 
     Form2->move(50, 60);
     FObraz->move(70, 80);
-    FMain->mnuUkryj_okna->trigger();
+    act("mnuUkryj_okna")->trigger();
     EXPECT_FALSE(FObraz->isVisible());
     EXPECT_FALSE(Form1->isVisible());
     EXPECT_FALSE(Form2->isVisible());
-    EXPECT_EQ(FMain->lblOkno2_Lewa, "50");
-    EXPECT_EQ(FMain->lblOkno2_Top, "60");
-    EXPECT_EQ(FMain->lblLewoObraz, "70");
-    EXPECT_EQ(FMain->lblOkno1_Lewa, "40");
-    EXPECT_EQ(FMain->lblOkno1_Szer, "650");
+    EXPECT_EQ(layout().Okno(2).Lewa, "50");
+    EXPECT_EQ(layout().Okno(2).Top, "60");
+    EXPECT_EQ(layout().lblLewoObraz, "70");
+    EXPECT_EQ(layout().Okno(1).Lewa, "40");
+    EXPECT_EQ(layout().Okno(1).Szer, "650");
     EXPECT_TRUE(readIni().remove(QLatin1Char(' ')).contains(QStringLiteral("Left=50")));
 }
 
@@ -209,47 +209,47 @@ TEST_F(ViewerCommandTest, ColourCommandsChangeLayoutAndLabels)
 {
     start();
     dlg->pushColor(QColor(255, 0, 0));
-    FMain->mnuKolor_okna1->trigger();
-    EXPECT_EQ(FMain->pnlOk1.Color, 0x0000FF);
+    act("mnuKolor_okna1")->trigger();
+    EXPECT_EQ(layout().Okno(1).Look.Color, 0x0000FF);
     EXPECT_EQ(Form1->LabelColor(), 0x0000FF);
-    EXPECT_EQ(Form1->lblNapis1->palette().color(QPalette::Window), QColor(255, 0, 0));
+    EXPECT_EQ(ui<QLabel>(Form1, "lblNapis1")->palette().color(QPalette::Window), QColor(255, 0, 0));
     dlg->pushColorCancel();
-    FMain->mnuKolor_Ekranu->trigger();
+    act("mnuKolor_Ekranu")->trigger();
     EXPECT_EQ(FMain->Color(), platform::clBackground);
     dlg->pushColor(QColor(0, 128, 0));
-    FMain->mnuKolor_Ekranu->trigger();
+    act("mnuKolor_Ekranu")->trigger();
     EXPECT_EQ(FMain->Color(), 0x008000);
-    EXPECT_EQ(FMain->pnlDolny->palette().color(QPalette::Window), QColor(0, 128, 0));
+    EXPECT_EQ(ui<QFrame>(FMain, "pnlDolny")->palette().color(QPalette::Window), QColor(0, 128, 0));
     QFont f(QStringLiteral("DejaVu Sans"));
     f.setPointSize(30);
     dlg->pushFont(f);
-    FMain->mnuFonty_okna1->trigger();
+    act("mnuFonty_okna1")->trigger();
     EXPECT_EQ(Form1->LabelFont().pointSize(), 30);
-    EXPECT_EQ(FMain->pnlOk1.Font.pointSize(), 30);
+    EXPECT_EQ(layout().Okno(1).Look.Font.pointSize(), 30);
 }
 
 TEST_F(ViewerCommandTest, PanelPasswordVolumeAndAuthor)
 {
     start();
-    FMain->BitAutora->click();
-    EXPECT_FALSE(FMain->pnlAutor->isHidden());
-    FMain->BitAutora->click();
-    EXPECT_TRUE(FMain->pnlAutor->isHidden());
+    ui<QToolButton>(FMain, "BitAutora")->click();
+    EXPECT_FALSE(ui<QFrame>(FMain, "pnlAutor")->isHidden());
+    ui<QToolButton>(FMain, "BitAutora")->click();
+    EXPECT_TRUE(ui<QFrame>(FMain, "pnlAutor")->isHidden());
 
-    FMain->CheckHaslo->click();
-    EXPECT_EQ(FMain->edHaslo->echoMode(), QLineEdit::Password);
-    FMain->CheckHaslo->click();
-    EXPECT_EQ(FMain->edHaslo->echoMode(), QLineEdit::Normal);
+    ui<QCheckBox>(FMain, "CheckHaslo")->click();
+    EXPECT_EQ(ui<QLineEdit>(FMain, "edHaslo")->echoMode(), QLineEdit::Password);
+    ui<QCheckBox>(FMain, "CheckHaslo")->click();
+    EXPECT_EQ(ui<QLineEdit>(FMain, "edHaslo")->echoMode(), QLineEdit::Normal);
 
-    FMain->SB1->setValue(0);
-    FMain->SB1->setValue(65535);
+    ui<QScrollBar>(FMain, "SB1")->setValue(0);
+    ui<QScrollBar>(FMain, "SB1")->setValue(65535);
     ASSERT_EQ(vol->calls.size(), 2u);
     EXPECT_EQ(vol->calls[0].first, 0);
     EXPECT_EQ(vol->calls[0].second, 0);
     EXPECT_EQ(vol->calls[1].first, 65535);
     EXPECT_EQ(vol->calls[1].second, 65535);
 
-    FMain->mnuAutor->trigger();
+    act("mnuAutor")->trigger();
     ASSERT_EQ(dlg->messages.size(), 1u);
     EXPECT_EQ(dlg->messages[0].kind, platform::MsgKind::Information);
 }
@@ -260,14 +260,14 @@ TEST_F(ViewerCommandTest, ShortcutsWorkInMainAndPhraseWindows)
     FMain->activateWindow();
     QApplication::setActiveWindow(FMain);
     QTest::keyClick(FMain, Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(FMain->lblRekord, "1");
+    EXPECT_EQ(buf().lblRekord, "1");
     ASSERT_TRUE(Form1->isVisible());
     QApplication::setActiveWindow(Form1);
     QTest::keyClick(Form1, Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(FMain->lblRekord, "2");
+    EXPECT_EQ(buf().lblRekord, "2");
     QApplication::setActiveWindow(FPliki);
-    QTest::keyClick(FPliki->G1, Qt::Key_P, Qt::ControlModifier);
-    EXPECT_EQ(FMain->lblRekord, "1");
+    QTest::keyClick(grid(), Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(buf().lblRekord, "1");
     // Keys of the main menu alone reach it from the other windows as well.
     ASSERT_TRUE(Form1->isVisible());
     QApplication::setActiveWindow(Form1);
@@ -277,15 +277,15 @@ TEST_F(ViewerCommandTest, ShortcutsWorkInMainAndPhraseWindows)
     EXPECT_TRUE(QFile::exists(path(QStringLiteral("Orlik.ini"))));
     grid()->setCol(3);
     QApplication::setActiveWindow(FPliki);
-    QTest::keyClick(FPliki->G1, Qt::Key_U, Qt::ControlModifier);
+    QTest::keyClick(grid(), Qt::Key_U, Qt::ControlModifier);
     EXPECT_FALSE(FPliki->isVisible());
     // The command keys win over the editing keys of the panel's fields.
     QApplication::setActiveWindow(FMain);
-    FMain->SpinEdit1->setFocus();
-    QTest::keyClick(FMain->SpinEdit1, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_TRUE(FPliki->Timer11.Enabled());
-    QTest::keyClick(FMain->SpinEdit1, Qt::Key_F10);
-    EXPECT_FALSE(FPliki->Timer11.Enabled());
+    ui<QSpinBox>(FMain, "SpinEdit1")->setFocus();
+    QTest::keyClick(ui<QSpinBox>(FMain, "SpinEdit1"), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(core().Timer11().Enabled());
+    QTest::keyClick(ui<QSpinBox>(FMain, "SpinEdit1"), Qt::Key_F10);
+    EXPECT_FALSE(core().Timer11().Enabled());
     EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
 }
 
@@ -298,18 +298,18 @@ TEST_F(ViewerCommandTest, RightClickOpensTheSharedPopupEverywhere)
         SCOPED_TRACE(w->objectName().toStdString());
         QContextMenuEvent ev(QContextMenuEvent::Mouse, QPoint(5, 5), w->mapToGlobal(QPoint(5, 5)));
         QApplication::sendEvent(w, &ev);
-        EXPECT_TRUE(FMain->PopupMenu1->isVisible());
-        FMain->PopupMenu1->hide();
+        EXPECT_TRUE(ui<QMenu>(FMain, "PopupMenu1")->isVisible());
+        ui<QMenu>(FMain, "PopupMenu1")->hide();
     }
-    EXPECT_EQ(FMain->PopupMenu1->actions().size(), 14);
-    EXPECT_TRUE(Form1->actions().contains(FMain->pupNastepny));
-    EXPECT_TRUE(FMain->actions().contains(FMain->pupNastepny)) << "the main window shows the pop-up too";
+    EXPECT_EQ(ui<QMenu>(FMain, "PopupMenu1")->actions().size(), 14);
+    EXPECT_TRUE(Form1->actions().contains(act("pupNastepny")));
+    EXPECT_TRUE(FMain->actions().contains(act("pupNastepny"))) << "the main window shows the pop-up too";
 }
 
 TEST_F(ViewerCommandTest, ExitClosesEveryWindow)
 {
     openWords();
-    FMain->mnuKoniec->trigger();
+    act("mnuKoniec")->trigger();
     EXPECT_EQ(FPliki, nullptr);
     EXPECT_EQ(FObraz, nullptr);
     EXPECT_EQ(Form1, nullptr);
@@ -321,11 +321,11 @@ TEST_F(ViewerCommandTest, ExitClosesEveryWindow)
 TEST_F(ViewerCommandTest, PopupFindNextKeyWorksInEveryWindowAfterAFailedSearch)
 {
     openWords();
-    FMain->mnuNastepny->trigger();   // the picture and window I are on screen
+    act("mnuNastepny")->trigger();   // the picture and window I are on screen
     answerFind(QStringLiteral("zebra"), false, false, false);
-    FMain->mnuFind->trigger();
+    act("mnuFind")->trigger();
     ASSERT_EQ(dlg->messages.size(), 1u);
-    ASSERT_FALSE(FMain->mnuFind_Nast->isEnabled());
+    ASSERT_FALSE(act("mnuFind_Nast")->isEnabled());
     for (QWidget *w : {static_cast<QWidget *>(FMain), static_cast<QWidget *>(FPliki),
                        static_cast<QWidget *>(FObraz), static_cast<QWidget *>(Form1)}) {
         SCOPED_TRACE(w->objectName().toStdString());

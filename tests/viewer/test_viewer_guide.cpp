@@ -54,15 +54,15 @@ TEST_F(ViewerGuideTest, PhraseTimesAreAsTheGuideSays)
     media->lengths[path("a.wav")] = 1000;
     media->lengths[path("b.wav")] = 7000;
     openLesson(l);
-    FMain->SpinEdit1->setValue(12);   // changed, but no show started
-    FMain->mnuNastepny->trigger();
-    EXPECT_EQ(FPliki->Timer22.Interval(), 2200);
+    ui<QSpinBox>(FMain, "SpinEdit1")->setValue(12);   // changed, but no show started
+    act("mnuNastepny")->trigger();
+    EXPECT_EQ(core().Timer22().Interval(), 2200);
     clock->advance(2200);
-    EXPECT_EQ(FPliki->Timer33.Interval(), 7100);
+    EXPECT_EQ(core().Timer33().Interval(), 7100);
 
-    FMain->lblSpin = QStringLiteral("5");
-    FMain->mnuNastepny->trigger();   // no sound files: half of 5 is 2, plus 0.1 s
-    EXPECT_EQ(FPliki->Timer22.Interval(), 2100);
+    core().setLblSpin(QStringLiteral("5"));
+    act("mnuNastepny")->trigger();   // no sound files: half of 5 is 2, plus 0.1 s
+    EXPECT_EQ(core().Timer22().Interval(), 2100);
 }
 
 TEST_F(ViewerGuideTest, ShowStepIsAsTheGuideSays)
@@ -80,17 +80,17 @@ TEST_F(ViewerGuideTest, ShowStepIsAsTheGuideSays)
     openLesson(l);
     grid()->setRow(2);
     grid()->setRow(1);
-    FMain->SpinEdit1->setValue(4);
-    FMain->mnuAuto->trigger();
-    ASSERT_EQ(FMain->lblRekord, "2");
-    EXPECT_EQ(FPliki->Timer11.Interval(), 6000);
-    EXPECT_EQ(FPliki->Timer22.Interval(), 5200);
+    ui<QSpinBox>(FMain, "SpinEdit1")->setValue(4);
+    act("mnuAuto")->trigger();
+    ASSERT_EQ(buf().lblRekord, "2");
+    EXPECT_EQ(core().Timer11().Interval(), 6000);
+    EXPECT_EQ(core().Timer22().Interval(), 5200);
     const auto slept = clock->sleptMs();
     clock->advance(5200);
-    EXPECT_EQ(FPliki->Timer33.Interval(), 2100);
+    EXPECT_EQ(core().Timer33().Interval(), 2100);
     clock->advance(800);
     EXPECT_EQ(clock->sleptMs() - slept, 200);
-    EXPECT_EQ(FMain->lblRekord, "3") << "window II is cut at the end of the step";
+    EXPECT_EQ(buf().lblRekord, "3") << "window II is cut at the end of the step";
 }
 
 TEST_F(ViewerGuideTest, NextAfterAnotherLessonIsAsTheGuideSays)
@@ -102,12 +102,12 @@ TEST_F(ViewerGuideTest, NextAfterAnotherLessonIsAsTheGuideSays)
     fixture::RawLesson first;
     first.records = {rec("001", "Ala", "Ola"), rec("002", "Kot", "Pies")};
     openLesson(first, QStringLiteral("pierwsza.db"));
-    FMain->mnuNastepny->trigger();
-    ASSERT_EQ(FMain->lblRekord, "1");
+    act("mnuNastepny")->trigger();
+    ASSERT_EQ(buf().lblRekord, "1");
     fixture::RawLesson second;
     second.records = {rec("001", "Lis", "Fox"), rec("002", "Wilk", "Wolf")};
     openLesson(second, QStringLiteral("druga.db"));
-    FMain->mnuNastepny->trigger();
-    EXPECT_EQ(FMain->lblRekord, "2");
-    EXPECT_EQ(FMain->Memo1(), "Wilk");
+    act("mnuNastepny")->trigger();
+    EXPECT_EQ(buf().lblRekord, "2");
+    EXPECT_EQ(buf().Memo1(), "Wilk");
 }

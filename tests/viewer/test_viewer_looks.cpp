@@ -16,16 +16,16 @@ namespace {
 
 struct WindowCase {
     const char *what;
-    QAction *TFMain::*command;
-    TPanelLook TFMain::*look;
+    const char *command;
+    int number;
     TPhraseWindow *(*window)();
     const char *section;
 };
 
 const WindowCase windowCases[] = {
-    {"window I", &TFMain::mnuFonty_okna1, &TFMain::pnlOk1, []() -> TPhraseWindow * { return Form1; },
+    {"window I", "mnuFonty_okna1", 1, []() -> TPhraseWindow * { return Form1; },
      "Font1"},
-    {"window II", &TFMain::mnuFonty_okna2, &TFMain::pnlOk2, []() -> TPhraseWindow * { return Form2; },
+    {"window II", "mnuFonty_okna2", 2, []() -> TPhraseWindow * { return Form2; },
      "Font2"},
 };
 
@@ -36,33 +36,33 @@ TEST_F(ViewerTest, FontCommandsChooseTheColourTooAndItIsSavedAndRestored)
     for (const WindowCase &c : windowCases) {
         SCOPED_TRACE(c.what);
         start();
-        const TColor designed = (FMain->*c.look).FontColor;
+        const TColor designed = FMain->Layout().Okno(c.number).Look.FontColor;
         QFont serif(QStringLiteral("DejaVu Serif"), 18);
         dlg->pushFont(serif);
         dlg->pushColor(QColor(255, 0, 0));
-        (FMain->*c.command)->trigger();
+        ViewerTest::act(c.command)->trigger();
         ASSERT_EQ(dlg->colorRequests.size(), 1u) << "the colour is offered after the font";
         EXPECT_EQ(dlg->colorRequests[0], platform::toQColor(designed));
-        EXPECT_EQ((FMain->*c.look).FontColor, 0x0000FF);
+        EXPECT_EQ(FMain->Layout().Okno(c.number).Look.FontColor, 0x0000FF);
         EXPECT_EQ(c.window()->LabelFontColor(), 0x0000FF);
         EXPECT_EQ(c.window()->LabelFont().family(), serif.family());
 
         // A cancelled colour keeps the colour; the font chosen before it still counts.
         dlg->pushFont(QFont(QStringLiteral("DejaVu Sans"), 22));
         dlg->pushColorCancel();
-        (FMain->*c.command)->trigger();
-        EXPECT_EQ((FMain->*c.look).FontColor, 0x0000FF);
+        ViewerTest::act(c.command)->trigger();
+        EXPECT_EQ(FMain->Layout().Okno(c.number).Look.FontColor, 0x0000FF);
         EXPECT_EQ(c.window()->LabelFont().pointSize(), 22);
 
-        FMain->mnuUkryj_okna->trigger();
+        act("mnuUkryj_okna")->trigger();
         ASSERT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
         platform::TIniFile ini(path(QStringLiteral("Orlik.ini")));
         EXPECT_EQ(ini.ReadInteger(QString::fromUtf8(c.section), QStringLiteral("FontColor"), -1), 0x0000FF);
 
         destroyViewerWindows();
         start();
-        EXPECT_EQ((FMain->*c.look).FontColor, 0x0000FF);
-        EXPECT_EQ((FMain->*c.look).Font.pointSize(), 22);
+        EXPECT_EQ(FMain->Layout().Okno(c.number).Look.FontColor, 0x0000FF);
+        EXPECT_EQ(FMain->Layout().Okno(c.number).Look.Font.pointSize(), 22);
         destroyViewerWindows();
         QFile::remove(path(QStringLiteral("Orlik.ini")));
         dlg->clear();
@@ -97,7 +97,7 @@ TEST_F(ViewerTest, FontDialogOpensOnTheFontInUseAndOkUnchangedStoresItAsItWas)
         start();
         // First look at what the dialog opens on, then answer OK without a change.
         dlg->pushFontCancel();
-        (FMain->*c.window.command)->trigger();
+        ViewerTest::act(c.window.command)->trigger();
         ASSERT_EQ(dlg->fontRequests.size(), 1u);
         const QFont offered = dlg->fontRequests[0];
         EXPECT_TRUE(QFontDatabase::families().contains(offered.family()))
@@ -109,8 +109,8 @@ TEST_F(ViewerTest, FontDialogOpensOnTheFontInUseAndOkUnchangedStoresItAsItWas)
 
         dlg->pushFont(offered);
         dlg->pushColorCancel();
-        (FMain->*c.window.command)->trigger();
-        FMain->mnuUkryj_okna->trigger();
+        ViewerTest::act(c.window.command)->trigger();
+        act("mnuUkryj_okna")->trigger();
         platform::TIniFile ini(path(QStringLiteral("Orlik.ini")));
         const QString section = QString::fromUtf8(c.window.section);
         EXPECT_EQ(ini.ReadString(section, QStringLiteral("FontName"), {}).toStdString(), c.storedName);
@@ -128,9 +128,9 @@ TEST_F(ViewerTest, BottomPanelFontColourColoursItsCaptionsOnly)
     FMain->BitAutoraClick();
     const QColor yellow(255, 255, 0);
     dlg->pushColor(yellow);
-    FMain->mnuLitery->trigger();
+    act("mnuLitery")->trigger();
     int captions = 0;
-    for (QWidget *panel : {static_cast<QWidget *>(FMain->pnlDolny), static_cast<QWidget *>(FMain->pnlAutor)}) {
+    for (QWidget *panel : {static_cast<QWidget *>(ui<QFrame>(FMain, "pnlDolny")), static_cast<QWidget *>(ui<QFrame>(FMain, "pnlAutor"))}) {
         for (QWidget *w : panel->findChildren<QWidget *>()) {
             SCOPED_TRACE(w->metaObject()->className());
             const bool caption = qobject_cast<QLabel *>(w) || qobject_cast<QCheckBox *>(w);
@@ -151,7 +151,7 @@ TEST_F(ViewerTest, BottomPanelFontColourColoursItsCaptionsOnly)
 TEST_F(ViewerTest, AuthorMessageNamesOnlyTheProgramItsVersionAndItsGuide)
 {
     start();
-    FMain->mnuAutor->trigger();
+    act("mnuAutor")->trigger();
     ASSERT_EQ(dlg->messages.size(), 1u);
     const QString text = dlg->messages[0].text;
     EXPECT_TRUE(text.startsWith(QStringLiteral("Orlik wer. 1.0"))) << text.toStdString();

@@ -41,35 +41,35 @@ protected:
         media->lengths[path("3A.wav")] = 1000;
         media->lengths[path("3B.wav")] = 1000;
         openLesson(l);
-        FMain->SpinEdit1->setValue(4);
-        FMain->lblSpin = QStringLiteral("4");
+        ui<QSpinBox>(FMain, "SpinEdit1")->setValue(4);
+        core().setLblSpin(QStringLiteral("4"));
     }
 };
 
 TEST_F(ViewerShowTest, NextShowsPictureAndPhrasesWithTheirTimes)
 {
     openThree();
-    FMain->mnuNastepny->trigger();
+    act("mnuNastepny")->trigger();
     ASSERT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
-    EXPECT_EQ(FMain->lblRekord, "1");
-    EXPECT_EQ(FMain->edID, "1");
-    EXPECT_EQ(FMain->edlp, "001");
-    EXPECT_EQ(FMain->edznak1, "Nie");
-    EXPECT_EQ(FMain->lblCzas1, "1");
-    EXPECT_EQ(FMain->lblCzas2, "7");
+    EXPECT_EQ(buf().lblRekord, "1");
+    EXPECT_EQ(buf().edID, "1");
+    EXPECT_EQ(buf().edlp, "001");
+    EXPECT_EQ(buf().edznak1, "Nie");
+    EXPECT_EQ(buf().lblCzas1, "1");
+    EXPECT_EQ(buf().lblCzas2, "7");
     EXPECT_TRUE(FObraz->isVisible());
     EXPECT_TRUE(FObraz->HasPicture());
     EXPECT_EQ(FObraz->Picture().size(), QSize(64, 48));
     EXPECT_TRUE(Form1->isVisible());
-    EXPECT_EQ(Form1->lblNapis1->text(), "Jeden");
-    EXPECT_TRUE(Form1->lblNapis1->font().bold());
-    EXPECT_TRUE(QFontInfo(Form1->lblNapis1->font()).bold()) << QFontInfo(Form1->lblNapis1->font()).family().toStdString();
-    EXPECT_EQ(Form1->lblNapis1->font().pixelSize(), 19);
-    EXPECT_EQ(Form1->lblNapis1->palette().color(QPalette::WindowText), QColor(255, 255, 0));
+    EXPECT_EQ(ui<QLabel>(Form1, "lblNapis1")->text(), "Jeden");
+    EXPECT_TRUE(ui<QLabel>(Form1, "lblNapis1")->font().bold());
+    EXPECT_TRUE(QFontInfo(ui<QLabel>(Form1, "lblNapis1")->font()).bold()) << QFontInfo(ui<QLabel>(Form1, "lblNapis1")->font()).family().toStdString();
+    EXPECT_EQ(ui<QLabel>(Form1, "lblNapis1")->font().pixelSize(), 19);
+    EXPECT_EQ(ui<QLabel>(Form1, "lblNapis1")->palette().color(QPalette::WindowText), QColor(255, 255, 0));
     EXPECT_EQ(Form1->geometry(), QRect(10, 632, 630, 122));
     EXPECT_EQ(media->playing, path("1A.wav"));
-    EXPECT_EQ(FPliki->Timer22.Interval(), 2200);
-    EXPECT_TRUE(FPliki->Timer22.Enabled());
+    EXPECT_EQ(core().Timer22().Interval(), 2200);
+    EXPECT_TRUE(core().Timer22().Enabled());
     // The list marks the row; the current cell is the sound column.
     EXPECT_EQ(grid()->Row(), 1);
     EXPECT_EQ(grid()->Col(), 6);
@@ -79,9 +79,9 @@ TEST_F(ViewerShowTest, NextShowsPictureAndPhrasesWithTheirTimes)
     clock->advance(1);
     EXPECT_FALSE(Form1->isVisible());
     EXPECT_TRUE(Form2->isVisible());
-    EXPECT_EQ(Form2->lblNapis2->text(), "One");
+    EXPECT_EQ(ui<QLabel>(Form2, "lblNapis2")->text(), "One");
     EXPECT_EQ(media->playing, path("1B.wav"));
-    EXPECT_EQ(FPliki->Timer33.Interval(), 7100);
+    EXPECT_EQ(core().Timer33().Interval(), 7100);
     clock->advance(7099);
     EXPECT_TRUE(Form2->isVisible());
     clock->advance(1);
@@ -95,14 +95,14 @@ TEST_F(ViewerShowTest, MissingSoundFilesGiveHalfTheDisplayTimePlus100)
     fixture::RawLesson l;
     l.records = {rec("001", "Ala", "Ola", "brak1.wav", "brak2.wav")};
     openLesson(l);
-    FMain->lblSpin = QStringLiteral("4");
-    FMain->mnuNastepny->trigger();
-    EXPECT_EQ(FMain->lblCzas1, "00");
-    EXPECT_EQ(FPliki->Timer22.Interval(), 2100);
-    EXPECT_TRUE(FPliki->SoundPath1.isEmpty());
+    core().setLblSpin(QStringLiteral("4"));
+    act("mnuNastepny")->trigger();
+    EXPECT_EQ(buf().lblCzas1, "00");
+    EXPECT_EQ(core().Timer22().Interval(), 2100);
+    EXPECT_TRUE(core().SoundPath1().isEmpty());
     EXPECT_TRUE(media->entries("play:").isEmpty());
     clock->advance(2100);
-    EXPECT_EQ(FPliki->Timer33.Interval(), 2100);
+    EXPECT_EQ(core().Timer33().Interval(), 2100);
     EXPECT_TRUE(Form2->isVisible());
 }
 
@@ -115,9 +115,9 @@ TEST_F(ViewerShowTest, SoundNamesFromWindowsAreFoundWhateverTheirCase)
     ASSERT_TRUE(writeWav(dir.filePath("../poza.wav"), 1000));
     media->lengths[path("dzwieki/glos.wav")] = 2400;
     openLesson(l);
-    FMain->mnuNastepny->trigger();
-    EXPECT_EQ(FMain->lblCzas1, "2");
-    EXPECT_EQ(FMain->lblCzas2, "00") << "a name leaving the folder is missing";
+    act("mnuNastepny")->trigger();
+    EXPECT_EQ(buf().lblCzas1, "2");
+    EXPECT_EQ(buf().lblCzas2, "00") << "a name leaving the folder is missing";
     EXPECT_EQ(media->playing, path("dzwieki/glos.wav"));
     QFile::remove(dir.filePath("../poza.wav"));
 }
@@ -125,35 +125,35 @@ TEST_F(ViewerShowTest, SoundNamesFromWindowsAreFoundWhateverTheirCase)
 TEST_F(ViewerShowTest, NavigationStopsAtBothEnds)
 {
     openThree();
-    FMain->mnuPoprzedni->trigger();
-    EXPECT_EQ(FMain->lblRekord, "00");
+    act("mnuPoprzedni")->trigger();
+    EXPECT_EQ(buf().lblRekord, "00");
     EXPECT_FALSE(FObraz->isVisible());
-    FMain->mnuOstatni->trigger();
-    EXPECT_EQ(FMain->lblRekord, "3");
-    EXPECT_EQ(FMain->Memo1(), "Trzy");
-    FMain->mnuNastepny->trigger();
-    EXPECT_EQ(FMain->lblRekord, "3");
-    FMain->mnuPoprzedni->trigger();
-    EXPECT_EQ(FMain->Memo1(), "Dwa");
-    FMain->mnuPierwszy->trigger();
-    EXPECT_EQ(FMain->lblRekord, "1");
-    EXPECT_EQ(FMain->Memo1(), "Jeden");
-    FMain->mnuPoprzedni->trigger();
-    EXPECT_EQ(FMain->lblRekord, "1");
+    act("mnuOstatni")->trigger();
+    EXPECT_EQ(buf().lblRekord, "3");
+    EXPECT_EQ(buf().Memo1(), "Trzy");
+    act("mnuNastepny")->trigger();
+    EXPECT_EQ(buf().lblRekord, "3");
+    act("mnuPoprzedni")->trigger();
+    EXPECT_EQ(buf().Memo1(), "Dwa");
+    act("mnuPierwszy")->trigger();
+    EXPECT_EQ(buf().lblRekord, "1");
+    EXPECT_EQ(buf().Memo1(), "Jeden");
+    act("mnuPoprzedni")->trigger();
+    EXPECT_EQ(buf().lblRekord, "1");
     EXPECT_TRUE(dlg->messages.empty());
 }
 
 TEST_F(ViewerShowTest, ReversedOrderShowsPhraseTwoFirst)
 {
     openThree();
-    FMain->CheckTyl->setChecked(true);
-    FMain->mnuNastepny->trigger();
-    EXPECT_EQ(Form1->lblNapis1->text(), "One");
+    ui<QCheckBox>(FMain, "CheckTyl")->setChecked(true);
+    act("mnuNastepny")->trigger();
+    EXPECT_EQ(ui<QLabel>(Form1, "lblNapis1")->text(), "One");
     EXPECT_EQ(media->playing, path("1B.wav"));
-    EXPECT_EQ(FPliki->Timer22.Interval(), 7200);
+    EXPECT_EQ(core().Timer22().Interval(), 7200);
     clock->advance(7200);
-    EXPECT_EQ(Form2->lblNapis2->text(), "Jeden");
-    EXPECT_EQ(FPliki->Timer33.Interval(), 2100);
+    EXPECT_EQ(ui<QLabel>(Form2, "lblNapis2")->text(), "Jeden");
+    EXPECT_EQ(core().Timer33().Interval(), 2100);
 }
 
 TEST_F(ViewerShowTest, RecordWithoutPictureIsLoadedButNotPresented)
@@ -164,13 +164,13 @@ TEST_F(ViewerShowTest, RecordWithoutPictureIsLoadedButNotPresented)
     l.records.push_back(rec("002", "Kot", "Pies"));
     l.records[1].picture = std::string();   // zero length counts as none
     openLesson(l);
-    FMain->mnuNastepny->trigger();
-    EXPECT_EQ(FMain->Memo1(), "Ala");
+    act("mnuNastepny")->trigger();
+    EXPECT_EQ(buf().Memo1(), "Ala");
     EXPECT_FALSE(FObraz->isVisible());
     EXPECT_FALSE(Form1->isVisible());
-    EXPECT_FALSE(FPliki->Timer22.Enabled());
-    FMain->mnuNastepny->trigger();
-    EXPECT_EQ(FMain->Memo1(), "Kot");
+    EXPECT_FALSE(core().Timer22().Enabled());
+    act("mnuNastepny")->trigger();
+    EXPECT_EQ(buf().Memo1(), "Kot");
     EXPECT_FALSE(Form1->isVisible());
 }
 
@@ -181,22 +181,22 @@ TEST_F(ViewerShowTest, BrokenPictureIsReportedAndTextsStillShown)
     l.records = {rec("001", "Ala", "Ola")};
     l.records[0].picture = std::string("to nie jest obraz JPEG");
     openLesson(l);
-    FMain->mnuNastepny->trigger();
+    act("mnuNastepny")->trigger();
     ASSERT_EQ(dlg->messages.size(), 1u);
     EXPECT_EQ(dlg->messages[0].kind, platform::MsgKind::Error);
     EXPECT_TRUE(Form1->isVisible());
-    EXPECT_EQ(Form1->lblNapis1->text(), "Ala");
+    EXPECT_EQ(ui<QLabel>(Form1, "lblNapis1")->text(), "Ala");
 }
 
 TEST_F(ViewerShowTest, EditWithoutLessonDoesNothingAndWithNoChoiceReportsConversionError)
 {
     start();
-    FMain->mnuEdytuj->trigger();
+    act("mnuEdytuj")->trigger();
     EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
     fixture::RawLesson l;
     l.records = {rec("001", "Ala", "Ola")};
     openLesson(l);
-    FMain->mnuEdytuj->trigger();
+    act("mnuEdytuj")->trigger();
     ASSERT_EQ(dlg->messages.size(), 1u);
     EXPECT_EQ(dlg->messages[0].kind, platform::MsgKind::Error);
     EXPECT_FALSE(FObraz->isVisible());
@@ -220,79 +220,79 @@ TEST_F(ViewerShowTest, EncodedLessonsDecodeWithTheRightPassword)
     EXPECT_EQ(grid()->Cells(3, 1), platform::fromAnsi(l.records[0].werset1.value()))
         << "the list shows phrases as stored";
 
-    FMain->mnuNastepny->trigger();
-    EXPECT_EQ(FMain->Memo1(), QStringLiteral("Dzień dobry"));
-    EXPECT_EQ(FMain->Memo2(), "Good morning");
-    EXPECT_EQ(FMain->edmuzyk1(), "d1.wav");
-    EXPECT_EQ(FMain->lblCzas1, "3");
+    act("mnuNastepny")->trigger();
+    EXPECT_EQ(buf().Memo1(), QStringLiteral("Dzień dobry"));
+    EXPECT_EQ(buf().Memo2(), "Good morning");
+    EXPECT_EQ(buf().edmuzyk1(), "d1.wav");
+    EXPECT_EQ(buf().lblCzas1, "3");
 
     // Another key: the password typed now applies from the next record.
-    FMain->edHaslo->setText(QStringLiteral("inny"));
-    EXPECT_EQ(FMain->Memo1(), QStringLiteral("Dzień dobry"));
-    FMain->mnuNastepny->trigger();
-    EXPECT_EQ(FMain->Memo1(), "Kot");
-    EXPECT_EQ(FMain->Memo2(), "Cat");
-    EXPECT_EQ(FMain->lblCzas1, "5");
+    ui<QLineEdit>(FMain, "edHaslo")->setText(QStringLiteral("inny"));
+    EXPECT_EQ(buf().Memo1(), QStringLiteral("Dzień dobry"));
+    act("mnuNastepny")->trigger();
+    EXPECT_EQ(buf().Memo1(), "Kot");
+    EXPECT_EQ(buf().Memo2(), "Cat");
+    EXPECT_EQ(buf().lblCzas1, "5");
 
     // Plain text that is not hexadecimal pairs stays as stored.
-    FMain->mnuNastepny->trigger();
-    EXPECT_EQ(FMain->Memo1(), "Zebra");
-    EXPECT_EQ(FMain->Memo2(), QStringLiteral("Zwykły tekst"));
+    act("mnuNastepny")->trigger();
+    EXPECT_EQ(buf().Memo1(), "Zebra");
+    EXPECT_EQ(buf().Memo2(), QStringLiteral("Zwykły tekst"));
 
     // A password without a Windows-1250 form decodes nothing.
-    FMain->edHaslo->setText(QStringLiteral("日本"));
-    FMain->mnuPierwszy->trigger();
-    EXPECT_EQ(FMain->Memo2(), platform::fromAnsi(l.records[0].werset2.value()));
+    ui<QLineEdit>(FMain, "edHaslo")->setText(QStringLiteral("日本"));
+    act("mnuPierwszy")->trigger();
+    EXPECT_EQ(buf().Memo2(), platform::fromAnsi(l.records[0].werset2.value()));
     EXPECT_TRUE(dlg->messages.empty());
 }
 
 TEST_F(ViewerShowTest, ShowStepsLastAtLeastTheSoundsTogether)
 {
     openThree(1000, 2000, 3000, 5000);
-    FMain->mnuAuto->trigger();   // Ctrl+A prepares a show that is not running
-    EXPECT_EQ(FMain->lblSpin, "4");
-    EXPECT_EQ(FMain->ShowLastRow, 3);
-    EXPECT_EQ(FMain->lblRekord, "1");
-    EXPECT_EQ(FMain->SpinEdit1->value(), 4);
-    EXPECT_EQ(FPliki->Timer11.Interval(), 5000);
-    EXPECT_TRUE(FPliki->Timer11.Enabled());
+    act("mnuAuto")->trigger();   // Ctrl+A prepares a show that is not running
+    EXPECT_EQ(core().lblSpin(), "4");
+    EXPECT_EQ(core().ShowLastRow(), 3);
+    EXPECT_EQ(buf().lblRekord, "1");
+    EXPECT_EQ(ui<QSpinBox>(FMain, "SpinEdit1")->value(), 4);
+    EXPECT_EQ(core().Timer11().Interval(), 5000);
+    EXPECT_TRUE(core().Timer11().Enabled());
 
     const auto slept = clock->sleptMs();
     clock->advance(5000);
     EXPECT_EQ(clock->sleptMs() - slept, 200);
-    EXPECT_EQ(FMain->lblRekord, "2");
-    EXPECT_EQ(FMain->SpinEdit1->value(), 8);
-    EXPECT_EQ(FPliki->Timer11.Interval(), 9000);
+    EXPECT_EQ(buf().lblRekord, "2");
+    EXPECT_EQ(ui<QSpinBox>(FMain, "SpinEdit1")->value(), 8);
+    EXPECT_EQ(core().Timer11().Interval(), 9000);
 
     // Saving while the show runs stores the time of the record being shown.
-    FMain->mnuUkryj_okna->trigger();
+    act("mnuUkryj_okna")->trigger();
     EXPECT_TRUE(readIni().remove(QLatin1Char(' ')).contains(QStringLiteral("Spin=8")));
 
     // Changing the spin box while the show runs changes nothing.
-    FMain->SpinEdit1->setValue(30);
-    FMain->pupAuto->trigger();
-    EXPECT_EQ(FMain->lblSpin, "4");
+    ui<QSpinBox>(FMain, "SpinEdit1")->setValue(30);
+    act("pupAuto")->trigger();
+    EXPECT_EQ(core().lblSpin(), "4");
 }
 
 TEST_F(ViewerShowTest, ShowEndsAfterLastRecordWithoutRepetition)
 {
     openThree(1000, 1000, 1000, 1000);
-    FMain->mnuAuto->trigger();
+    act("mnuAuto")->trigger();
     clock->advance(5200);   // step time plus the pause
     clock->advance(5200);
-    ASSERT_EQ(FMain->lblRekord, "3");
+    ASSERT_EQ(buf().lblRekord, "3");
     EXPECT_TRUE(FObraz->isVisible());
     clock->advance(5200);
-    EXPECT_FALSE(FPliki->Timer11.Enabled());
+    EXPECT_FALSE(core().Timer11().Enabled());
     EXPECT_TRUE(media->playing.isEmpty()) << "the sound stops";
     EXPECT_FALSE(FObraz->isVisible());
     EXPECT_FALSE(Form1->isVisible());
     EXPECT_FALSE(Form2->isVisible());
     EXPECT_EQ(grid()->Row(), 1);
-    EXPECT_EQ(FMain->lblRekord, "1");
-    EXPECT_EQ(FMain->edID, "1");
-    EXPECT_EQ(FMain->SpinEdit1->value(), 4);
-    EXPECT_EQ(FMain->Memo1(), "Trzy") << "record 1 is chosen, not shown";
+    EXPECT_EQ(buf().lblRekord, "1");
+    EXPECT_EQ(buf().edID, "1");
+    EXPECT_EQ(ui<QSpinBox>(FMain, "SpinEdit1")->value(), 4);
+    EXPECT_EQ(buf().Memo1(), "Trzy") << "record 1 is chosen, not shown";
     clock->advance(60000);
     EXPECT_FALSE(FObraz->isVisible());
 }
@@ -300,52 +300,52 @@ TEST_F(ViewerShowTest, ShowEndsAfterLastRecordWithoutRepetition)
 TEST_F(ViewerShowTest, ShowWithRepetitionStartsAgain)
 {
     openThree(1000, 1000, 1000, 1000);
-    FMain->CheckRepetuj->setChecked(true);
-    FMain->mnuAuto->trigger();
+    ui<QCheckBox>(FMain, "CheckRepetuj")->setChecked(true);
+    act("mnuAuto")->trigger();
     clock->advance(5200);
     clock->advance(5200);
-    ASSERT_EQ(FMain->lblRekord, "3");
+    ASSERT_EQ(buf().lblRekord, "3");
     clock->advance(5200);
-    EXPECT_EQ(FMain->lblRekord, "1");
-    EXPECT_EQ(FMain->Memo1(), "Jeden");
-    EXPECT_TRUE(FPliki->Timer11.Enabled());
+    EXPECT_EQ(buf().lblRekord, "1");
+    EXPECT_EQ(buf().Memo1(), "Jeden");
+    EXPECT_TRUE(core().Timer11().Enabled());
     clock->advance(5000);
-    EXPECT_EQ(FMain->lblRekord, "2");
+    EXPECT_EQ(buf().lblRekord, "2");
 }
 
 TEST_F(ViewerShowTest, StartAtLastRecordEndsAtOnce)
 {
     openThree();
-    FMain->mnuOstatni->trigger();
-    FMain->mnuAuto->trigger();
-    EXPECT_FALSE(FPliki->Timer11.Enabled());
+    act("mnuOstatni")->trigger();
+    act("mnuAuto")->trigger();
+    EXPECT_FALSE(core().Timer11().Enabled());
     EXPECT_FALSE(FObraz->isVisible());
-    EXPECT_EQ(FMain->lblRekord, "1");
+    EXPECT_EQ(buf().lblRekord, "1");
 }
 
 TEST_F(ViewerShowTest, StopDuringPhraseOneFreezesThePresentation)
 {
     openThree();
-    FMain->mnuAuto->trigger();
+    act("mnuAuto")->trigger();
     ASSERT_TRUE(Form1->isVisible());
-    FMain->mnuStop->trigger();
+    act("mnuStop")->trigger();
     clock->advance(60000);
     EXPECT_TRUE(Form1->isVisible());
     EXPECT_TRUE(FObraz->isVisible());
     EXPECT_FALSE(Form2->isVisible());
-    EXPECT_EQ(FMain->lblRekord, "1");
+    EXPECT_EQ(buf().lblRekord, "1");
     EXPECT_EQ(media->playing, path("1A.wav")) << "stop leaves the sound playing";
 }
 
 TEST_F(ViewerShowTest, ListClickPausesTheShow)
 {
     openThree();
-    FMain->mnuAuto->trigger();
+    act("mnuAuto")->trigger();
     grid()->setRow(3);
-    EXPECT_FALSE(FPliki->Timer11.Enabled());
-    EXPECT_EQ(FMain->SpinEdit1->value(), 4);
+    EXPECT_FALSE(core().Timer11().Enabled());
+    EXPECT_EQ(ui<QSpinBox>(FMain, "SpinEdit1")->value(), 4);
     clock->advance(60000);
-    EXPECT_EQ(FMain->Memo1(), "Jeden");
+    EXPECT_EQ(buf().Memo1(), "Jeden");
 }
 
 TEST_F(ViewerShowTest, RecordWithoutPictureTakesAFullStep)
@@ -354,21 +354,21 @@ TEST_F(ViewerShowTest, RecordWithoutPictureTakesAFullStep)
     fixture::RawLesson l;
     l.records = {rec("001", "Ala", "Ola", "", "", false), rec("002", "Kot", "Pies")};
     openLesson(l);
-    FMain->SpinEdit1->setValue(4);
-    FMain->mnuAuto->trigger();
+    ui<QSpinBox>(FMain, "SpinEdit1")->setValue(4);
+    act("mnuAuto")->trigger();
     EXPECT_FALSE(FObraz->isVisible());
-    EXPECT_EQ(FPliki->Timer11.Interval(), 5000);
+    EXPECT_EQ(core().Timer11().Interval(), 5000);
     clock->advance(5000);
-    EXPECT_EQ(FMain->Memo1(), "Kot");
+    EXPECT_EQ(buf().Memo1(), "Kot");
     EXPECT_TRUE(FObraz->isVisible());
 }
 
 TEST_F(ViewerShowTest, SoundOfAPreviousRecordStopsWhenTheNextIsMeasured)
 {
     openThree();
-    FMain->mnuNastepny->trigger();
+    act("mnuNastepny")->trigger();
     media->log.clear();
-    FMain->mnuNastepny->trigger();
+    act("mnuNastepny")->trigger();
     const QStringList log = media->log;
     ASSERT_FALSE(log.isEmpty());
     EXPECT_EQ(log.first(), "close");
@@ -379,10 +379,10 @@ TEST_F(ViewerShowTest, UnreadableSoundStopsTheLoad)
 {
     openThree();
     media->failing.insert(path("1A.wav"));
-    FMain->mnuNastepny->trigger();
+    act("mnuNastepny")->trigger();
     ASSERT_EQ(dlg->messages.size(), 1u);
-    EXPECT_EQ(FMain->edmuzyk1(), "1A.wav");
-    EXPECT_TRUE(FMain->edmuzyk2().isEmpty()) << "later fields are not stored";
+    EXPECT_EQ(buf().edmuzyk1(), "1A.wav");
+    EXPECT_TRUE(buf().edmuzyk2().isEmpty()) << "later fields are not stored";
     EXPECT_FALSE(FObraz->isVisible());
 }
 
@@ -427,30 +427,30 @@ protected:
     void clickShowButton()
     {
         QApplication::setActiveWindow(FMain);
-        FMain->SpinEdit1->setFocus();   // the button gets the focus by the click
-        QTest::mouseClick(FMain->BitAuto, Qt::LeftButton);
+        ui<QSpinBox>(FMain, "SpinEdit1")->setFocus();   // the button gets the focus by the click
+        QTest::mouseClick(ui<QToolButton>(FMain, "BitAuto"), Qt::LeftButton);
     }
 };
 
 TEST_F(ViewerDisplayTimeTest, ReactivatingTheMainWindowKeepsTheUsersTime)
 {
     openThree(1000, 2000, 1000, 1000);   // sounds of 3 s, then 2 s
-    FMain->SpinEdit1->setValue(2);
+    ui<QSpinBox>(FMain, "SpinEdit1")->setValue(2);
     clickShowButton();
-    ASSERT_EQ(FMain->lblSpin, "2");
-    ASSERT_EQ(FMain->lblRekord, "1");
-    EXPECT_EQ(FMain->SpinEdit1->value(), 3);
-    EXPECT_EQ(FPliki->Timer11.Interval(), 4000);
+    ASSERT_EQ(core().lblSpin(), "2");
+    ASSERT_EQ(buf().lblRekord, "1");
+    EXPECT_EQ(ui<QSpinBox>(FMain, "SpinEdit1")->value(), 3);
+    EXPECT_EQ(core().Timer11().Interval(), 4000);
 
     // The phrase windows take the focus; the main window gets it back.
     QApplication::setActiveWindow(Form1);
     QApplication::setActiveWindow(FMain);
-    ASSERT_TRUE(FMain->BitAuto->hasFocus());
+    ASSERT_TRUE(ui<QToolButton>(FMain, "BitAuto")->hasFocus());
     clock->advance(4000);
-    ASSERT_EQ(FMain->lblRekord, "2");
-    EXPECT_EQ(FMain->lblSpin, "2");
-    EXPECT_EQ(FMain->SpinEdit1->value(), 2);
-    EXPECT_EQ(FPliki->Timer11.Interval(), 3000);
+    ASSERT_EQ(buf().lblRekord, "2");
+    EXPECT_EQ(core().lblSpin(), "2");
+    EXPECT_EQ(ui<QSpinBox>(FMain, "SpinEdit1")->value(), 2);
+    EXPECT_EQ(core().Timer11().Interval(), 3000);
 }
 
 TEST_F(ViewerDisplayTimeTest, ResumingAfterStopIgnoresTheStoppedRecordsTime)
@@ -468,28 +468,28 @@ TEST_F(ViewerDisplayTimeTest, ResumingAfterStopIgnoresTheStoppedRecordsTime)
              QApplication::setActiveWindow(FMain);
              QTest::keyClick(FMain, Qt::Key_A, Qt::ControlModifier);
          }},
-        {"menu", [] { FMain->mnuAuto->trigger(); }},
-        {"pop-up", [] { FMain->pupAuto->trigger(); }},
+        {"menu", [] { act("mnuAuto")->trigger(); }},
+        {"pop-up", [] { act("pupAuto")->trigger(); }},
         {"button", [this] { clickShowButton(); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.how);
         grid()->setRow(3);
         grid()->setRow(1);
-        FMain->SpinEdit1->setValue(4);
-        FMain->mnuAuto->trigger();
-        ASSERT_EQ(FMain->lblRekord, "2");
-        ASSERT_EQ(FMain->SpinEdit1->value(), 8);
-        FMain->mnuStop->trigger();
+        ui<QSpinBox>(FMain, "SpinEdit1")->setValue(4);
+        act("mnuAuto")->trigger();
+        ASSERT_EQ(buf().lblRekord, "2");
+        ASSERT_EQ(ui<QSpinBox>(FMain, "SpinEdit1")->value(), 8);
+        act("mnuStop")->trigger();
 
         c.resume();
-        ASSERT_EQ(FMain->lblRekord, "3");
-        EXPECT_EQ(FMain->lblSpin, "4");
-        EXPECT_EQ(FMain->SpinEdit1->value(), 4);
-        EXPECT_EQ(FPliki->Timer11.Interval(), 5000);
-        FMain->mnuUkryj_okna->trigger();
+        ASSERT_EQ(buf().lblRekord, "3");
+        EXPECT_EQ(core().lblSpin(), "4");
+        EXPECT_EQ(ui<QSpinBox>(FMain, "SpinEdit1")->value(), 4);
+        EXPECT_EQ(core().Timer11().Interval(), 5000);
+        act("mnuUkryj_okna")->trigger();
         EXPECT_TRUE(readIni().remove(QLatin1Char(' ')).contains(QStringLiteral("Spin=4")));
-        FMain->mnuStop->trigger();
+        act("mnuStop")->trigger();
     }
     EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
 }
@@ -502,15 +502,15 @@ TEST_F(ViewerDisplayTimeTest, TimeFromSettingsIsTheTimeBeforeAnyShow)
     fixture::writeLesson(bytes(p), l);
     writeIni(QStringLiteral("[Plik]\nNazwa=%1\nSpin=6\n").arg(p));
     start();
-    ASSERT_TRUE(FPliki->LessonDb);
-    EXPECT_EQ(FMain->SpinEdit1->value(), 6);
+    ASSERT_TRUE(core().HasLesson());
+    EXPECT_EQ(ui<QSpinBox>(FMain, "SpinEdit1")->value(), 6);
 
     grid()->setRow(2);
-    EXPECT_EQ(FMain->edID, "2");
-    EXPECT_EQ(FMain->SpinEdit1->value(), 6) << "a click puts back the user's time";
+    EXPECT_EQ(buf().edID, "2");
+    EXPECT_EQ(ui<QSpinBox>(FMain, "SpinEdit1")->value(), 6) << "a click puts back the user's time";
     // By hand, a phrase without sound stays half the user's time.
-    FMain->mnuPierwszy->trigger();
-    EXPECT_EQ(FPliki->Timer22.Interval(), 3100);
-    FMain->mnuUkryj_okna->trigger();
+    act("mnuPierwszy")->trigger();
+    EXPECT_EQ(core().Timer22().Interval(), 3100);
+    act("mnuUkryj_okna")->trigger();
     EXPECT_TRUE(readIni().remove(QLatin1Char(' ')).contains(QStringLiteral("Spin=6")));
 }

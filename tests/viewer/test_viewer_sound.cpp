@@ -24,12 +24,12 @@ TEST_F(ViewerRealSoundTest, WavAndMp3LengthsRoundHalfToEven)
     fixture::RawLesson l;
     l.records = {rec("001", "Ala", "Ola", "KROTKI.WAV", "dlugi.mp3")};
     openLesson(l);
-    FMain->mnuNastepny->trigger();
+    act("mnuNastepny")->trigger();
     ASSERT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
-    EXPECT_EQ(FMain->lblCzas1, "2");
-    EXPECT_EQ(FMain->lblCzas2, "4");
-    EXPECT_TRUE(FPliki->MediaPlayer1->isOpen()) << "sound 1 plays";
+    EXPECT_EQ(buf().lblCzas1, "2");
+    EXPECT_EQ(buf().lblCzas2, "4");
+    EXPECT_TRUE(core().Player().isOpen()) << "sound 1 plays";
     clock->advance(2200);
     EXPECT_TRUE(Form2->isVisible());
-    EXPECT_EQ(FPliki->Timer33.Interval(), 4100);
+    EXPECT_EQ(core().Timer33().Interval(), 4100);
 }

@@ -21,26 +21,26 @@ TEST_F(ViewerTest, StartWithoutSettingsKeepsDesignedValues)
     EXPECT_FALSE(FObraz->isVisible());
     EXPECT_FALSE(Form1->isVisible());
     EXPECT_FALSE(Form2->isVisible());
-    EXPECT_TRUE(FMain->pnlAutor->isHidden());
-    EXPECT_EQ(FMain->lblRekord, "00");
-    EXPECT_EQ(FMain->lblKatalog->text(), "brak");
+    EXPECT_TRUE(ui<QFrame>(FMain, "pnlAutor")->isHidden());
+    EXPECT_EQ(buf().lblRekord, "00");
+    EXPECT_EQ(ui<QLabel>(FMain, "lblKatalog")->text(), "brak");
     EXPECT_EQ(FMain->Color(), platform::clBackground);
     EXPECT_EQ(FMain->pnlDolnyFontColor(), platform::clMaroon);
-    EXPECT_EQ(FMain->lblLewoObraz, "010");
-    EXPECT_EQ(FMain->lblOkno1_Top, "632");
-    EXPECT_EQ(FMain->lblOkno2_Szer, "312");
-    EXPECT_EQ(FMain->lblSpin, "4") << "the hidden display time starts as the user's";
-    EXPECT_EQ(FMain->pnlOk1.FontColor, platform::clYellow);
-    EXPECT_TRUE(FMain->pnlOk1.Font.bold());
-    EXPECT_EQ(FMain->edHaslo->text(), "tulipa");
-    EXPECT_EQ(FMain->edHaslo->echoMode(), QLineEdit::Normal);
-    EXPECT_EQ(FMain->SpinEdit1->value(), 4);
-    EXPECT_EQ(FMain->SpinEdit1->singleStep(), 2);
-    EXPECT_EQ(FMain->SB1->value(), 32723);
-    EXPECT_EQ(FMain->SB1->maximum(), 65535);
-    EXPECT_EQ(FMain->SB1->singleStep(), 10);
+    EXPECT_EQ(layout().lblLewoObraz, "010");
+    EXPECT_EQ(layout().Okno(1).Top, "632");
+    EXPECT_EQ(layout().Okno(2).Szer, "312");
+    EXPECT_EQ(core().lblSpin(), "4") << "the hidden display time starts as the user's";
+    EXPECT_EQ(layout().Okno(1).Look.FontColor, platform::clYellow);
+    EXPECT_TRUE(layout().Okno(1).Look.Font.bold());
+    EXPECT_EQ(ui<QLineEdit>(FMain, "edHaslo")->text(), "tulipa");
+    EXPECT_EQ(ui<QLineEdit>(FMain, "edHaslo")->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(ui<QSpinBox>(FMain, "SpinEdit1")->value(), 4);
+    EXPECT_EQ(ui<QSpinBox>(FMain, "SpinEdit1")->singleStep(), 2);
+    EXPECT_EQ(ui<QScrollBar>(FMain, "SB1")->value(), 32723);
+    EXPECT_EQ(ui<QScrollBar>(FMain, "SB1")->maximum(), 65535);
+    EXPECT_EQ(ui<QScrollBar>(FMain, "SB1")->singleStep(), 10);
     EXPECT_TRUE(vol->calls.empty()) << "the initial volume is not applied";
-    EXPECT_FALSE(FPliki->LessonDb);
+    EXPECT_FALSE(core().HasLesson());
     EXPECT_TRUE(dlg->messages.empty());
 }
 
@@ -48,7 +48,7 @@ TEST_F(ViewerTest, PanelLabelsStayClearOfTheControlsAfterThem)
 {
     start();
     FMain->BitAutoraClick();
-    for (QWidget *panel : {static_cast<QWidget *>(FMain->pnlDolny), static_cast<QWidget *>(FMain->pnlAutor)}) {
+    for (QWidget *panel : {static_cast<QWidget *>(ui<QFrame>(FMain, "pnlDolny")), static_cast<QWidget *>(ui<QFrame>(FMain, "pnlAutor"))}) {
         const auto children = panel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
         for (QWidget *w : children) {
             auto *label = qobject_cast<QLabel *>(w);
@@ -76,8 +76,8 @@ TEST_F(ViewerTest, NavigationAndShowWithoutALessonDoNothing)
     QApplication::setActiveWindow(FMain);
     QTest::keyClick(FMain, Qt::Key_F2, Qt::ControlModifier);
     EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
-    EXPECT_EQ(FMain->lblRekord, "00");
-    EXPECT_FALSE(FPliki->Timer11.Enabled());
+    EXPECT_EQ(buf().lblRekord, "00");
+    EXPECT_FALSE(core().Timer11().Enabled());
     EXPECT_FALSE(FObraz->isVisible());
 }
 
@@ -86,10 +86,10 @@ TEST_F(ViewerTest, SettingsNamingADeletedLessonStartsWithoutLesson)
     const QString gone = path(QStringLiteral("usunieta.db"));
     writeIni(QStringLiteral("[Plik]\nNazwa=%1\n").arg(gone));
     start();
-    EXPECT_FALSE(FPliki->LessonDb);
+    EXPECT_FALSE(core().HasLesson());
     EXPECT_FALSE(QFile::exists(gone)) << "no file is created for a missing lesson";
     EXPECT_TRUE(dlg->messages.empty());
-    EXPECT_EQ(FMain->lblKatalog->text(), "brak");
+    EXPECT_EQ(ui<QLabel>(FMain, "lblKatalog")->text(), "brak");
 }
 
 TEST_F(ViewerTest, SettingsWithOnlyLessonNameOpensItAndMakesFontsPlain)
@@ -100,29 +100,29 @@ TEST_F(ViewerTest, SettingsWithOnlyLessonNameOpensItAndMakesFontsPlain)
     fixture::writeLesson(bytes(p), l);
     writeIni(QStringLiteral("[Plik]\nNazwa=%1\n").arg(p));
     start();
-    ASSERT_TRUE(FPliki->LessonDb);
+    ASSERT_TRUE(core().HasLesson());
     EXPECT_TRUE(FPliki->isVisible());
-    EXPECT_EQ(FMain->LabelCount, "2");
-    EXPECT_EQ(FMain->lblDir, dir.path());
-    EXPECT_EQ(FMain->lblKatalog->text(), "start.db");
-    EXPECT_FALSE(FMain->pnlOk1.Font.bold());
-    EXPECT_FALSE(FMain->pnlOk2.Font.bold());
-    EXPECT_EQ(FMain->pnlOk1.Color, platform::clBlack);
-    EXPECT_EQ(FMain->pnlOk1.FontColor, platform::clYellow);
+    EXPECT_EQ(buf().LabelCount, "2");
+    EXPECT_EQ(buf().lblDir, dir.path());
+    EXPECT_EQ(ui<QLabel>(FMain, "lblKatalog")->text(), "start.db");
+    EXPECT_FALSE(layout().Okno(1).Look.Font.bold());
+    EXPECT_FALSE(layout().Okno(2).Look.Font.bold());
+    EXPECT_EQ(layout().Okno(1).Look.Color, platform::clBlack);
+    EXPECT_EQ(layout().Okno(1).Look.FontColor, platform::clYellow);
     EXPECT_EQ(FMain->Color(), platform::clBackground);
-    EXPECT_EQ(FMain->lblLewoObraz, "10");
-    EXPECT_EQ(FMain->lblOkno1_Lewa, "010");
-    EXPECT_FALSE(FMain->CheckRepetuj->isChecked());
-    EXPECT_EQ(FMain->SpinEdit1->value(), 4);
+    EXPECT_EQ(layout().lblLewoObraz, "10");
+    EXPECT_EQ(layout().Okno(1).Lewa, "010");
+    EXPECT_FALSE(ui<QCheckBox>(FMain, "CheckRepetuj")->isChecked());
+    EXPECT_EQ(ui<QSpinBox>(FMain, "SpinEdit1")->value(), 4);
 }
 
 TEST_F(ViewerTest, SettingsReadMalformedValuesGiveDefaults)
 {
     writeIni(QStringLiteral("[plik]\nrepetuj=tak\nSpin=0x0A\nOd_Tylu=5\n[Plansza]\nKolor=abc\nLitery=$FF\n"));
     start();
-    EXPECT_FALSE(FMain->CheckRepetuj->isChecked());
-    EXPECT_TRUE(FMain->CheckTyl->isChecked());
-    EXPECT_EQ(FMain->SpinEdit1->value(), 10);
+    EXPECT_FALSE(ui<QCheckBox>(FMain, "CheckRepetuj")->isChecked());
+    EXPECT_TRUE(ui<QCheckBox>(FMain, "CheckTyl")->isChecked());
+    EXPECT_EQ(ui<QSpinBox>(FMain, "SpinEdit1")->value(), 10);
     EXPECT_EQ(FMain->Color(), platform::clBackground);
     EXPECT_EQ(FMain->pnlDolnyFontColor(), 0xFF);
 }
@@ -132,21 +132,21 @@ TEST_F(ViewerTest, SaveCommandWritesSettingsThatComeBackAfterRestart)
     start();
     // Window II's colour and font through the menu; the screen keeps its system colour.
     dlg->pushColor(QColor(10, 20, 30));
-    FMain->mnuKolor_okna2->trigger();
+    act("mnuKolor_okna2")->trigger();
     QFont f(QStringLiteral("DejaVu Serif"));
     f.setPointSize(21);
     f.setItalic(true);
     f.setUnderline(true);
     dlg->pushFont(f);
-    FMain->mnuFonty_okna2->trigger();
+    act("mnuFonty_okna2")->trigger();
     dlg->pushColor(QColor(0, 0, 255));
-    FMain->mnuLitery->trigger();
-    FMain->CheckRepetuj->setChecked(true);
-    FMain->SpinEdit1->setValue(6);
+    act("mnuLitery")->trigger();
+    ui<QCheckBox>(FMain, "CheckRepetuj")->setChecked(true);
+    ui<QSpinBox>(FMain, "SpinEdit1")->setValue(6);
     Form1->show();
     Form1->setGeometry(100, 110, 400, 90);
 
-    FMain->mnuUkryj_okna->trigger();
+    act("mnuUkryj_okna")->trigger();
     ASSERT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
     const QString ini = readIni().remove(QLatin1Char(' '));
     EXPECT_TRUE(ini.contains(QStringLiteral("Kolor=-2147483647"))) << ini.toStdString();
@@ -163,17 +163,17 @@ TEST_F(ViewerTest, SaveCommandWritesSettingsThatComeBackAfterRestart)
     start();
     EXPECT_EQ(FMain->Color(), platform::clBackground);
     EXPECT_EQ(FMain->pnlDolnyFontColor(), TColor(0xFF0000));
-    EXPECT_EQ(FMain->pnlOk2.Color, TColor(30 * 65536 + 20 * 256 + 10));
-    EXPECT_EQ(FMain->pnlOk2.Font.family(), f.family());
-    EXPECT_EQ(FMain->pnlOk2.Font.pointSize(), 21);
-    EXPECT_TRUE(FMain->pnlOk2.Font.italic());
-    EXPECT_TRUE(FMain->pnlOk2.Font.underline());
-    EXPECT_FALSE(FMain->pnlOk2.Font.bold());
-    EXPECT_EQ(FMain->pnlOk1.Font.pointSize(), 14) << "19 pixels are stored as 14 points";
-    EXPECT_EQ(FMain->lblOkno1_Lewa, "100");
-    EXPECT_EQ(FMain->lblOkno1_Szer, "400");
-    EXPECT_TRUE(FMain->CheckRepetuj->isChecked());
-    EXPECT_EQ(FMain->SpinEdit1->value(), 6);
+    EXPECT_EQ(layout().Okno(2).Look.Color, TColor(30 * 65536 + 20 * 256 + 10));
+    EXPECT_EQ(layout().Okno(2).Look.Font.family(), f.family());
+    EXPECT_EQ(layout().Okno(2).Look.Font.pointSize(), 21);
+    EXPECT_TRUE(layout().Okno(2).Look.Font.italic());
+    EXPECT_TRUE(layout().Okno(2).Look.Font.underline());
+    EXPECT_FALSE(layout().Okno(2).Look.Font.bold());
+    EXPECT_EQ(layout().Okno(1).Look.Font.pointSize(), 14) << "19 pixels are stored as 14 points";
+    EXPECT_EQ(layout().Okno(1).Lewa, "100");
+    EXPECT_EQ(layout().Okno(1).Szer, "400");
+    EXPECT_TRUE(ui<QCheckBox>(FMain, "CheckRepetuj")->isChecked());
+    EXPECT_EQ(ui<QSpinBox>(FMain, "SpinEdit1")->value(), 6);
 
     // Window I takes its saved place and look when shown.
     Form1->show();
@@ -184,7 +184,7 @@ TEST_F(ViewerTest, RefusedSettingsWriteIsReported)
 {
     start();
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Orlik.ini")));
-    FMain->mnuUkryj_okna->trigger();
+    act("mnuUkryj_okna")->trigger();
     ASSERT_EQ(dlg->messages.size(), 1u);
     EXPECT_EQ(dlg->messages[0].text, QStringLiteral("Unable to write to ") + path(QStringLiteral("Orlik.ini")));
 }
@@ -201,14 +201,14 @@ TEST_F(ViewerTest, OpeningALessonListsItsRecords)
     ASSERT_EQ(dlg->fileRequests.size(), 1u);
     EXPECT_TRUE(dlg->fileRequests[0].filter.contains(QStringLiteral("*.db")));
     EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
-    EXPECT_EQ(FMain->lblBaza, p);
-    EXPECT_EQ(FMain->lblDir, dir.path());
-    EXPECT_EQ(FMain->lblKatalog->text(), "lekcja.db");
-    EXPECT_EQ(FMain->lblNa_pliku->text(), "3 na 00");
-    EXPECT_EQ(FMain->lblLekcja->text(), "Liczby");
-    EXPECT_EQ(FMain->edlekcja, "Liczby");
-    EXPECT_EQ(FMain->edID2, "1");
-    EXPECT_EQ(FMain->edkod1, "9F0AC61B3D");
+    EXPECT_EQ(buf().lblBaza, p);
+    EXPECT_EQ(buf().lblDir, dir.path());
+    EXPECT_EQ(ui<QLabel>(FMain, "lblKatalog")->text(), "lekcja.db");
+    EXPECT_EQ(ui<QLabel>(FMain, "lblNa_pliku")->text(), "3 na 00");
+    EXPECT_EQ(ui<QLabel>(FMain, "lblLekcja")->text(), "Liczby");
+    EXPECT_EQ(buf().edlekcja, "Liczby");
+    EXPECT_EQ(buf().edID2, "1");
+    EXPECT_EQ(buf().edkod1, "9F0AC61B3D");
     EXPECT_TRUE(FPliki->isVisible());
 
     TFajny *g = grid();
@@ -257,11 +257,11 @@ TEST_F(ViewerTest, EmptyLessonLeavesThePreviousListInPlace)
     empty.identities[0].lekcja = "Pusta";
     const QString p = openLesson(empty, QStringLiteral("pusta.db"));
     EXPECT_EQ(grid()->Cells(3, 1), "Ala");
-    EXPECT_EQ(FMain->LabelCount, "1");
-    EXPECT_EQ(FMain->lblLekcja->text(), "Pierwsza");
-    EXPECT_EQ(FMain->lblBaza, p);
-    EXPECT_EQ(FMain->lblKatalog->text(), "pusta.db");
-    EXPECT_EQ(FMain->lblNa_pliku->text(), "1 na 00");
+    EXPECT_EQ(buf().LabelCount, "1");
+    EXPECT_EQ(ui<QLabel>(FMain, "lblLekcja")->text(), "Pierwsza");
+    EXPECT_EQ(buf().lblBaza, p);
+    EXPECT_EQ(ui<QLabel>(FMain, "lblKatalog")->text(), "pusta.db");
+    EXPECT_EQ(ui<QLabel>(FMain, "lblNa_pliku")->text(), "1 na 00");
 }
 
 TEST_F(ViewerTest, FileWithoutMowaIsRepairedAndListUntouched)
@@ -273,14 +273,14 @@ TEST_F(ViewerTest, FileWithoutMowaIsRepairedAndListUntouched)
     const QString p = path(QStringLiteral("bez.db"));
     fixture::rawExec(bytes(p), fixture::kCreateAutor);   // a lesson that lost mowa
     dlg->pushOpenFile(p);
-    FMain->mnuBaza->trigger();
+    act("mnuBaza")->trigger();
     EXPECT_TRUE(dlg->messages.empty());
     const auto rows = fixture::query(bytes(p), "SELECT sql FROM sqlite_master WHERE name='mowa'");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_NE(rows[0][0].bytes.find("picture BLOB COLLATE NOCASE"), std::string::npos);
     EXPECT_EQ(fixture::countRows(bytes(p), "mowa"), 0);
     EXPECT_EQ(grid()->Cells(3, 1), "Ala");
-    EXPECT_EQ(FMain->lblKatalog->text(), "lekcja.db") << "the repair ends the open";
+    EXPECT_EQ(ui<QLabel>(FMain, "lblKatalog")->text(), "lekcja.db") << "the repair ends the open";
 }
 
 TEST_F(ViewerTest, MissingIdentityRowIsReportedAndDoubledListsTwice)
@@ -301,7 +301,7 @@ TEST_F(ViewerTest, MissingIdentityRowIsReportedAndDoubledListsTwice)
     twice.identities.push_back(twice.identities[0]);
     openLesson(twice, QStringLiteral("dwa.db"));
     EXPECT_TRUE(dlg->messages.empty());
-    EXPECT_EQ(FMain->LabelCount, "4");
+    EXPECT_EQ(buf().LabelCount, "4");
     EXPECT_EQ(grid()->RowCount(), 5);
 }
 
@@ -309,8 +309,8 @@ TEST_F(ViewerTest, OpenCancelledChangesNothing)
 {
     start();
     dlg->pushOpenCancel();
-    FMain->pupKatalog->trigger();
-    EXPECT_FALSE(FPliki->LessonDb);
+    act("pupKatalog")->trigger();
+    EXPECT_FALSE(core().HasLesson());
     EXPECT_EQ(dlg->fileRequests.size(), 1u);
 }
 
@@ -320,7 +320,7 @@ TEST_F(ViewerTest, NotADatabaseIsReportedByTheDefaultHandler)
     const QString p = path(QStringLiteral("zly.db"));
     ASSERT_TRUE(writeFileBytes(p, QByteArray(4096, 'x')));
     dlg->pushOpenFile(p);
-    FMain->mnuBaza->trigger();
+    act("mnuBaza")->trigger();
     ASSERT_EQ(dlg->messages.size(), 1u);
     EXPECT_EQ(dlg->messages[0].kind, platform::MsgKind::Error);
 }
@@ -331,17 +331,17 @@ TEST_F(ViewerTest, ClickChoosesAndDoubleClickShows)
     fixture::RawLesson l;
     l.records = {rec("001", "Ala", "Ola"), rec("002", "Kot", "Pies")};
     openLesson(l);
-    FMain->SpinEdit1->setValue(12);
+    ui<QSpinBox>(FMain, "SpinEdit1")->setValue(12);
     grid()->setRow(2);
-    EXPECT_EQ(FMain->edID, "2");
-    EXPECT_EQ(FMain->lblRekord, "2");
-    EXPECT_EQ(FMain->lblNa_pliku->text(), "2 na 2");
-    EXPECT_EQ(FMain->SpinEdit1->value(), 4) << "the user's display time comes back";
+    EXPECT_EQ(buf().edID, "2");
+    EXPECT_EQ(buf().lblRekord, "2");
+    EXPECT_EQ(ui<QLabel>(FMain, "lblNa_pliku")->text(), "2 na 2");
+    EXPECT_EQ(ui<QSpinBox>(FMain, "SpinEdit1")->value(), 4) << "the user's display time comes back";
     EXPECT_FALSE(FObraz->isVisible()) << "a click only chooses";
     FPliki->G1DblClick();
     EXPECT_TRUE(FObraz->isVisible());
     EXPECT_TRUE(Form1->isVisible());
-    EXPECT_EQ(Form1->lblNapis1->text(), "Kot");
+    EXPECT_EQ(ui<QLabel>(Form1, "lblNapis1")->text(), "Kot");
 }
 
 TEST_F(ViewerTest, ClickOnAnEmptyCellChoosesItsRow)
@@ -353,14 +353,14 @@ TEST_F(ViewerTest, ClickOnAnEmptyCellChoosesItsRow)
     ASSERT_TRUE(FPliki->isVisible());
     QWidget *cells = grid()->viewport();
     QTest::mouseClick(cells, Qt::LeftButton, {}, grid()->CellRect(3, 1).center());
-    ASSERT_EQ(FMain->edID, "1");
+    ASSERT_EQ(buf().edID, "1");
     const QPoint empty = grid()->CellRect(4, 2).center();
     QTest::mouseClick(cells, Qt::LeftButton, {}, empty);
     EXPECT_EQ(grid()->Row(), 2);
-    EXPECT_EQ(FMain->edID, "2");
-    EXPECT_EQ(FMain->lblRekord, "2");
+    EXPECT_EQ(buf().edID, "2");
+    EXPECT_EQ(buf().lblRekord, "2");
     QTest::mouseDClick(cells, Qt::LeftButton, {}, empty);
-    EXPECT_EQ(FMain->Memo1(), "Kot");
+    EXPECT_EQ(buf().Memo1(), "Kot");
     EXPECT_TRUE(FObraz->isVisible());
     EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Small conversions the viewer's windows share.
+// Small conversions of the viewer: the hidden number fields, times and paths.
 #include <QString>
 #include <string>
 

@@ -1,6 +1,5 @@
-#include "ViewerUtil.h"
+#include "NumberText.h"
 
-#include "TextCodec.h"
 
 #include <QFileInfo>
 #include <stdexcept>
