@@ -2,6 +2,7 @@
 
 #include "LessonFormat.h"
 #include "MemoryStream.h"
+#include "SQLiteTable3.h"
 
 #include <limits>
 #include <stdexcept>
@@ -57,25 +58,46 @@ void ListRows::appendRow(const std::string_view (&cells)[kListColumnCount])
 
 ListRows readList(ISQLiteDatabase &db)
 {
-    ISQLiteTablePtr t = db.GetTable(kListQuery);
     ListRows rows;
-    if (t->RowCount() == 0)
-        return rows;
-    int index[kListColumnCount];
-    for (int c = 0; c < kListColumnCount; ++c)
-        index[c] = t->FieldIndex(kListNames[c]);
-    t->MoveFirst();
-    rows.setIdentity(identityOf(*t));
-    while (!t->EOF_()) {
-        std::string cells[kListColumnCount];
-        std::string_view views[kListColumnCount];
-        for (int c = 0; c < kListColumnCount; ++c) {
-            cells[c] = t->Fields(std::uint32_t(index[c]));
-            views[c] = cells[c];
+    auto *direct = dynamic_cast<TSQLiteDatabase *>(&db);
+    if (!direct) {
+        ISQLiteTablePtr t = db.GetTable(kListQuery);
+        if (t->RowCount() == 0)
+            return rows;
+        int index[kListColumnCount];
+        for (int c = 0; c < kListColumnCount; ++c)
+            index[c] = t->FieldIndex(kListNames[c]);
+        t->MoveFirst();
+        rows.setIdentity(identityOf(*t));
+        while (!t->EOF_()) {
+            std::string cells[kListColumnCount];
+            std::string_view views[kListColumnCount];
+            for (int c = 0; c < kListColumnCount; ++c) {
+                cells[c] = t->Fields(std::uint32_t(index[c]));
+                views[c] = cells[c];
+            }
+            rows.appendRow(views);
+            t->Next();
         }
-        rows.appendRow(views);
-        t->Next();
+        return rows;
     }
+    // Row by row straight into the list: the query's whole result is never held beside it.
+    int index[kListColumnCount];
+    std::string scratch[kListColumnCount];
+    TSQLiteTable::ForEachRow(*direct, kListQuery, [&](TSQLiteTable &t) {
+        if (!rows.m_identity) {
+            for (int c = 0; c < kListColumnCount; ++c)
+                index[c] = t.FieldIndex(kListNames[c]);
+            rows.setIdentity(identityOf(t));
+        }
+        std::string_view views[kListColumnCount];
+        for (int c = 0; c < kListColumnCount; ++c)
+            views[c] = t.FieldView(std::uint32_t(index[c]), scratch[c]);
+        rows.appendRow(views);
+    });
+    // Growth leaves up to half the buffers unused; a list lives as long as its lesson.
+    rows.m_text.shrink_to_fit();
+    rows.m_ends.shrink_to_fit();
     return rows;
 }
 

@@ -37,6 +37,7 @@ public:
     void setIdentity(IdentityRow row) { m_identity = std::move(row); }
 
 private:
+    friend ListRows readList(ISQLiteDatabase &db);
     std::string m_text;
     std::vector<std::uint32_t> m_ends;   // end offset of each cell, row after row
     std::optional<IdentityRow> m_identity;

@@ -275,6 +275,19 @@ std::string TSQLiteDatabase::Version()
 
 TSQLiteTable::TSQLiteTable(TSQLiteDatabase &db, const std::string &sql)
 {
+    Run(db, sql, nullptr);
+}
+
+void TSQLiteTable::ForEachRow(TSQLiteDatabase &db, const std::string &sql,
+                              const std::function<void(TSQLiteTable &)> &onRow)
+{
+    TSQLiteTable t;
+    t.Run(db, sql, &onRow);
+}
+
+void TSQLiteTable::Run(TSQLiteDatabase &db, const std::string &sql,
+                       const std::function<void(TSQLiteTable &)> *onRow)
+{
     StmtGuard g;
     const int rc = sqlite3_prepare_v2(db.Handle(), sql.c_str(), -1, &g.st, nullptr);
     if (rc != SQLITE_OK) {
@@ -294,8 +307,7 @@ TSQLiteTable::TSQLiteTable(TSQLiteDatabase &db, const std::string &sql)
                                    kBusyDetail);
         if (step != SQLITE_ROW)
             db.RaiseError("Could not retrieve data", sql);
-        ++FRowCount;
-        if (FRowCount == 1) {
+        if (++FRowCount == 1 && FColNames.empty()) {
             FColCount = static_cast<std::uint32_t>(sqlite3_column_count(g.st));
             for (std::uint32_t c = 0; c < FColCount; ++c) {
                 const char *name = sqlite3_column_name(g.st, static_cast<int>(c));
@@ -307,8 +319,30 @@ TSQLiteTable::TSQLiteTable(TSQLiteDatabase &db, const std::string &sql)
             FValues.reserve(static_cast<size_t>(FColCount) * 16);
         }
         ReadRow(g.st);
+        if (onRow) {
+            // The table is that one row while the caller looks at it.
+            FRowCount = 1;
+            FRow = 0;
+            (*onRow)(*this);
+            FValues.clear();
+            FText.clear();
+            FBlobs.clear();
+            FRowCount = 0;
+        }
     }
     FRow = 0;
+}
+
+std::string_view TSQLiteTable::FieldView(std::uint32_t i, std::string &scratch)
+{
+    const Cell &c = CurrentCell(i);
+    if (FColKinds[i] == ckText) {
+        if (const TextRef *t = std::get_if<TextRef>(&c))
+            return std::string_view(FText.data() + t->offset, t->length);
+        return {};
+    }
+    scratch = Fields(i);
+    return scratch;
 }
 
 TSQLiteTable::~TSQLiteTable() = default;

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -104,7 +106,19 @@ public:
     // The kind of column i (tests and diagnostics).
     TColumnKind ColumnKind(std::uint32_t i) const;
 
+    // Runs the query and hands each row to onRow as it is read, on a table that holds
+    // that row alone: a long result is never held whole. Raises as the constructor does.
+    static void ForEachRow(TSQLiteDatabase &db, const std::string &sql,
+                           const std::function<void(TSQLiteTable &)> &onRow);
+    // Fields(i) of the current row; a text column is not copied (the view lasts until
+    // the table moves on), other kinds are formatted into scratch.
+    std::string_view FieldView(std::uint32_t i, std::string &scratch);
+
 private:
+    TSQLiteTable() = default;
+    void Run(TSQLiteDatabase &db, const std::string &sql,
+             const std::function<void(TSQLiteTable &)> *onRow);
+
     // A text cell: its bytes live in FText, so a row of texts costs no allocation each.
     struct TextRef {
         std::size_t offset = 0;
