@@ -9,6 +9,9 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string_view>
 #include <stdexcept>
 
 namespace {
@@ -40,25 +43,144 @@ TStringGrid::~TStringGrid() = default;
 
 // ---------------------------------------------------------------- cell store
 
+namespace {
+
+// A row's texts in one block: the cell count, each cell's end offset, then the cells'
+// UTF-8 bytes one after another. A long list costs its text and a few bytes a cell.
+std::uint32_t packedCount(const char *p)
+{
+    std::uint32_t n = 0;
+    if (p)
+        std::memcpy(&n, p, sizeof n);
+    return n;
+}
+
+std::string_view packedCell(const char *p, int i)
+{
+    const std::uint32_t n = packedCount(p);
+    if (i < 0 || std::uint32_t(i) >= n)
+        return {};
+    std::uint32_t begin = 0, end = 0;
+    if (i > 0)
+        std::memcpy(&begin, p + 4 * i, sizeof begin);
+    std::memcpy(&end, p + 4 * (i + 1), sizeof end);
+    return std::string_view(p + 4 * (n + 1) + begin, end - begin);
+}
+
+// A block of n cells, cell i having the bytes cellAt(i); null when every cell is empty.
+template <typename F> std::unique_ptr<char[]> pack(int n, F cellAt)
+{
+    std::size_t total = 0;
+    for (int i = 0; i < n; ++i)
+        total += cellAt(i).size();
+    if (total == 0)
+        return nullptr;
+    if (total > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("Tekst wiersza siatki jest za długi");
+    auto block = std::make_unique_for_overwrite<char[]>(4 * (std::size_t(n) + 1) + total);
+    char *p = block.get();
+    const std::uint32_t count = std::uint32_t(n);
+    std::memcpy(p, &count, sizeof count);
+    char *out = p + 4 * (std::size_t(n) + 1);
+    std::uint32_t end = 0;
+    for (int i = 0; i < n; ++i) {
+        const std::string_view c = cellAt(i);
+        if (!c.empty())
+            std::memcpy(out + end, c.data(), c.size());
+        end += std::uint32_t(c.size());
+        std::memcpy(p + 4 * (i + 1), &end, sizeof end);
+    }
+    return block;
+}
+
+QString fromPacked(std::string_view v)
+{
+    return v.empty() ? QString() : QString::fromUtf8(v.data(), qsizetype(v.size()));
+}
+
+} // namespace
+
 QString TStringGrid::Cells(int col, int row) const
 {
     if (row < 0 || row >= FRowCount || col < 0 || col >= FColCount)
         return {};
-    const auto &cells = FRowsData[row].cells;
-    return col < int(cells.size()) ? cells[col] : QString();
+    const RowData &rd = FRowsData[row];
+    if (rd.source >= 0) {
+        const int sc = FSourceCol[col];
+        return sc >= 0 ? FSource->Cell(sc, rd.source) : QString();
+    }
+    return fromPacked(packedCell(rd.texts.get(), col));
+}
+
+void TStringGrid::StoreCell(int col, int row, const QString &text)
+{
+    RowData &rd = FRowsData[row];
+    TakeOwnTexts(rd);
+    const char *old = rd.texts.get();
+    const int n0 = int(packedCount(old));
+    if (col >= n0 && text.isEmpty())
+        return;
+    const QByteArray bytes = text.toUtf8();
+    const std::string_view value(bytes.constData(), std::size_t(bytes.size()));
+    rd.texts = pack(std::max(n0, col + 1),
+                    [&](int i) { return i == col ? value : packedCell(old, i); });
+}
+
+void TStringGrid::TakeOwnTexts(RowData &rd)
+{
+    if (rd.source < 0)
+        return;
+    const int row = rd.source;
+    std::vector<QByteArray> texts(static_cast<std::size_t>(FColCount));
+    for (int c = 0; c < FColCount; ++c)
+        if (FSourceCol[c] >= 0)
+            texts[c] = FSource->Cell(FSourceCol[c], row).toUtf8();
+    DropSourceRow(rd);
+    rd.texts = pack(FColCount, [&](int i) {
+        return std::string_view(texts[i].constData(), std::size_t(texts[i].size()));
+    });
+}
+
+void TStringGrid::DropSourceRow(RowData &rd)
+{
+    if (rd.source < 0)
+        return;
+    rd.source = -1;
+    // The last row to leave lets the source go.
+    if (--FSourceRows == 0) {
+        FSource.reset();
+        FSourceCol.clear();
+    }
+}
+
+void TStringGrid::setCellSource(std::shared_ptr<const TGridCellSource> source, int firstCol,
+                                int firstRow)
+{
+    if (firstCol < 0 || firstRow < 0)
+        indexError();
+    for (RowData &rd : FRowsData)
+        TakeOwnTexts(rd);
+    if (!source || firstRow >= FRowCount || firstCol >= FColCount || source->RowCount() <= 0)
+        return;
+    FSource = std::move(source);
+    FSourceCol.assign(std::size_t(FColCount), -1);
+    for (int c = 0; c < FSource->ColCount() && firstCol + c < FColCount; ++c)
+        FSourceCol[firstCol + c] = c;
+    const int rows = std::min(FSource->RowCount(), FRowCount - firstRow);
+    for (int i = 0; i < rows; ++i) {
+        RowData &rd = FRowsData[firstRow + i];
+        rd.texts.reset();
+        rd.source = i;
+    }
+    FSourceRows = rows;
+    viewport()->update();
 }
 
 void TStringGrid::setCells(int col, int row, const QString &text)
 {
     if (row < 0 || row >= FRowCount || col < 0 || col >= FColCount)
         indexError();
-    auto &cells = FRowsData[row].cells;
-    if (col >= int(cells.size())) {
-        if (text.isEmpty())
-            return;
-        cells.resize(std::max(col + 1, FColCount));
-    }
-    cells[col] = text;
+    StoreCell(col, row, text);
     InvalidateCell(col, row);
     if (FEditor && FEditor->isVisible() && col == FCol && row == FRow && FEditor->text() != text)
         FEditor->setText(text);
@@ -100,10 +222,10 @@ void TStringGrid::ClearRow(int row)
 {
     if (row < 0 || row >= FRowCount)
         indexError();
-    // Emptied in place: a row filled again reuses its cell slots.
     RowData &rd = FRowsData[row];
-    rd.cells.clear();
-    rd.objects.clear();
+    DropSourceRow(rd);
+    rd.texts.reset();
+    rd.objects.reset();
     // Only a row on screen needs a repaint; clearing a long list row by row would
     // otherwise ask for one per row.
     if (viewport()->isVisible() && viewport()->updatesEnabled() && RowTop(row) >= 0)
@@ -114,11 +236,16 @@ void TStringGrid::ClearCol(int col)
 {
     if (col < 0 || col >= FColCount)
         indexError();
+    // The source's rows read this column empty from now on.
+    if (col < int(FSourceCol.size()))
+        FSourceCol[col] = -1;
     for (auto &rd : FRowsData) {
-        if (col < int(rd.cells.size()))
-            rd.cells[col] = QString();
-        if (col < int(rd.objects.size()))
-            rd.objects[col] = nullptr;
+        const char *old = rd.texts.get();
+        if (!packedCell(old, col).empty())
+            rd.texts = pack(int(packedCount(old)),
+                            [&](int i) { return i == col ? std::string_view() : packedCell(old, i); });
+        if (rd.objects && col < int(rd.objects->size()))
+            (*rd.objects)[col] = nullptr;
     }
     viewport()->update();
 }
@@ -128,7 +255,7 @@ void *TStringGrid::Objects(int col, int row) const
     if (row < 0 || row >= FRowCount || col < 0 || col >= FColCount)
         return nullptr;
     const auto &o = FRowsData[row].objects;
-    return col < int(o.size()) ? o[col] : nullptr;
+    return o && col < int(o->size()) ? (*o)[col] : nullptr;
 }
 
 void TStringGrid::setObjects(int col, int row, void *obj)
@@ -136,9 +263,14 @@ void TStringGrid::setObjects(int col, int row, void *obj)
     if (row < 0 || row >= FRowCount || col < 0 || col >= FColCount)
         indexError();
     auto &o = FRowsData[row].objects;
-    if (col >= int(o.size()))
-        o.resize(std::max(col + 1, FColCount), nullptr);
-    o[col] = obj;
+    if (!o) {
+        if (!obj)
+            return;
+        o = std::make_unique<std::vector<void *>>();
+    }
+    if (col >= int(o->size()))
+        o->resize(std::max(col + 1, FColCount), nullptr);
+    (*o)[col] = obj;
 }
 
 void TStringGrid::PermuteRows(int first, const std::vector<int> &source)
@@ -183,6 +315,8 @@ void TStringGrid::setRowCount(int n)
     if (FFixedRows >= n)
         FFixedRows = n - 1;
     FRowCount = n;
+    for (int r = n; r < oldRows; ++r)
+        DropSourceRow(FRowsData[r]);
     FRowsData.resize(n);
     FRowHeights.resize(n, FDefaultRowHeight);
     ClampCurrent();
@@ -201,12 +335,15 @@ void TStringGrid::setColCount(int n)
         FFixedCols = n - 1;
     FColCount = n;
     FColWidths.resize(n, FDefaultColWidth);
+    if (!FSourceCol.empty())
+        FSourceCol.resize(std::size_t(n), -1);
     if (n < oldCols) {
         for (auto &rd : FRowsData) {
-            if (int(rd.cells.size()) > n)
-                rd.cells.resize(n);
-            if (int(rd.objects.size()) > n)
-                rd.objects.resize(n);
+            const char *old = rd.texts.get();
+            if (int(packedCount(old)) > n)
+                rd.texts = pack(n, [&](int i) { return packedCell(old, i); });
+            if (rd.objects && int(rd.objects->size()) > n)
+                rd.objects->resize(n);
         }
     }
     ClampCurrent();
@@ -818,16 +955,19 @@ void TStringGrid::MoveColumn(int fromIndex, int toIndex)
     if (fromIndex == toIndex)
         return;
     HideEditor();
+    std::vector<int> from(static_cast<std::size_t>(FColCount));   // old column of each column
+    for (int c = 0; c < FColCount; ++c)
+        from[c] = c;
+    moveItem(from, fromIndex, toIndex);
+    if (!FSourceCol.empty())
+        moveItem(FSourceCol, fromIndex, toIndex);
     for (auto &rd : FRowsData) {
-        if (!rd.cells.empty()) {
-            if (int(rd.cells.size()) < FColCount)
-                rd.cells.resize(FColCount);
-            moveItem(rd.cells, fromIndex, toIndex);
-        }
-        if (!rd.objects.empty()) {
-            if (int(rd.objects.size()) < FColCount)
-                rd.objects.resize(FColCount, nullptr);
-            moveItem(rd.objects, fromIndex, toIndex);
+        if (const char *old = rd.texts.get())
+            rd.texts = pack(FColCount, [&](int i) { return packedCell(old, from[i]); });
+        if (rd.objects) {
+            if (int(rd.objects->size()) < FColCount)
+                rd.objects->resize(FColCount, nullptr);
+            moveItem(*rd.objects, fromIndex, toIndex);
         }
     }
     moveItem(FColWidths, fromIndex, toIndex);
@@ -1021,12 +1161,8 @@ void TStringGrid::ShowEditor()
         FEditor->setFrame(false);
         FEditor->installEventFilter(this);
         connect(FEditor, &QLineEdit::textEdited, this, [this](const QString &t) {
-            if (FEditorMode && FRow < FRowCount && FCol < FColCount) {
-                auto &cells = FRowsData[FRow].cells;
-                if (FCol >= int(cells.size()))
-                    cells.resize(FColCount);
-                cells[FCol] = t;
-            }
+            if (FEditorMode && FRow < FRowCount && FCol < FColCount)
+                StoreCell(FCol, FRow, t);
         });
     }
     FEditorMode = true;

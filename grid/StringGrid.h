@@ -9,11 +9,23 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
 class QLineEdit;
 #include <QPainter>
+#include <memory>
+
+// Cell texts a grid shows without holding them: the source's rows and columns,
+// each built when the cell is painted or asked for. It must not change while shown.
+class TGridCellSource {
+public:
+    virtual ~TGridCellSource() = default;
+    virtual int RowCount() const = 0;
+    virtual int ColCount() const = 0;
+    virtual QString Cell(int col, int row) const = 0;
+};
 
 struct TGridRect {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -51,6 +63,12 @@ public:
     void ClearCol(int col);
     void *Objects(int col, int row) const;
     void setObjects(int col, int row, void *obj);
+    // Rows firstRow.. (as many as the source has and the grid holds) show the source's
+    // rows, columns firstCol.. its columns; those rows' own texts go. The rows stay the
+    // source's through moves and sorts; a cell written, or a row cleared, takes its
+    // texts back into the grid. A source shown before gives its rows' texts to the grid.
+    void setCellSource(std::shared_ptr<const TGridCellSource> source, int firstCol, int firstRow);
+    const TGridCellSource *CellSource() const { return FSource.get(); }
 
     int RowCount() const;
     void setRowCount(int n);
@@ -163,10 +181,16 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // One row: its texts packed in one block (null when it has none), its objects
+    // (null unless any are attached), and the source row it shows (-1 for none).
     struct RowData {
-        std::vector<QString> cells;       // grows on demand; missing cells read empty
-        std::vector<void *> objects;      // empty unless objects are attached
+        std::unique_ptr<char[]> texts;
+        std::unique_ptr<std::vector<void *>> objects;
+        std::int32_t source = -1;
     };
+    void StoreCell(int col, int row, const QString &text);
+    void TakeOwnTexts(RowData &rd);   // a source row's texts into the row itself
+    void DropSourceRow(RowData &rd);
     void MoveCurrent(int col, int row, bool moveAnchor, bool show);
     void ScrollInView(int col, int row);
     int MaxTopRow() const;
@@ -185,6 +209,9 @@ private:
     void ClampCurrent();
 
     std::vector<RowData> FRowsData;
+    std::shared_ptr<const TGridCellSource> FSource;
+    std::vector<int> FSourceCol;   // source column of each grid column, -1 for none
+    int FSourceRows = 0;           // rows still showing the source
     std::vector<int> FColWidths;
     std::vector<int> FRowHeights;
     int FColCount = 5;
