@@ -158,20 +158,24 @@ void TStringGrid::setCellSource(std::shared_ptr<const TGridCellSource> source, i
 {
     if (firstCol < 0 || firstRow < 0)
         indexError();
+    const bool shown = source && firstRow < FRowCount && firstCol < FColCount && source->RowCount() > 0;
+    const int rows = shown ? std::min(source->RowCount(), FRowCount - firstRow) : 0;
+    // Rows about to show the new source lose their texts; any other row of an old
+    // source keeps what it showed.
+    for (int r = firstRow; r < firstRow + rows; ++r) {
+        DropSourceRow(FRowsData[r]);
+        FRowsData[r].texts.reset();
+    }
     for (RowData &rd : FRowsData)
         TakeOwnTexts(rd);
-    if (!source || firstRow >= FRowCount || firstCol >= FColCount || source->RowCount() <= 0)
+    if (!shown)
         return;
     FSource = std::move(source);
     FSourceCol.assign(std::size_t(FColCount), -1);
     for (int c = 0; c < FSource->ColCount() && firstCol + c < FColCount; ++c)
         FSourceCol[firstCol + c] = c;
-    const int rows = std::min(FSource->RowCount(), FRowCount - firstRow);
-    for (int i = 0; i < rows; ++i) {
-        RowData &rd = FRowsData[firstRow + i];
-        rd.texts.reset();
-        rd.source = i;
-    }
+    for (int i = 0; i < rows; ++i)
+        FRowsData[firstRow + i].source = i;
     FSourceRows = rows;
     viewport()->update();
 }
