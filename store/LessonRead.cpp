@@ -31,7 +31,7 @@ std::string_view ListRows::cell(int row, ListColumn c) const
 {
     const std::size_t i = std::size_t(row) * kListColumnCount + std::size_t(c);
     const std::uint32_t begin = i == 0 ? 0 : m_ends[i - 1];
-    return std::string_view(m_text).substr(begin, m_ends[i] - begin);
+    return std::string_view(m_text.data() + begin, m_ends[i] - begin);
 }
 
 std::int64_t ListRows::id(int row) const
@@ -51,7 +51,7 @@ void ListRows::appendRow(const std::string_view (&cells)[kListColumnCount])
     for (const std::string_view c : cells) {
         if (m_text.size() + c.size() > std::numeric_limits<std::uint32_t>::max())
             throw std::length_error("list text too large");
-        m_text.append(c);
+        m_text.append(c.data(), c.size());
         m_ends.push_back(std::uint32_t(m_text.size()));
     }
 }

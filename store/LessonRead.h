@@ -3,10 +3,15 @@
 // it is joined with) and one whole record. The SQL behind them is in LessonFormat.
 #include "uSQLite3.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lesson {
@@ -38,10 +43,64 @@ public:
 
 private:
     friend ListRows readList(ISQLiteDatabase &db);
-    std::string m_text;
-    std::vector<std::uint32_t> m_ends;   // end offset of each cell, row after row
+    // Grows in place where the allocator can (a long list is never copied to grow).
+    template <typename T> class Buffer {
+    public:
+        Buffer() = default;
+        Buffer(const Buffer &o) { append(o.m_data, o.m_size); }
+        Buffer(Buffer &&o) noexcept { swap(o); }
+        Buffer &operator=(Buffer o) noexcept { swap(o); return *this; }
+        ~Buffer() { std::free(m_data); }
+        void swap(Buffer &o) noexcept
+        {
+            std::swap(m_data, o.m_data);
+            std::swap(m_size, o.m_size);
+            std::swap(m_capacity, o.m_capacity);
+        }
+        const T *data() const { return m_data; }
+        std::size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        const T &operator[](std::size_t i) const { return m_data[i]; }
+        void append(const T *items, std::size_t n);
+        void push_back(T item) { append(&item, 1); }
+        void shrink_to_fit() { resize(m_size); }
+
+    private:
+        void resize(std::size_t capacity);
+        T *m_data = nullptr;
+        std::size_t m_size = 0, m_capacity = 0;
+    };
+    Buffer<char> m_text;
+    Buffer<std::uint32_t> m_ends;   // end offset of each cell, row after row
     std::optional<IdentityRow> m_identity;
 };
+
+template <typename T> void ListRows::Buffer<T>::append(const T *items, std::size_t n)
+{
+    if (n == 0)
+        return;
+    if (m_size + n > m_capacity)
+        resize(std::max(m_size + n, m_capacity + m_capacity / 2 + 4096 / sizeof(T)));
+    std::memcpy(m_data + m_size, items, n * sizeof(T));
+    m_size += n;
+}
+
+template <typename T> void ListRows::Buffer<T>::resize(std::size_t capacity)
+{
+    if (capacity == m_capacity)
+        return;
+    if (capacity == 0) {
+        std::free(m_data);
+        m_data = nullptr;
+        m_capacity = 0;
+        return;
+    }
+    void *p = std::realloc(m_data, capacity * sizeof(T));
+    if (!p)
+        throw std::bad_alloc();
+    m_data = static_cast<T *>(p);
+    m_capacity = capacity;
+}
 
 // Reads the whole list; raises the layer's exception when the lesson cannot be read.
 ListRows readList(ISQLiteDatabase &db);
