@@ -107,9 +107,10 @@ TSQLiteDatabase::TSQLiteDatabase(const std::string &fileNameBytes)
     try {
         ExecSQL("PRAGMA SYNCHRONOUS=NORMAL;");
         ExecSQL("PRAGMA temp_store = MEMORY;");
-        // Each list load scans the record pages, whose rows carry the start of their
-        // picture; a cache that holds them keeps reloads independent of picture sizes.
-        ExecSQL("PRAGMA cache_size = -32768;");
+        // The page cache stays at SQLite's default: a larger one only pays off for a
+        // reload in the same connection of a lesson whose record pages all fit in it,
+        // and makes every first load fault in fresh cache memory (twice the time of
+        // the raw read at 50,000 records with pictures; see bench/list_bench.cpp).
     } catch (...) {
         Close();
         throw;

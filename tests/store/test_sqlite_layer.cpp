@@ -3,6 +3,7 @@
 #include "SQLiteTable3.h"
 #include "TempLesson.h"
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <functional>
@@ -376,4 +377,49 @@ TEST_F(Layer, LargeResultOutlivesItsConnection)
         EXPECT_EQ(t->FieldAsBlobText(pic), want);
     }
     EXPECT_TRUE(t->EOF_());
+}
+
+TEST_F(Layer, RowByRowReadingGivesWhatTheWholeResultGives)
+{
+    fixture::RawLesson l;
+    l.records.push_back({.id = 3, .lp = "002", .werset1 = "a\0b"s, .werset2 = std::nullopt,
+                         .muzyk1 = "d\xBCwi\xEAk.wav", .picture = jpegLike()});
+    l.records.push_back({.id = 8, .lp = "001", .werset1 = "", .picture = ""});
+    fixture::writeLesson(path, l);
+    TSQLiteDatabase db(path);
+    const std::string sql = "SELECT * FROM mowa, autor ORDER BY lp";
+    auto whole = db.GetTable(sql);
+    std::vector<std::vector<std::string>> expected;
+    for (whole->MoveFirst(); !whole->EOF_(); whole->Next()) {
+        expected.emplace_back();
+        for (int c = 0; c < whole->ColCount(); ++c)
+            expected.back().push_back(whole->Fields(std::uint32_t(c)));
+    }
+    std::vector<std::vector<std::string>> rows;
+    TSQLiteTable::ForEachRow(db, sql, [&](TSQLiteTable &t) {
+        EXPECT_EQ(t.RowCount(), 1);
+        EXPECT_EQ(t.FieldIndex("werset1"), whole->FieldIndex("werset1"));
+        rows.emplace_back();
+        std::string scratch;
+        for (int c = 0; c < t.ColCount(); ++c)
+            rows.back().emplace_back(t.FieldView(std::uint32_t(c), scratch));
+    });
+    EXPECT_EQ(rows, expected);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0][1], "001");
+}
+
+TEST_F(Layer, PageCacheIsSQLitesDefault)
+{
+    // A larger cache makes each first list load fault in fresh memory.
+    sqlite3 *plain = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &plain), SQLITE_OK);
+    sqlite3_stmt *st = nullptr;
+    sqlite3_prepare_v2(plain, "PRAGMA cache_size", -1, &st, nullptr);
+    ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+    const std::int64_t byDefault = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(plain);
+    TSQLiteDatabase db(path);
+    EXPECT_EQ(db.GetTableValue("PRAGMA cache_size"), byDefault);
 }
