@@ -258,8 +258,9 @@ int childMain(int argc, char **argv)
         setCache(db, cache);
         text = rawRead(db);
         sqlite3_close(db);
-    } else {
-        std::shared_ptr<lesson::ListRows> rows;
+    }
+    std::shared_ptr<lesson::ListRows> rows;   // held until measured, as a program holds it
+    if (mode != "raw" && mode != "rawstore") {
         {
             TSQLiteDatabase db(path);
             setCache(db.Handle(), cache);
@@ -319,7 +320,7 @@ ChildResult runChild(const std::string &mode, const std::string &path, int cache
 void firstLoad(benchmark::State &state, const char *mode, int cache)
 {
     const std::string &path = lessonOf(int(state.range(0)));
-    double raw = 0, own = 0, rawWall = 0, ownWall = 0, held = 0, peak = 0, text = 0;
+    double raw = 0, own = 0, rawWall = 0, ownWall = 0, held = 0, peak = 0, rawPeak = 0, text = 0;
     for (auto _ : state) {
         const ChildResult r = runChild("raw", path, 0);
         const ChildResult m = runChild(mode, path, cache);
@@ -330,6 +331,7 @@ void firstLoad(benchmark::State &state, const char *mode, int cache)
         ownWall += m.wall;
         held += m.held;
         peak += m.peak;
+        rawPeak += r.peak;
         text = m.text;
     }
     const double n = double(state.iterations());
@@ -339,6 +341,7 @@ void firstLoad(benchmark::State &state, const char *mode, int cache)
     state.counters["wall_x_raw"] = ownWall / rawWall;
     state.counters["held_B"] = held / n;
     state.counters["peak_B"] = peak / n;
+    state.counters["raw_peak_B"] = rawPeak / n;
     state.counters["text_B"] = text;
     state.counters["held_x_text"] = held / n / text;
 }
@@ -421,18 +424,23 @@ std::shared_ptr<lesson::ListRows> listOf(int n)
     return std::make_shared<lesson::ListRows>(lesson::readList(db));
 }
 
-// Filling the grid from a loaded list, and what the grid then holds beyond it.
+// Filling a new grid from a loaded list, and what the grid then holds beyond the list.
 void BM_GridFill(benchmark::State &state)
 {
     const auto rows = listOf(int(state.range(0)));
-    TFajny g;
-    setUpColumns(g);
     std::size_t held = 0;
     for (auto _ : state) {
-        g.ClearAllRows();
+        state.PauseTiming();
         const std::size_t before = heapInUse();
-        ShowListRows(g, rows);
-        held = heapInUse() - before;
+        {
+            TFajny g;
+            setUpColumns(g);
+            state.ResumeTiming();
+            ShowListRows(g, rows);
+            state.PauseTiming();
+            held = heapInUse() - before;
+        }
+        state.ResumeTiming();
     }
     state.counters["text_B"] = double(rows->textBytes());
     state.counters["grid_B"] = double(held);
