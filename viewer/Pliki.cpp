@@ -6,6 +6,7 @@
 #include "Colors.h"
 #include "Dialogs.h"
 #include "Fajny.h"
+#include "ListSource.h"
 #include "ProgramFolder.h"
 #include "TextCodec.h"
 #include "asfind.h"
@@ -103,35 +104,20 @@ void TFPliki::SetUpColumns(bool showVariant)
     G1->HideColumns(5, 8);
 }
 
-void TFPliki::ShowList(const lesson::ListRows &rows)
+void TFPliki::ShowList(const std::shared_ptr<const lesson::ListRows> &rows)
 {
     SetUpColumns(false);
-    G1->setRowCount(rows.size() + 1);
+    G1->setRowCount(rows->size() + 1);
+    // Showing the window sets its columns up afresh, so the rows come after it.
     if (G1->RowCount() > 1 && !isVisible())
         show();
     G1->setSortOnClick(false);
-    FillRows(rows);
-    G1->viewport()->update();
-}
-
-void TFPliki::FillRows(const lesson::ListRows &rows)
-{
-    const UpdatesHeld held(G1);
-    // Marks and sound names repeat down a column: a cell equal to the one above
-    // shares its text instead of converting the same bytes again.
-    std::string_view above[lesson::kListColumnCount];
-    QString aboveText[lesson::kListColumnCount];
-    for (int row = 1; row <= rows.size(); ++row) {
-        G1->setCells(0, row, QString::number(row));
-        for (int c = 0; c < lesson::kListColumnCount; ++c) {
-            const std::string_view bytes = rows.cell(row - 1, lesson::ListColumn(c));
-            if (row == 1 || bytes != above[c]) {
-                aboveText[c] = platform::fromAnsi(std::string(bytes));
-                above[c] = bytes;
-            }
-            G1->setCells(c + 1, row, aboveText[c]);
-        }
+    {
+        const UpdatesHeld held(G1);
+        // The grid shows the core's rows as they are: the text is held once.
+        ShowListRows(*G1, rows);
     }
+    G1->viewport()->update();
 }
 
 void TFPliki::ShowListFailed()

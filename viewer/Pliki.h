@@ -24,7 +24,7 @@ public:
     void ChooseLesson();
 
     // What the core shows in the list.
-    void ShowList(const lesson::ListRows &rows);
+    void ShowList(const std::shared_ptr<const lesson::ListRows> &rows);
     void ShowListFailed();
     void SelectRow(int row);
     void ScrollIntoView(int row);
@@ -49,7 +49,6 @@ protected:
 
 private:
     void SetUpColumns(bool showVariant);
-    void FillRows(const lesson::ListRows &rows);
     void G1DrawCell(int col, int row, const QRect &rect);
 
     viewer::ViewerCore &m_core;

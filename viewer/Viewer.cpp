@@ -12,7 +12,7 @@ namespace {
 // Shows what the core decides in whichever windows are still open.
 class ViewerWindows : public viewer::IViewerView {
 public:
-    void ListLoaded(const lesson::ListRows &rows) override
+    void ListLoaded(const std::shared_ptr<const lesson::ListRows> &rows) override
     {
         if (FPliki)
             FPliki->ShowList(rows);

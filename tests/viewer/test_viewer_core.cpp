@@ -25,7 +25,7 @@ public:
     int listLoads = 0, listFailures = 0;
     QString counter;
 
-    void ListLoaded(const lesson::ListRows &) override { ++listLoads; }
+    void ListLoaded(const std::shared_ptr<const lesson::ListRows> &) override { ++listLoads; }
     void ListFailed() override { ++listFailures; }
     void LessonTitleChanged(const QString &) override {}
     void LessonNameChanged(const QString &) override {}

@@ -81,7 +81,7 @@ void ViewerCore::lblBazaClick()
 
 void ViewerCore::LoadGrid()
 {
-    m_rows = lesson::ListRows();
+    m_rows = std::make_shared<const lesson::ListRows>();
     try {
         if (!m_db)
             throw std::runtime_error("no lesson");
@@ -90,18 +90,18 @@ void ViewerCore::LoadGrid()
         // cannot be listed.
         if (!rows.identity())
             throw std::runtime_error("no records");
-        m_rows = std::move(rows);
+        m_rows = std::make_shared<const lesson::ListRows>(std::move(rows));
     } catch (const std::exception &) {
         m_view.ListFailed();
         return;
     }
-    const lesson::IdentityRow &id = *m_rows.identity();
+    const lesson::IdentityRow &id = *m_rows->identity();
     m_buffer.edID2 = platform::fromAnsi(id.ID2);
     m_buffer.edkod1 = platform::fromAnsi(id.kod1);
     m_buffer.edkod2 = platform::fromAnsi(id.kod2);
     m_buffer.edlekcja = platform::fromAnsi(id.lekcja);
     m_view.LessonTitleChanged(m_buffer.edlekcja);
-    m_buffer.LabelCount = QString::number(m_rows.size());
+    m_buffer.LabelCount = QString::number(m_rows->size());
     m_view.ListLoaded(m_rows);
 }
 
@@ -109,9 +109,9 @@ void ViewerCore::LoadGrid()
 
 QString ViewerCore::IdOfRow(int row) const
 {
-    if (row < 1 || row > m_rows.size())
+    if (row < 1 || row > m_rows->size())
         return QString();
-    return platform::fromAnsi(std::string(m_rows.cell(row - 1, lesson::ListColumn::ID)));
+    return platform::fromAnsi(std::string(m_rows->cell(row - 1, lesson::ListColumn::ID)));
 }
 
 // With no lesson listed the navigation and the show have no record to go to; they

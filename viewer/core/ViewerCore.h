@@ -52,9 +52,9 @@ public:
     void LoadGrid();
 
     // ---- the list ----
-    const lesson::ListRows &Rows() const { return m_rows; }
+    const lesson::ListRows &Rows() const { return *m_rows; }
     // The list's row count (data rows); rows are numbered from 1.
-    int RowCount() const { return m_rows.size(); }
+    int RowCount() const { return m_rows->size(); }
     // The ID text of a list row; empty outside the list.
     QString IdOfRow(int row) const;
     bool HasListedRecords() const;
@@ -130,7 +130,8 @@ private:
 
     QString m_lessonFile, m_lessonDir;
     ISQLiteDatabasePtr m_db;
-    lesson::ListRows m_rows;
+    // Shared with the list window, which shows it without a copy of its text.
+    std::shared_ptr<const lesson::ListRows> m_rows = std::make_shared<const lesson::ListRows>();
     int m_currentRow = 0;
 
     QString m_windowText1, m_windowText2, m_soundPath1, m_soundPath2;

@@ -3,6 +3,7 @@
 // windows only show it. Calls arrive in the order the user sees the effects.
 #include <QString>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace lesson {
@@ -16,7 +17,7 @@ public:
     virtual ~IViewerView() = default;
 
     // The list was read anew: the list window shows these rows.
-    virtual void ListLoaded(const lesson::ListRows &rows) = 0;
+    virtual void ListLoaded(const std::shared_ptr<const lesson::ListRows> &rows) = 0;
     // The list could not be read: the list is left empty and the user warned.
     virtual void ListFailed() = 0;
     // The lesson-data panel: the subject of the lesson, the file name of the open
