@@ -1,5 +1,5 @@
 // The placeholder picture that stands for "no picture" wherever a record must get one.
-#include "Edycja.h"
+#include "Placeholder.h"
 
 namespace {
 // A 3 x 3 baseline JPEG of a light grey, 632 bytes with its standard tables.
@@ -48,8 +48,11 @@ const unsigned char kPlaceholder[] = {
 static_assert(sizeof(kPlaceholder) == 632, "the placeholder is 632 bytes");
 } // namespace
 
-QByteArray PlaceholderJpeg()
+namespace editor {
+
+std::string_view PlaceholderJpeg()
 {
-    return QByteArray::fromRawData(reinterpret_cast<const char *>(kPlaceholder),
-                                   int(sizeof(kPlaceholder)));
+    return std::string_view(reinterpret_cast<const char *>(kPlaceholder), sizeof(kPlaceholder));
 }
+
+} // namespace editor
