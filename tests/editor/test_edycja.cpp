@@ -36,6 +36,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 
 using platform::MsgResult;
 
@@ -1300,6 +1301,76 @@ TEST_F(EditorTest, SavingARecordDeletedElsewhereSaysSo)
     btnWstaw()->click();
     EXPECT_EQ(d->lastText(),
               QStringLiteral("Rekord o ID 1 już nie istnieje w bazie – zapisz go jako nowy rekord (Ctrl+D)."));
+}
+
+// After each add, save and delete the list shows what reading it whole shows: rows in
+// lp order (equal lp by ID), the numbering, the count, the current row, the selection
+// and the scroll position; the first and the last row and moving lp values included.
+TEST_F(EditorTest, ListAfterEditsEqualsAFullRead)
+{
+    const QStringList lps{"", "001", "002", "002", "01", "1", "\u00A0", "zz"};
+    struct Shown {
+        QStringList cells;
+        int row, col, top;
+        TGridRect selection;
+        QString count, rekord;
+        bool operator==(const Shown &) const = default;
+    };
+    auto snapshot = [&] {
+        Shown v{{}, G1()->Row(), G1()->Col(), G1()->TopRow(), G1()->Selection(), LabelCount()->text(),
+                lblRekord()->text()};
+        for (int r = 0; r < G1()->RowCount(); ++r)
+            v.cells << G1()->Rows(r).mid(0, 9).join(QLatin1Char('|'));
+        return v;
+    };
+    for (unsigned seed : {7u, 8u, 9u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+        fixture::RawLesson l;
+        for (int i = 0; i < 9; ++i)
+            l.records.push_back({.lp = lps[pick(int(lps.size()))].toStdString(), .werset1 = "w" + std::to_string(i)});
+        l.records.push_back({.werset1 = "bez lp"});   // NULL lp sorts first
+        const std::string path = lessonPath(("lista" + std::to_string(seed) + ".db").c_str());
+        fixture::writeLesson(path, l);
+        open(path);
+        edautor()->setText(QString());
+        ASSERT_FALSE(w->Locked());
+        for (int step = 0; step < 40; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            const int rows = G1()->RowCount() - 1;
+            const int op = rows > 0 && !G1()->Cells(1, 1).isEmpty() ? pick(3) : 0;
+            if (op != 0 || pick(2) == 0)
+                loadRow(step % 3 == 0 ? 1 : step % 3 == 1 ? rows : 1 + pick(rows));
+            G1()->FocusCell(2, 1 + pick(std::max(rows, 1)));   // the current row apart from the loaded one
+            // A full read keeps the current cell, its anchor and the scroll position where
+            // they were, within the rows it reads.
+            const TGridRect sel = G1()->Selection();
+            const int row = G1()->Row(), col = G1()->Col(), top = G1()->TopRow();
+            const int anchor = sel.Top == row ? sel.Bottom : sel.Top;
+            edLp()->setText(lps[pick(int(lps.size()))]);
+            memo1()->setPlainText(QStringLiteral("krok %1").arg(step));
+            d->clear();
+            if (op == 0) {
+                w->mnuDodajClick();
+            } else {
+                d->pushAnswer(MsgResult::Yes);
+                op == 1 ? w->mnuZapis_zmianClick() : w->mnuZniszczClick();
+            }
+            ASSERT_FALSE(d->messages.empty());
+            EXPECT_NE(d->messages.back().kind, platform::MsgKind::Error) << d->lastText().toStdString();
+            const Shown edited = snapshot();
+            w->LoadGrid();
+            const int last = G1()->RowCount() - 1;
+            G1()->setSelection(TGridRect{col, std::min(anchor, last), col, std::min(row, last)});
+            G1()->setTopRow(top);
+            if (op != 0)
+                w->G1Click();
+            const Shown read = snapshot();
+            ASSERT_EQ(edited.cells, read.cells);
+            ASSERT_EQ(edited, read) << edited.row << " " << read.row << " " << edited.top << " " << read.top;
+        }
+    }
 }
 
 // The teacher's guide describes the program as it is.
