@@ -31,9 +31,11 @@ namespace {
 class QuietDialogs : public platform::IDialogs {
 public:
     QString file;
-    platform::MsgResult message(QWidget *, platform::MsgKind, const QString &, const QString &,
+    QString last;
+    platform::MsgResult message(QWidget *, platform::MsgKind, const QString &, const QString &text,
                                 platform::MsgButtons b) override
     {
+        last = text;
         return b == platform::MsgButtons::Ok || b == platform::MsgButtons::OkCancel ? platform::MsgResult::Ok
                                                                                     : platform::MsgResult::Yes;
     }
@@ -210,6 +212,8 @@ void BM_Save(benchmark::State &state)
     s.window->mnuEdytujClick();
     for (auto _ : state)
         s.window->mnuZapis_zmianClick();
+    if (s.dialogs->last != QStringLiteral("Wstawić do tego rekordu nowe dane?"))
+        state.SkipWithError(s.dialogs->last.toStdString().c_str());
     state.SetLabel(label(state.range(1) != 0));
 }
 

@@ -122,11 +122,13 @@ void TFEdycja::LoadGrid()
     }
 }
 
-// The numbering column of every row from this one on.
-void TFEdycja::RenumberFrom(int row)
+// The numbering column of the rows from first to last (to the end when last is -1).
+void TFEdycja::Renumber(int first, int last)
 {
+    if (last < 0)
+        last = G1->RowCount() - 1;
     G1->setUpdatesEnabled(false);
-    for (int r = row; r < G1->RowCount(); ++r)
+    for (int r = first; r <= last; ++r)
         G1->setCells(0, r, QString::number(r));
     G1->setUpdatesEnabled(true);
 }
@@ -151,14 +153,14 @@ void TFEdycja::ShowListChange(const editor::ListChange &change)
             ShowIdentity();   // the first row brings the identity it is listed with
         }
         FillRow(change.to + 1, id, change.texts);
-        RenumberFrom(change.to + 1);
+        Renumber(change.to + 1);
     } else if (change.kind == Kind::Moved) {
         FillRow(change.from + 1, id, change.texts);
         G1->MoveRow(change.from + 1, change.to + 1);
-        RenumberFrom(std::min(change.from, change.to) + 1);
+        Renumber(std::min(change.from, change.to) + 1, std::max(change.from, change.to) + 1);
     } else {
         G1->DeleteRow(change.from + 1);
-        RenumberFrom(change.from + 1);
+        Renumber(change.from + 1);
     }
     place.restore(*G1);
     LabelCount->setText(QString::number(listed));
