@@ -6,7 +6,7 @@
 #include "Jpeg.h"
 #include "PhraseCipher.h"
 #include "PhraseCodec.h"
-#include "Placeholder.h"
+#include "PlaceholderJpeg.h"
 #include "ProgramFolder.h"
 #include "TextCodec.h"
 #include "asfind.h"
@@ -47,12 +47,6 @@ QString fromBytes(const std::string &bytes)
 }
 
 } // namespace
-
-QByteArray PlaceholderJpeg()
-{
-    const std::string_view p = editor::PlaceholderJpeg();
-    return QByteArray::fromRawData(p.data(), qsizetype(p.size()));
-}
 
 // ---------------------------------------------------------------- window
 
@@ -247,8 +241,7 @@ void TFEdycja::mnuEdytujClick()
     const std::int64_t id = edID->text().toLongLong(&ok);
     if (!ok)
         return;
-    if (const auto r = FSession.Load(id))
-        ShowRecord(*r);
+    ShowRecord(FSession.Load(id));
 }
 
 void TFEdycja::ShowRecord(const lesson::Record &r)
@@ -393,7 +386,7 @@ void TFEdycja::mnuZniszczClick()
 
 void TFEdycja::btnZerujClick()
 {
-    SetPicture(PlaceholderJpeg(), platform::decodeJpeg(PlaceholderJpeg()));
+    SetPicture(platform::PlaceholderJpeg(), platform::decodeJpeg(platform::PlaceholderJpeg()));
     const QString space = QStringLiteral(" ");
     memo1->setPlainText(space);
     Memo2->setPlainText(space);

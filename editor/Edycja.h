@@ -181,6 +181,3 @@ private:
 
 // The editor's one window.
 extern TFEdycja *FEdycja;
-
-// The placeholder picture (editor::PlaceholderJpeg) as a byte array.
-QByteArray PlaceholderJpeg();

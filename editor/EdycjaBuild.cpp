@@ -5,6 +5,7 @@
 #include "Colors.h"
 #include "Fajny.h"
 #include "Jpeg.h"
+#include "PlaceholderJpeg.h"
 #include "PhraseCipher.h"
 
 #include <QAction>
@@ -125,7 +126,7 @@ void TFEdycja::BuildTopPanel(QVBoxLayout *box)
     ScrollBox1->setWidget(Image1);
     Image2 = new QLabel(pnlMain);
     Image2->setObjectName(QStringLiteral("Image2"));
-    Image2->setPixmap(QPixmap::fromImage(platform::decodeJpeg(::PlaceholderJpeg())));
+    Image2->setPixmap(QPixmap::fromImage(platform::decodeJpeg(platform::PlaceholderJpeg())));
     Image2->hide();
 
     BuildIdentityPanel();

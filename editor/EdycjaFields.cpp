@@ -3,6 +3,7 @@
 
 #include "Dialogs.h"
 #include "Jpeg.h"
+#include "PlaceholderJpeg.h"
 #include "PhraseCodec.h"
 #include "TextCodec.h"
 
@@ -85,7 +86,7 @@ void TFEdycja::btnUsuwaClick()
                                       platform::MsgButtons::OkCancel);
     if (answer == platform::MsgResult::Cancel)
         return;
-    SetPicture(PlaceholderJpeg(), platform::decodeJpeg(PlaceholderJpeg()));
+    SetPicture(platform::PlaceholderJpeg(), platform::decodeJpeg(platform::PlaceholderJpeg()));
 }
 
 void TFEdycja::ChooseSound(QLineEdit *field)

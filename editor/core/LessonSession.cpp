@@ -1,7 +1,7 @@
 #include "LessonSession.h"
 
-#include "EditorIdentity.h"
-#include "Placeholder.h"
+#include "LessonIdentity.h"
+#include "PlaceholderJpeg.h"
 #include "SQLiteTable3.h"
 
 #include <exception>
@@ -105,12 +105,11 @@ void LessonSession::TakeLoaded(const lesson::Record &r)
     m_picture = r.picture;
 }
 
-std::optional<lesson::Record> LessonSession::Load(std::int64_t id)
+lesson::Record LessonSession::Load(std::int64_t id)
 {
     m_current = id;
-    std::optional<lesson::Record> r = lesson::readRecord(*m_db, id);
-    if (r)
-        TakeLoaded(*r);
+    lesson::Record r = lesson::readRecordRequired(*m_db, id);
+    TakeLoaded(r);
     return r;
 }
 
@@ -132,7 +131,7 @@ void LessonSession::ClearRecord()
 
 std::string LessonSession::PictureForWrite() const
 {
-    return m_picture.empty() ? std::string(PlaceholderJpeg()) : m_picture;
+    return m_picture.empty() ? platform::PlaceholderJpeg().toStdString() : m_picture;
 }
 
 std::string LessonSession::FieldBytes(Field f, const std::optional<std::string> &edit) const

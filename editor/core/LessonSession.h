@@ -69,8 +69,9 @@ public:
     // The record whose texts the edit fields hold; 0 when none of this lesson is.
     std::int64_t CurrentID() const { return m_current; }
     void SetCurrentID(std::int64_t id) { m_current = id; }
-    // Reads a record and takes it as the current one; absent when there is none.
-    std::optional<lesson::Record> Load(std::int64_t id);
+    // Reads a record and takes it as the current one; an ID the lesson does not hold
+    // raises the access layer's error.
+    lesson::Record Load(std::int64_t id);
     // Compacts the file and loads the first record in table order, if any.
     std::optional<lesson::Record> Regenerate();
     // Empty fields: nothing loaded, no picture.

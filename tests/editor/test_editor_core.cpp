@@ -1,7 +1,7 @@
 // The editor's core without any window or display: the lock and the identity, writes
 // that keep the bytes of unedited fields, phrase encoding, and the list order that
 // follows each edit exactly as a full read would give it.
-#include "EditorIdentity.h"
+#include "LessonIdentity.h"
 #include "LessonFixture.h"
 #include "LessonSession.h"
 #include "PhraseCipher.h"
@@ -55,10 +55,10 @@ TEST_F(EditorCore, LockOpensOnlyForTheLessonsOwnAuthorCode)
     const std::string kod2 = fixture::readValue(p, "autor", "kod2", 1).bytes;
     EXPECT_EQ(kod2, std::string(kod1.rbegin(), kod1.rend()));
     const std::string plain = DecryptIdentity(kod1, IdentityKey());
-    ASSERT_EQ(plain.size(), editor::identity::kRandomLetterCount + 10);
-    for (std::size_t i = 0; i < editor::identity::kRandomLetterCount; ++i)
-        EXPECT_NE(std::string(editor::identity::kRandomAlphabet).find(plain[i]), std::string::npos) << plain;
-    EXPECT_EQ(editor::identity::AuthorCodeOf(kod1), "Mistrz Jan");
+    ASSERT_EQ(plain.size(), identity::kRandomLetterCount + 10);
+    for (std::size_t i = 0; i < identity::kRandomLetterCount; ++i)
+        EXPECT_NE(std::string(identity::kRandomAlphabet).find(plain[i]), std::string::npos) << plain;
+    EXPECT_EQ(identity::AuthorCodeOf(kod1), "Mistrz Jan");
     EXPECT_EQ(fixture::readValue(p, "autor", "lekcja", 1).bytes, "Lekcja \xBF\xF3\xB3w");
     ASSERT_TRUE(s.SaveIdentity("Mistrz Jan", "x"));
     EXPECT_NE(fixture::readValue(p, "autor", "kod1", 1).bytes, kod1);   // new letters each time
@@ -104,7 +104,7 @@ TEST_F(EditorCore, UnchangedFieldsAreWrittenBackAsTheBytesRead)
     const std::string sql = "SELECT lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2, picture FROM mowa WHERE ID=";
     const auto before = fixture::query(p, sql + "1").at(0);
     s.Open(p);
-    ASSERT_TRUE(s.Load(1));
+    s.Load(1);
 
     const auto result = s.Save(FieldEdits{});
     EXPECT_TRUE(result.found);
@@ -230,7 +230,7 @@ TEST_F(EditorCore, ListFollowsRandomEditsAsAFullReadShowsIt)
             } else {
                 // The first, the last or any row.
                 const std::size_t at = step % 3 == 0 ? 0 : step % 3 == 1 ? shown.size() - 1 : pick(shown.size());
-                ASSERT_TRUE(s.Load(shown[at].id));
+                s.Load(shown[at].id);
                 if (kind == 1)
                     applyChange(shown, s.Save(e).change);
                 else
@@ -255,7 +255,7 @@ TEST_F(EditorCore, SaveOfARecordDeletedElsewhereDropsItsRow)
     s.Open(p);
     lesson::ListRows rows;
     s.ReadList(rows);
-    ASSERT_TRUE(s.Load(2));
+    s.Load(2);
     fixture::rawExec(p, "DELETE FROM mowa WHERE ID=2");
     const auto r = s.Save(FieldEdits{});
     EXPECT_FALSE(r.found);

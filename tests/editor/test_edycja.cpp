@@ -3,6 +3,7 @@
 
 #include "Fajny.h"
 #include "Jpeg.h"
+#include "PlaceholderJpeg.h"
 #include "LessonFixture.h"
 #include "PhraseCipher.h"
 #include "ProgramFolder.h"
@@ -539,8 +540,8 @@ TEST_F(EditorTest, SavedAuthorCodeUnlocksOnlyItself)
 TEST_F(EditorTest, AddWithoutPictureStoresThePlaceholder)
 {
     const std::string path = newUnlocked();
-    ASSERT_EQ(PlaceholderJpeg().size(), 632);
-    EXPECT_EQ(platform::jpegSize(PlaceholderJpeg()), QSize(3, 3));
+    ASSERT_EQ(platform::PlaceholderJpeg().size(), 632);
+    EXPECT_EQ(platform::jpegSize(platform::PlaceholderJpeg()), QSize(3, 3));
     edLp()->setText(QStringLiteral("005"));
     memo1()->setPlainText(QStringLiteral("Ala"));
     Memo2()->setPlainText(QStringLiteral("Ola"));
@@ -553,7 +554,7 @@ TEST_F(EditorTest, AddWithoutPictureStoresThePlaceholder)
     EXPECT_EQ(id, 2);
     const auto pic = fixture::readValue(path, "mowa", "picture", id);
     EXPECT_TRUE(pic.isBlob());
-    EXPECT_EQ(pic.bytes, bytes(PlaceholderJpeg()));
+    EXPECT_EQ(pic.bytes, bytes(platform::PlaceholderJpeg()));
     EXPECT_EQ(raw(path, "lp", id), "005");
     EXPECT_EQ(raw(path, "muzyk2", id), "b.wav");
     // The fields stay for the next similar record; the list shows the new one in lp order.
@@ -565,7 +566,7 @@ TEST_F(EditorTest, AddWithoutPictureStoresThePlaceholder)
 
     // Loading it shows the placeholder.
     loadRow(1);
-    EXPECT_EQ(w->Image1Bytes(), PlaceholderJpeg());
+    EXPECT_EQ(w->Image1Bytes(), platform::PlaceholderJpeg());
     EXPECT_EQ(Image1()->size(), QSize(3, 3));
 }
 
@@ -637,10 +638,10 @@ TEST_F(EditorTest, UsunAsksAndPutsThePlaceholder)
     EXPECT_TRUE(w->Image1Empty());
     d->pushAnswer(MsgResult::Ok);
     btnUsuwa()->click();
-    EXPECT_EQ(w->Image1Bytes(), PlaceholderJpeg());
+    EXPECT_EQ(w->Image1Bytes(), platform::PlaceholderJpeg());
     d->pushAnswer(MsgResult::Yes);
     btnWstaw()->click();
-    EXPECT_EQ(fixture::readValue(path, "mowa", "picture", 1).bytes, bytes(PlaceholderJpeg()));
+    EXPECT_EQ(fixture::readValue(path, "mowa", "picture", 1).bytes, bytes(platform::PlaceholderJpeg()));
 }
 
 TEST_F(EditorTest, SoundButtonsPutTheBareFileName)
@@ -672,7 +673,7 @@ TEST_F(EditorTest, SaveAsksAndNoWritesNothing)
     d->pushAnswer(MsgResult::Yes);
     w->mnuZapis_zmianClick();
     EXPECT_EQ(raw(path, "werset1", 2), "nowa");
-    EXPECT_EQ(fixture::readValue(path, "mowa", "picture", 2).bytes, bytes(PlaceholderJpeg()));
+    EXPECT_EQ(fixture::readValue(path, "mowa", "picture", 2).bytes, bytes(platform::PlaceholderJpeg()));
     EXPECT_EQ(G1()->Cells(3, 2), QStringLiteral("nowa"));
     EXPECT_EQ(raw(path, "werset1", 1), "phrase 1");
 }
@@ -739,12 +740,12 @@ TEST_F(EditorTest, ClearPutsSpacesAndAddStoresThem)
                       edmuzyk2()->text(), edZnak1()->text(), edZnak2()->text()})
         EXPECT_EQ(t, QStringLiteral(" "));
     EXPECT_EQ(edLp()->text(), QStringLiteral("001"));
-    EXPECT_EQ(w->Image1Bytes(), PlaceholderJpeg());
+    EXPECT_EQ(w->Image1Bytes(), platform::PlaceholderJpeg());
     w->mnuDodajClick();
     const std::int64_t id = w->CurrentID();
     for (const char *col : {"werset1", "werset2", "muzyk1", "muzyk2", "znak1", "znak2"})
         EXPECT_EQ(raw(path, col, id), " ") << col;
-    EXPECT_EQ(fixture::readValue(path, "mowa", "picture", id).bytes, bytes(PlaceholderJpeg()));
+    EXPECT_EQ(fixture::readValue(path, "mowa", "picture", id).bytes, bytes(platform::PlaceholderJpeg()));
 }
 
 TEST_F(EditorTest, NavigationStopsAtTheEnds)
@@ -1021,7 +1022,7 @@ TEST_F(EditorTest, OpenAndNewLessonStartWithEmptyFields)
         ASSERT_GT(id, 0);
         for (const char *col : {"lp", "werset1", "werset2", "muzyk1", "muzyk2", "znak1", "znak2"})
             EXPECT_EQ(raw(two, col, id), "") << col;
-        EXPECT_TRUE(fixture::readValue(two, "mowa", "picture", id).bytes == bytes(PlaceholderJpeg()));
+        EXPECT_TRUE(fixture::readValue(two, "mowa", "picture", id).bytes == bytes(platform::PlaceholderJpeg()));
     }
 }
 
@@ -1285,7 +1286,7 @@ TEST_F(EditorTest, SavingARecordDeletedElsewhereSaysSo)
     EXPECT_TRUE(fixture::query(path, "SELECT ID FROM mowa WHERE werset1='moja zmiana'").empty());
     EXPECT_EQ(memo1()->toPlainText(), QStringLiteral("moja zmiana"));
     EXPECT_EQ(edLp()->text(), QStringLiteral("002"));
-    EXPECT_EQ(w->Image1Bytes(), PlaceholderJpeg());
+    EXPECT_EQ(w->Image1Bytes(), platform::PlaceholderJpeg());
 
     // Ctrl+D then stores the edit as a new record.
     bitDodaj()->click();
