@@ -1,6 +1,8 @@
-// Add, save and delete through the editor's window on a lesson of 5,000 records,
-// once with 40 KB pictures in every record and once without pictures. Every command
-// reloads the list, so the two should cost about the same.
+// Add, save and delete through the editor's window on lessons of 500, 5,000 and 50,000
+// records with a 40 KB picture in every record (and 5,000 without pictures), against
+// the raw work of one add: one INSERT with its picture through sqlite3, in the same run.
+// The lessons are written when the benchmark starts, each size once per run. An edit
+// changes only its own rows of the list, so its cost should not grow with the lesson.
 #include "Dialogs.h"
 #include "Edycja.h"
 #include "Fajny.h"
@@ -18,20 +20,22 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <map>
 #include <memory>
 #include <stdexcept>
 
 namespace {
 
-constexpr int kRecords = 5000;
 
 // Answers every question with its first button and every file dialog with one file.
 class QuietDialogs : public platform::IDialogs {
 public:
     QString file;
-    platform::MsgResult message(QWidget *, platform::MsgKind, const QString &, const QString &,
+    QString last;
+    platform::MsgResult message(QWidget *, platform::MsgKind, const QString &, const QString &text,
                                 platform::MsgButtons b) override
     {
+        last = text;
         return b == platform::MsgButtons::Ok || b == platform::MsgButtons::OkCancel ? platform::MsgResult::Ok
                                                                                     : platform::MsgResult::Yes;
     }
@@ -69,7 +73,7 @@ void check(int rc, sqlite3 *db)
         throw std::runtime_error(sqlite3_errmsg(db));
 }
 
-void writeLesson(const QString &path, const QByteArray &jpeg)
+void writeLesson(const QString &path, const QByteArray &jpeg, int records)
 {
     QFile::remove(path);
     sqlite3 *db = nullptr;
@@ -88,7 +92,7 @@ void writeLesson(const QString &path, const QByteArray &jpeg)
                              "INSERT INTO mowa VALUES (NULL, ?, ?, ?, 'a.wav', 'b.wav', 'Nie', 'Nie', ?)", -1,
                              &st, nullptr),
           db);
-    for (int i = 0; i < kRecords; ++i) {
+    for (int i = 0; i < records; ++i) {
         const std::string lp = std::to_string(10000 + i);
         const std::string w1 = "Fraza pierwsza numer " + std::to_string(i);
         const std::string w2 = "Phrase two number " + std::to_string(i);
@@ -107,81 +111,138 @@ void writeLesson(const QString &path, const QByteArray &jpeg)
     sqlite3_close(db);
 }
 
+// The lp of every listed record is 10000 + its number: an lp of the middle record puts
+// an added record in the middle of the list, 99999 puts it at the end.
+std::string middleLp(int records) { return std::to_string(10000 + records / 2); }
+const char *const kLastLp = "99999";
+
 struct Session {
     QTemporaryDir dir;
     std::shared_ptr<QuietDialogs> dialogs = std::make_shared<QuietDialogs>();
     std::unique_ptr<TFEdycja> window;
-    QString picturePath;
+    QString lesson;
+    QByteArray jpeg;
+    int records;
 
-    explicit Session(bool pictures)
+    Session(int n, bool pictures) : records(n)
     {
         platform::setProgramFolder(dir.path());
         platform::setDialogs(dialogs);
-        const QByteArray jpeg = picture40k();
-        picturePath = dir.path() + QStringLiteral("/foto.jpg");
+        jpeg = picture40k();
+        const QString picturePath = dir.path() + QStringLiteral("/foto.jpg");
         QFile f(picturePath);
         f.open(QIODevice::WriteOnly);
         f.write(jpeg);
         f.close();
-        const QString lesson = dir.path() + QStringLiteral("/lekcja.db");
-        writeLesson(lesson, pictures ? jpeg : QByteArray());
+        lesson = dir.path() + QStringLiteral("/lekcja.db");
+        writeLesson(lesson, pictures ? jpeg : QByteArray(), n);
         window = std::make_unique<TFEdycja>();
         window->show();
         dialogs->file = lesson;
         window->mnuOpenClick();
-        window->edautor->setText(QString());   // the seed identity opens for an empty code
+        window->findChild<QLineEdit *>(QStringLiteral("edautor"))->setText(QString());   // the seed code
         if (window->Locked())
             throw std::runtime_error("lesson stayed locked");
+        window->findChild<TFajny *>(QStringLiteral("G1"))->FocusCell(2, n / 2 + 1);
+        window->mnuEdytujClick();
         if (pictures) {
             dialogs->file = picturePath;
             window->btnFotoClick();
         }
-        window->G1->FocusCell(2, kRecords / 2);
-        window->mnuEdytujClick();
+    }
+    void setLp(const std::string &lp)
+    {
+        window->findChild<QLineEdit *>(QStringLiteral("edLp"))->setText(QString::fromStdString(lp));
     }
 };
 
-std::unique_ptr<Session> s[2];
+std::map<std::pair<int, bool>, std::unique_ptr<Session>> sessions;
 
-Session &session(bool pictures)
+Session &session(int records, bool pictures)
 {
-    if (!s[pictures])
-        s[pictures] = std::make_unique<Session>(pictures);
-    platform::setDialogs(s[pictures]->dialogs);
-    return *s[pictures];
+    auto &s = sessions[{records, pictures}];
+    if (!s)
+        s = std::make_unique<Session>(records, pictures);
+    platform::setDialogs(s->dialogs);
+    return *s;
 }
 
+const char *label(bool pictures) { return pictures ? "40 KB pictures" : "no pictures"; }
+
+// One add of a record whose lp sorts in the middle of the list (range 2 = 0) or at its
+// end (range 2 = 1).
 void BM_Add(benchmark::State &state)
 {
-    Session &s = session(state.range(0) != 0);
+    Session &s = session(int(state.range(0)), state.range(1) != 0);
+    s.setLp(state.range(2) ? kLastLp : middleLp(s.records));
     for (auto _ : state)
         s.window->mnuDodajClick();
-    state.SetLabel(state.range(0) ? "40 KB pictures" : "no pictures");
+    state.SetLabel(std::string(label(state.range(1) != 0)) + (state.range(2) ? ", at the end" : ", in the middle"));
+}
+
+// The raw work of an add: one INSERT of the texts and the picture through sqlite3 on the
+// same lesson, with the store's synchronous setting.
+void BM_RawInsert(benchmark::State &state)
+{
+    Session &s = session(int(state.range(0)), state.range(1) != 0);
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(s.lesson.toLocal8Bit().constData(), &db), db);
+    check(sqlite3_exec(db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr), db);
+    sqlite3_stmt *st = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO mowa VALUES (NULL, ?, 'Fraza pierwsza', 'Phrase two', "
+                                 "'a.wav', 'b.wav', 'Nie', 'Nie', ?)",
+                             -1, &st, nullptr),
+          db);
+    const std::string lp = middleLp(s.records);
+    for (auto _ : state) {
+        sqlite3_bind_text(st, 1, lp.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_blob(st, 2, s.jpeg.constData(), int(s.jpeg.size()), SQLITE_STATIC);
+        check(sqlite3_step(st), db);
+        sqlite3_reset(st);
+    }
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    state.SetLabel("one INSERT with a 40 KB picture");
 }
 
 void BM_Save(benchmark::State &state)
 {
-    Session &s = session(state.range(0) != 0);
+    Session &s = session(int(state.range(0)), state.range(1) != 0);
+    s.setLp(middleLp(s.records));
+    s.window->mnuEdytujClick();
     for (auto _ : state)
         s.window->mnuZapis_zmianClick();
-    state.SetLabel(state.range(0) ? "40 KB pictures" : "no pictures");
+    if (s.dialogs->last != QStringLiteral("Wstawić do tego rekordu nowe dane?"))
+        state.SkipWithError(s.dialogs->last.toStdString().c_str());
+    state.SetLabel(label(state.range(1) != 0));
 }
 
 void BM_Delete(benchmark::State &state)
 {
-    Session &s = session(state.range(0) != 0);
+    Session &s = session(int(state.range(0)), state.range(1) != 0);
+    s.setLp(middleLp(s.records));
     for (auto _ : state) {
         state.PauseTiming();
         s.window->mnuDodajClick();   // the record to delete
         state.ResumeTiming();
         s.window->mnuZniszczClick();
     }
-    state.SetLabel(state.range(0) ? "40 KB pictures" : "no pictures");
+    state.SetLabel(label(state.range(1) != 0));
 }
 
-BENCHMARK(BM_Add)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_Save)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
-BENCHMARK(BM_Delete)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(20);
+void sizes(benchmark::internal::Benchmark *b, bool withEnd)
+{
+    for (int n : {500, 5000, 50000})
+        for (int end : withEnd ? std::vector<int>{0, 1} : std::vector<int>{0})
+            withEnd ? b->Args({n, 1, end}) : b->Args({n, 1});
+    withEnd ? b->Args({5000, 0, 0}) : b->Args({5000, 0});
+    b->Unit(benchmark::kMillisecond)->Iterations(20);
+}
+
+BENCHMARK(BM_RawInsert)->Apply([](auto *b) { sizes(b, false); });
+BENCHMARK(BM_Add)->Apply([](auto *b) { sizes(b, true); });
+BENCHMARK(BM_Save)->Apply([](auto *b) { sizes(b, false); });
+BENCHMARK(BM_Delete)->Apply([](auto *b) { sizes(b, false); });
 
 } // namespace
 
@@ -193,8 +254,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    s[0].reset();
-    s[1].reset();
+    sessions.clear();
     platform::setDialogs(nullptr);
     return 0;
 }

@@ -12,6 +12,7 @@ const char *const kListQuery =
     "FROM  mowa,autor ORDER BY lp";
 const char *const kIdentityQuery = "SELECT ID2, kod1, kod2, lekcja FROM autor ORDER BY ID2";
 const char *const kHasRecordsQuery = "SELECT ID FROM mowa LIMIT 1";
+const char *const kFirstRecordQuery = "SELECT * FROM mowa LIMIT 1";
 const char *const kListQueryAll = "SELECT * FROM  mowa,autor ORDER BY lp";
 const char *const kRepairStatement =
     "CREATE TABLE mowa (ID INTEGER PRIMARY KEY,lp VARCHAR(5),werset1 TEXT,werset2 TEXT,"

@@ -26,6 +26,8 @@ extern const char *const kIdentityQuery;
 // Whether mowa holds any record; reads no picture, so the check costs the same
 // whatever the pictures weigh.
 extern const char *const kHasRecordsQuery;
+// The first record in table order, every column: "SELECT * FROM mowa LIMIT 1".
+extern const char *const kFirstRecordQuery;
 // The list query that selects every column, pictures included ("SELECT * FROM  mowa,autor
 // ORDER BY lp"); kept for comparison, not for listing.
 extern const char *const kListQueryAll;

@@ -46,8 +46,9 @@ std::int64_t ListRows::id(int row) const
     return n;
 }
 
-void ListRows::appendRow(const std::string_view (&cells)[kListColumnCount])
+void ListRows::appendRow(const std::string_view (&cells)[kListColumnCount], bool lpNull)
 {
+    m_lpNull.push_back(lpNull);
     for (const std::string_view c : cells) {
         if (m_text.size() + c.size() > std::numeric_limits<std::uint32_t>::max())
             throw std::length_error("list text too large");
@@ -76,7 +77,7 @@ ListRows readList(ISQLiteDatabase &db)
                 cells[c] = t->Fields(std::uint32_t(index[c]));
                 views[c] = cells[c];
             }
-            rows.appendRow(views);
+            rows.appendRow(views, t->FieldIsNull(std::uint32_t(index[int(ListColumn::lp)])));
             t->Next();
         }
         return rows;
@@ -93,7 +94,7 @@ ListRows readList(ISQLiteDatabase &db)
         std::string_view views[kListColumnCount];
         for (int c = 0; c < kListColumnCount; ++c)
             views[c] = t.FieldView(std::uint32_t(index[c]), scratch[c]);
-        rows.appendRow(views);
+        rows.appendRow(views, t.FieldIsNull(std::uint32_t(index[int(ListColumn::lp)])));
     });
     // Growth leaves up to half the buffers unused; a list lives as long as its lesson.
     rows.m_text.shrink_to_fit();
@@ -140,6 +141,15 @@ Record readRecordRequired(ISQLiteDatabase &db, std::int64_t id)
     ISQLiteTablePtr t = db.GetTable(selectRecordSql(id));
     t->MoveFirst();
     // On an empty result the first field read raises the layer's own error.
+    return recordOf(*t);
+}
+
+std::optional<Record> readFirstRecord(ISQLiteDatabase &db)
+{
+    ISQLiteTablePtr t = db.GetTable(kFirstRecordQuery);
+    if (t->RowCount() == 0)
+        return std::nullopt;
+    t->MoveFirst();
     return recordOf(*t);
 }
 

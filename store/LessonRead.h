@@ -33,12 +33,14 @@ public:
     bool empty() const { return m_ends.empty(); }
     std::string_view cell(int row, ListColumn c) const;
     std::int64_t id(int row) const;
+    // Whether the row's lp is NULL (it reads as empty text, but sorts before it).
+    bool lpIsNull(int row) const { return m_lpNull[std::size_t(row)]; }
     // The identity row as the first list row carries it; absent when the list is empty.
     const std::optional<IdentityRow> &identity() const { return m_identity; }
     // Bytes of text held (what a list costs beyond its row count).
     std::size_t textBytes() const { return m_text.size(); }
 
-    void appendRow(const std::string_view (&cells)[kListColumnCount]);
+    void appendRow(const std::string_view (&cells)[kListColumnCount], bool lpNull = false);
     void setIdentity(IdentityRow row) { m_identity = std::move(row); }
 
 private:
@@ -72,6 +74,7 @@ private:
     };
     Buffer<char> m_text;
     Buffer<std::uint32_t> m_ends;   // end offset of each cell, row after row
+    std::vector<bool> m_lpNull;       // one bit a row
     std::optional<IdentityRow> m_identity;
 };
 
@@ -120,6 +123,8 @@ std::optional<Record> readRecord(ISQLiteDatabase &db, std::int64_t id);
 // Reads the record with this ID; an ID the lesson does not hold raises the access
 // layer's error for a field of an empty result, as reading that result would.
 Record readRecordRequired(ISQLiteDatabase &db, std::int64_t id);
+// The first record in table order; absent when mowa is empty.
+std::optional<Record> readFirstRecord(ISQLiteDatabase &db);
 
 // Whether mowa holds any record (reads no picture).
 bool hasRecords(ISQLiteDatabase &db);

@@ -3,6 +3,7 @@
 // there without its picture (the killed add leaves all of its record or nothing).
 #include "LessonFixture.h"
 #include "LessonFormat.h"
+#include "PlaceholderJpeg.h"
 #include "SQLiteTable3.h"
 
 #include <QProcess>
@@ -63,5 +64,5 @@ TEST(EditorCrash, KilledWhileAddingKeepsEveryCompletedRecord)
     EXPECT_EQ(db.GetTable(lesson::kSelectAll)->Count(), int(present.size()));
     lesson::RecordFields f;
     f.lp = "999";
-    EXPECT_GT(lesson::addRecord(db, f), 0);
+    EXPECT_GT(lesson::addRecord(db, f, platform::PlaceholderJpeg().toStdString()), 0);
 }

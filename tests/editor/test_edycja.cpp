@@ -3,6 +3,7 @@
 
 #include "Fajny.h"
 #include "Jpeg.h"
+#include "PlaceholderJpeg.h"
 #include "LessonFixture.h"
 #include "PhraseCipher.h"
 #include "ProgramFolder.h"
@@ -36,6 +37,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 
 using platform::MsgResult;
 
@@ -141,7 +143,7 @@ protected:
         const std::string path = lessonPath("zerowa.db");
         d->pushSaveFile(QString::fromStdString(path));
         w->mnuNowaClick();
-        w->edautor->setText(QString());
+        edautor()->setText(QString());
         EXPECT_FALSE(w->Locked());
         return path;
     }
@@ -157,18 +159,66 @@ protected:
         const std::string path = lessonPath();
         fixture::writeLesson(path, l);
         open(path);
-        w->edautor->setText(QString());
+        edautor()->setText(QString());
         return path;
     }
     void loadRow(int row)
     {
-        w->G1->FocusCell(2, row);
+        G1()->FocusCell(2, row);
         w->mnuEdytujClick();
     }
     std::string raw(const std::string &path, const char *column, std::int64_t id)
     {
         return fixture::readValue(path, "mowa", column, id).bytes;
     }
+
+    // The window's controls, found by their object names.
+    template <class T> T *find(const char *name) const
+    {
+        T *c = w->findChild<T *>(QLatin1String(name));
+        if (!c)
+            ADD_FAILURE() << "no control " << name;
+        return c;
+    }
+    TFajny *G1() const { return find<TFajny>("G1"); }
+    QLabel *Image1() const { return find<QLabel>("Image1"); }
+    QLabel *LabelCount() const { return find<QLabel>("LabelCount"); }
+    QPlainTextEdit *Memo2() const { return find<QPlainTextEdit>("Memo2"); }
+    QPushButton *bitDelete() const { return find<QPushButton>("bitDelete"); }
+    QPushButton *bitDodaj() const { return find<QPushButton>("bitDodaj"); }
+    QPushButton *bitKoduj1() const { return find<QPushButton>("bitKoduj1"); }
+    QPushButton *bitKoduj2() const { return find<QPushButton>("bitKoduj2"); }
+    QPushButton *bitMuzyk2() const { return find<QPushButton>("bitMuzyk2"); }
+    QPushButton *bitPoprzedni() const { return find<QPushButton>("bitPoprzedni"); }
+    QPushButton *bitRozkoduj1() const { return find<QPushButton>("bitRozkoduj1"); }
+    QPushButton *bitRozkoduj2() const { return find<QPushButton>("bitRozkoduj2"); }
+    QPushButton *bitmuzyk1() const { return find<QPushButton>("bitmuzyk1"); }
+    QPushButton *btnFoto() const { return find<QPushButton>("btnFoto"); }
+    QPushButton *btnUsuwa() const { return find<QPushButton>("btnUsuwa"); }
+    QPushButton *btnWstaw() const { return find<QPushButton>("btnWstaw"); }
+    QPushButton *btnZeruj() const { return find<QPushButton>("btnZeruj"); }
+    QLineEdit *edID2() const { return find<QLineEdit>("edID2"); }
+    QLineEdit *edLp() const { return find<QLineEdit>("edLp"); }
+    QLineEdit *edMuzyk1() const { return find<QLineEdit>("edMuzyk1"); }
+    QLineEdit *edSerial() const { return find<QLineEdit>("edSerial"); }
+    QLineEdit *edZnak1() const { return find<QLineEdit>("edZnak1"); }
+    QLineEdit *edZnak2() const { return find<QLineEdit>("edZnak2"); }
+    QLineEdit *edautor() const { return find<QLineEdit>("edautor"); }
+    QLineEdit *edkod1() const { return find<QLineEdit>("edkod1"); }
+    QLineEdit *edkod2() const { return find<QLineEdit>("edkod2"); }
+    QLineEdit *edlekcja() const { return find<QLineEdit>("edlekcja"); }
+    QLineEdit *edmuzyk2() const { return find<QLineEdit>("edmuzyk2"); }
+    QLabel *lblBaza() const { return find<QLabel>("lblBaza"); }
+    QLabel *lblRekord() const { return find<QLabel>("lblRekord"); }
+    QPlainTextEdit *memo1() const { return find<QPlainTextEdit>("memo1"); }
+    QAction *mnuDodaj() const { return find<QAction>("mnuDodaj"); }
+    QAction *mnuFind() const { return find<QAction>("mnuFind"); }
+    QAction *mnuFind_Nast() const { return find<QAction>("mnuFind_Nast"); }
+    QAction *mnuHelp() const { return find<QAction>("mnuHelp"); }
+    QAction *mnuOpen() const { return find<QAction>("mnuOpen"); }
+    QAction *mnuRegeneruj() const { return find<QAction>("mnuRegeneruj"); }
+    QAction *mnuZapis_zmian() const { return find<QAction>("mnuZapis_zmian"); }
+    QAction *mnuZniszcz() const { return find<QAction>("mnuZniszcz"); }
 
     QTemporaryDir dir;
     QString programDir;
@@ -183,27 +233,27 @@ TEST_F(EditorTest, WindowStartsLockedWithItsDefaults)
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Czeladnik wer.1.1"));
     EXPECT_EQ(w->size(), QSize(720, 715));
     EXPECT_TRUE(w->Locked());
-    EXPECT_FALSE(w->mnuDodaj->isEnabled());
-    EXPECT_FALSE(w->mnuRegeneruj->isEnabled());
-    EXPECT_EQ(w->edSerial->text(), QStringLiteral("tulipa"));
-    EXPECT_EQ(w->edautor->text(), QStringLiteral("kaligrafowy"));
-    EXPECT_EQ(w->lblBaza->text(), QStringLiteral("brak"));
-    EXPECT_EQ(w->LastFolder, programDir + QLatin1Char('/'));
-    EXPECT_EQ(w->G1->ColCount(), 9);
-    EXPECT_EQ(w->G1->ColWidths(1), 0);
-    EXPECT_EQ(w->G1->GridLineWidth(), 2);
+    EXPECT_FALSE(mnuDodaj()->isEnabled());
+    EXPECT_FALSE(mnuRegeneruj()->isEnabled());
+    EXPECT_EQ(edSerial()->text(), QString::fromUtf8(DefaultLessonKey()));
+    EXPECT_EQ(edautor()->text(), QString::fromUtf8(editor::DefaultAuthorCode()));
+    EXPECT_EQ(lblBaza()->text(), QStringLiteral("brak"));
+    EXPECT_EQ(w->LastFolder(), programDir + QLatin1Char('/'));
+    EXPECT_EQ(G1()->ColCount(), 9);
+    EXPECT_EQ(G1()->ColWidths(1), 0);
+    EXPECT_EQ(G1()->GridLineWidth(), 2);
     EXPECT_NE(w->windowType(), Qt::Tool);   // reachable from the task bar
-    EXPECT_EQ(w->G1->Cells(6, 0), QStringLiteral(" Plik dźwiękowy 2"));
-    EXPECT_EQ(w->mnuZapis_zmian->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Insert));
-    EXPECT_EQ(w->mnuZniszcz->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    EXPECT_EQ(G1()->Cells(6, 0), QStringLiteral(" Plik dźwiękowy 2"));
+    EXPECT_EQ(mnuZapis_zmian()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Insert));
+    EXPECT_EQ(mnuZniszcz()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Delete));
     // Without a lesson an empty author code unlocks nothing.
-    w->edautor->setText(QString());
+    edautor()->setText(QString());
     EXPECT_TRUE(w->Locked());
     // Navigation and F2 on the empty list do nothing.
     w->mnuPierwszyClick();
     w->mnuOstatniClick();
     w->mnuEdytujClick();
-    EXPECT_EQ(w->lblRekord->text(), QStringLiteral("00"));
+    EXPECT_EQ(lblRekord()->text(), QStringLiteral("00"));
     EXPECT_TRUE(d->messages.empty());
 }
 
@@ -227,15 +277,15 @@ TEST_F(EditorTest, NewLessonIsWrittenListedAndLocked)
     EXPECT_EQ(fixture::readValue(path, "autor", "lekcja", 1).bytes, "lekcja nr.001");
 
     // Opened at once: its seed record is listed, editing is locked.
-    EXPECT_EQ(w->G1->Cells(2, 1), QStringLiteral("111"));
-    EXPECT_EQ(w->LabelCount->text(), QStringLiteral("1"));
-    EXPECT_EQ(w->lblBaza->text(), QStringLiteral("zerowa.db"));
-    EXPECT_EQ(w->edlekcja->text(), QStringLiteral("lekcja nr.001"));
+    EXPECT_EQ(G1()->Cells(2, 1), QStringLiteral("111"));
+    EXPECT_EQ(LabelCount()->text(), QStringLiteral("1"));
+    EXPECT_EQ(lblBaza()->text(), QStringLiteral("zerowa.db"));
+    EXPECT_EQ(edlekcja()->text(), QStringLiteral("lekcja nr.001"));
     EXPECT_TRUE(w->Locked());
-    EXPECT_TRUE(w->mnuRegeneruj->isEnabled());
+    EXPECT_TRUE(mnuRegeneruj()->isEnabled());
 
     // "Sprawdź kod" shows the seed identity.
-    w->edautor->setText(QString());
+    edautor()->setText(QString());
     w->bitSprawdzenieClick();
     EXPECT_EQ(d->lastText(), QStringLiteral("9F0AC61B3DA05F19C8lekcja nr.001"));
 }
@@ -244,16 +294,16 @@ TEST_F(EditorTest, NewLessonLeavesNothingOfThePreviousLessonToWrite)
 {
     lessonOf(3);
     loadRow(1);
-    w->memo1->setPlainText(QStringLiteral("z poprzedniej lekcji"));
+    memo1()->setPlainText(QStringLiteral("z poprzedniej lekcji"));
     const std::string path = lessonPath("zerowa.db");
     d->pushSaveFile(QString::fromStdString(path));
     w->mnuNowaClick();
     EXPECT_TRUE(w->Locked());
-    EXPECT_EQ(w->CurrentID, 0);
-    EXPECT_EQ(w->LabelCount->text(), QStringLiteral("1"));
-    w->edautor->setText(QString());
+    EXPECT_EQ(w->CurrentID(), 0);
+    EXPECT_EQ(LabelCount()->text(), QStringLiteral("1"));
+    edautor()->setText(QString());
     d->clear();
-    w->btnWstaw->click();   // no record of the new lesson is loaded yet
+    btnWstaw()->click();   // no record of the new lesson is loaded yet
     EXPECT_EQ(d->messages.size(), 1u);
     EXPECT_EQ(raw(path, "werset1", 1), "Fraza tekstu nr. 1");
 }
@@ -270,7 +320,7 @@ TEST_F(EditorTest, NewLessonNeverOverwritesAFile)
     EXPECT_EQ(d->lastText(), QStringLiteral("Plik taki już istnieje - proszę podaj inną nazwę!"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("not a lesson"));
-    EXPECT_FALSE(w->Database);
+    EXPECT_FALSE(w->Session().IsOpen());
 }
 
 TEST_F(EditorTest, NewLessonNameWithoutExtensionGetsDb)
@@ -278,7 +328,7 @@ TEST_F(EditorTest, NewLessonNameWithoutExtensionGetsDb)
     d->pushSaveFile(dir.path() + QStringLiteral("/bez_rozszerzenia"));
     w->mnuNowaClick();
     EXPECT_EQ(fixture::countRows(lessonPath("bez_rozszerzenia.db"), "mowa"), 1);
-    EXPECT_EQ(w->lblBaza->text(), QStringLiteral("bez_rozszerzenia.db"));
+    EXPECT_EQ(lblBaza()->text(), QStringLiteral("bez_rozszerzenia.db"));
     EXPECT_FALSE(QFileInfo::exists(dir.path() + QStringLiteral("/bez_rozszerzenia")));
     // The extension is added before the existence check, so that file is never touched.
     d->pushSaveFile(dir.path() + QStringLiteral("/bez_rozszerzenia"));
@@ -295,14 +345,14 @@ TEST_F(EditorTest, OpenListsInLpOrderAndSetsCaption)
     fixture::writeLesson(path, l);
     open(path);
     EXPECT_EQ(w->windowTitle(), QDir::toNativeSeparators(dir.path()));
-    EXPECT_EQ(w->lblBaza->text(), QStringLiteral("lekcja.db"));
-    EXPECT_EQ(w->LabelCount->text(), QStringLiteral("4"));
+    EXPECT_EQ(lblBaza()->text(), QStringLiteral("lekcja.db"));
+    EXPECT_EQ(LabelCount()->text(), QStringLiteral("4"));
     const QStringList want{"001", "010", "1", "2"};
     for (int r = 1; r <= 4; ++r) {
-        EXPECT_EQ(w->G1->Cells(0, r), QString::number(r));
-        EXPECT_EQ(w->G1->Cells(2, r), want[r - 1]);
+        EXPECT_EQ(G1()->Cells(0, r), QString::number(r));
+        EXPECT_EQ(G1()->Cells(2, r), want[r - 1]);
     }
-    EXPECT_EQ(w->LastFileName, QString::fromStdString(path));
+    EXPECT_EQ(w->LastFileName(), QString::fromStdString(path));
     EXPECT_TRUE(d->messages.empty());
 }
 
@@ -322,7 +372,7 @@ TEST_F(EditorTest, EmptyOrRepairedLessonClearsListAndIdentity)
 {
     // First a lesson with a known author code and records.
     const std::string first = lessonOf(2);
-    w->edautor->setText(QStringLiteral("Anna"));
+    edautor()->setText(QStringLiteral("Anna"));
     w->bitKoduj_autoraClick();
 
     // A lesson without records: the list empties and the lock tests its own identity.
@@ -331,12 +381,12 @@ TEST_F(EditorTest, EmptyOrRepairedLessonClearsListAndIdentity)
     const std::string second = lessonPath("pusta.db");
     fixture::writeLesson(second, empty);
     open(second);
-    EXPECT_TRUE(w->G1->Cells(1, 1).isEmpty());
-    EXPECT_EQ(w->LabelCount->text(), QStringLiteral("0"));
-    EXPECT_EQ(w->lblBaza->text(), QStringLiteral("pusta.db"));
-    w->edautor->setText(QStringLiteral("Anna"));
+    EXPECT_TRUE(G1()->Cells(1, 1).isEmpty());
+    EXPECT_EQ(LabelCount()->text(), QStringLiteral("0"));
+    EXPECT_EQ(lblBaza()->text(), QStringLiteral("pusta.db"));
+    edautor()->setText(QStringLiteral("Anna"));
     EXPECT_TRUE(w->Locked());
-    w->edautor->setText(QStringLiteral("Beata"));
+    edautor()->setText(QStringLiteral("Beata"));
     EXPECT_FALSE(w->Locked());
 
     // A lesson without mowa is repaired and listed empty.
@@ -344,8 +394,8 @@ TEST_F(EditorTest, EmptyOrRepairedLessonClearsListAndIdentity)
     fixture::rawExec(third, fixture::kCreateAutor);
     open(third);
     EXPECT_TRUE(fixture::query(third, "SELECT name FROM sqlite_master WHERE name='mowa'").size() == 1);
-    EXPECT_TRUE(w->G1->Cells(1, 1).isEmpty());
-    EXPECT_TRUE(w->edkod1->text().isEmpty());
+    EXPECT_TRUE(G1()->Cells(1, 1).isEmpty());
+    EXPECT_TRUE(edkod1()->text().isEmpty());
 }
 
 TEST_F(EditorTest, RegenerateLoadsFirstRecordAndReports)
@@ -353,8 +403,8 @@ TEST_F(EditorTest, RegenerateLoadsFirstRecordAndReports)
     const std::string path = newUnlocked();
     w->mnuRegenerujClick();
     EXPECT_EQ(d->lastText(), QStringLiteral("Plik bazowy  zerowa.db  został zregenerowany."));
-    EXPECT_EQ(w->edLp->text(), QStringLiteral("111"));
-    EXPECT_EQ(w->CurrentID, 1);
+    EXPECT_EQ(edLp()->text(), QStringLiteral("111"));
+    EXPECT_EQ(w->CurrentID(), 1);
 }
 
 TEST_F(EditorTest, OpeningAFileThatIsNoLessonReportsAndKeepsWorking)
@@ -366,15 +416,15 @@ TEST_F(EditorTest, OpeningAFileThatIsNoLessonReportsAndKeepsWorking)
     f.write(QByteArray(4096, 'x'));
     f.close();
     d->pushOpenFile(QString::fromStdString(bad));
-    w->mnuOpen->trigger();
+    mnuOpen()->trigger();
     ASSERT_EQ(d->messages.size(), 1u);
     EXPECT_EQ(d->messages[0].kind, platform::MsgKind::Error);
-    EXPECT_TRUE(w->G1->Cells(1, 1).isEmpty());   // nothing of the previous lesson is left to act on
+    EXPECT_TRUE(G1()->Cells(1, 1).isEmpty());   // nothing of the previous lesson is left to act on
     EXPECT_TRUE(w->Locked());
     w->mnuPierwszyClick();
-    EXPECT_EQ(w->CurrentID, 0);
+    EXPECT_EQ(w->CurrentID(), 0);
     open(good);
-    EXPECT_EQ(w->LabelCount->text(), QStringLiteral("2"));
+    EXPECT_EQ(LabelCount()->text(), QStringLiteral("2"));
 }
 
 TEST_F(EditorTest, RegenerateOfAnEmptyLessonStillReports)
@@ -382,7 +432,7 @@ TEST_F(EditorTest, RegenerateOfAnEmptyLessonStillReports)
     const std::string path = lessonPath("pusta.db");
     fixture::writeLesson(path, fixture::RawLesson{});
     open(path);
-    w->mnuRegeneruj->trigger();
+    mnuRegeneruj()->trigger();
     ASSERT_EQ(d->messages.size(), 1u);
     EXPECT_EQ(d->lastText(), QStringLiteral("Plik bazowy  pusta.db  został zregenerowany."));
 }
@@ -394,31 +444,31 @@ TEST_F(EditorTest, ShortcutsWinOverTheEditFields)
     w->activateWindow();
     if (!QTest::qWaitForWindowActive(w.get()))
         GTEST_SKIP() << "no active window on this platform";
-    w->G1->setFocus();
-    w->G1->FocusCell(2, 2);
-    QTest::keyClick(w->G1, Qt::Key_F2);
-    EXPECT_EQ(w->CurrentID, 2);
-    w->memo1->setFocus();
-    w->memo1->setPlainText(QStringLiteral("skrót"));
+    G1()->setFocus();
+    G1()->FocusCell(2, 2);
+    QTest::keyClick(G1(), Qt::Key_F2);
+    EXPECT_EQ(w->CurrentID(), 2);
+    memo1()->setFocus();
+    memo1()->setPlainText(QStringLiteral("skrót"));
     d->pushAnswer(MsgResult::Yes);
-    QTest::keyClick(w->memo1, Qt::Key_Insert, Qt::ControlModifier);
+    QTest::keyClick(memo1(), Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(raw(path, "werset1", 2), "skr\xF3t");
     d->pushAnswer(MsgResult::No);
-    QTest::keyClick(w->memo1, Qt::Key_Delete, Qt::ControlModifier);
+    QTest::keyClick(memo1(), Qt::Key_Delete, Qt::ControlModifier);
     EXPECT_EQ(d->lastText(), QStringLiteral("Zniszczyć rekord 2  jesteś tego pewny ?"));
-    QTest::keyClick(w->edLp, Qt::Key_D, Qt::ControlModifier);
+    QTest::keyClick(edLp(), Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(fixture::countRows(path, "mowa"), 3);
 }
 
 TEST_F(EditorTest, DoubleQuoteArrivesAsApostrophe)
 {
     newUnlocked();
-    w->memo1->clear();
-    typeText(w->memo1, QStringLiteral("a\"b"));
-    EXPECT_EQ(w->memo1->toPlainText(), QStringLiteral("a'b"));
-    w->edLp->clear();
-    typeText(w->edLp, QStringLiteral("\""));
-    EXPECT_EQ(w->edLp->text(), QStringLiteral("'"));
+    memo1()->clear();
+    typeText(memo1(), QStringLiteral("a\"b"));
+    EXPECT_EQ(memo1()->toPlainText(), QStringLiteral("a'b"));
+    edLp()->clear();
+    typeText(edLp(), QStringLiteral("\""));
+    EXPECT_EQ(edLp()->text(), QStringLiteral("'"));
 }
 
 // ---------------------------------------------------------------- lock and identity
@@ -428,34 +478,34 @@ TEST_F(EditorTest, LockedWindowWritesNothing)
     const std::string path = lessonPath("zerowa.db");
     d->pushSaveFile(QString::fromStdString(path));
     w->mnuNowaClick();
-    w->edautor->setText(QStringLiteral("zły kod"));
+    edautor()->setText(QStringLiteral("zły kod"));
     EXPECT_TRUE(w->Locked());
-    EXPECT_FALSE(w->mnuDodaj->isEnabled());
-    EXPECT_FALSE(w->mnuZapis_zmian->isEnabled());
-    EXPECT_FALSE(w->mnuZniszcz->isEnabled());
-    w->bitDodaj->click();
-    w->btnWstaw->click();
-    w->bitDelete->click();
+    EXPECT_FALSE(mnuDodaj()->isEnabled());
+    EXPECT_FALSE(mnuZapis_zmian()->isEnabled());
+    EXPECT_FALSE(mnuZniszcz()->isEnabled());
+    bitDodaj()->click();
+    btnWstaw()->click();
+    bitDelete()->click();
     EXPECT_EQ(fixture::countRows(path, "mowa"), 1);
     EXPECT_TRUE(d->messages.empty());
 
     // Records can still be listed and loaded while locked.
     loadRow(1);
-    EXPECT_EQ(w->edLp->text(), QStringLiteral("111"));
+    EXPECT_EQ(edLp()->text(), QStringLiteral("111"));
 
     // The seed identity opens for an empty code; a later mismatch does not lock again.
-    w->edautor->setText(QString());
+    edautor()->setText(QString());
     EXPECT_FALSE(w->Locked());
-    EXPECT_TRUE(w->mnuDodaj->isEnabled());
-    w->edautor->setText(QStringLiteral("cokolwiek"));
+    EXPECT_TRUE(mnuDodaj()->isEnabled());
+    edautor()->setText(QStringLiteral("cokolwiek"));
     EXPECT_FALSE(w->Locked());
 }
 
 TEST_F(EditorTest, SavedAuthorCodeUnlocksOnlyItself)
 {
     const std::string path = newUnlocked();
-    w->edautor->setText(QStringLiteral("Mistrz Jan"));
-    w->edlekcja->setText(QStringLiteral("Lekcja żółw"));
+    edautor()->setText(QStringLiteral("Mistrz Jan"));
+    edlekcja()->setText(QStringLiteral("Lekcja żółw"));
     w->bitKoduj_autoraClick();
     EXPECT_TRUE(d->messages.empty());
 
@@ -475,14 +525,14 @@ TEST_F(EditorTest, SavedAuthorCodeUnlocksOnlyItself)
 
     open(path);
     EXPECT_TRUE(w->Locked());
-    EXPECT_EQ(w->edautor->text(), QStringLiteral("kaligrafowy"));
+    EXPECT_EQ(edautor()->text(), QString::fromUtf8(editor::DefaultAuthorCode()));
     for (const char *wrong : {"", "mistrz jan", "MISTRZ JAN", "Mistrz Ja", "Mistrz Jan "}) {
-        w->edautor->setText(QString::fromUtf8(wrong));
+        edautor()->setText(QString::fromUtf8(wrong));
         EXPECT_TRUE(w->Locked()) << wrong;
     }
-    w->edautor->setText(QStringLiteral("Mistrz Jan"));
+    edautor()->setText(QStringLiteral("Mistrz Jan"));
     EXPECT_FALSE(w->Locked());
-    EXPECT_EQ(w->edlekcja->text(), QStringLiteral("Lekcja żółw"));
+    EXPECT_EQ(edlekcja()->text(), QStringLiteral("Lekcja żółw"));
 }
 
 // ---------------------------------------------------------------- add, save, delete
@@ -490,34 +540,34 @@ TEST_F(EditorTest, SavedAuthorCodeUnlocksOnlyItself)
 TEST_F(EditorTest, AddWithoutPictureStoresThePlaceholder)
 {
     const std::string path = newUnlocked();
-    ASSERT_EQ(PlaceholderJpeg().size(), 632);
-    EXPECT_EQ(platform::jpegSize(PlaceholderJpeg()), QSize(3, 3));
-    w->edLp->setText(QStringLiteral("005"));
-    w->memo1->setPlainText(QStringLiteral("Ala"));
-    w->Memo2->setPlainText(QStringLiteral("Ola"));
-    w->edMuzyk1->setText(QStringLiteral("a.wav"));
-    w->edmuzyk2->setText(QStringLiteral("b.wav"));
-    w->bitDodaj->click();
+    ASSERT_EQ(platform::PlaceholderJpeg().size(), 632);
+    EXPECT_EQ(platform::jpegSize(platform::PlaceholderJpeg()), QSize(3, 3));
+    edLp()->setText(QStringLiteral("005"));
+    memo1()->setPlainText(QStringLiteral("Ala"));
+    Memo2()->setPlainText(QStringLiteral("Ola"));
+    edMuzyk1()->setText(QStringLiteral("a.wav"));
+    edmuzyk2()->setText(QStringLiteral("b.wav"));
+    bitDodaj()->click();
     EXPECT_EQ(d->lastText(), QStringLiteral("Rekord dodany do bazy. "));
     ASSERT_EQ(fixture::countRows(path, "mowa"), 2);
-    const std::int64_t id = w->CurrentID;
+    const std::int64_t id = w->CurrentID();
     EXPECT_EQ(id, 2);
     const auto pic = fixture::readValue(path, "mowa", "picture", id);
     EXPECT_TRUE(pic.isBlob());
-    EXPECT_EQ(pic.bytes, bytes(PlaceholderJpeg()));
+    EXPECT_EQ(pic.bytes, bytes(platform::PlaceholderJpeg()));
     EXPECT_EQ(raw(path, "lp", id), "005");
     EXPECT_EQ(raw(path, "muzyk2", id), "b.wav");
     // The fields stay for the next similar record; the list shows the new one in lp order.
-    EXPECT_EQ(w->memo1->toPlainText(), QStringLiteral("Ala"));
-    EXPECT_EQ(w->G1->Cells(2, 1), QStringLiteral("005"));
-    EXPECT_EQ(w->G1->Cells(2, 2), QStringLiteral("111"));
+    EXPECT_EQ(memo1()->toPlainText(), QStringLiteral("Ala"));
+    EXPECT_EQ(G1()->Cells(2, 1), QStringLiteral("005"));
+    EXPECT_EQ(G1()->Cells(2, 2), QStringLiteral("111"));
     // No temporary file beside the program.
     EXPECT_TRUE(QDir(programDir).entryList(QDir::Files).isEmpty());
 
     // Loading it shows the placeholder.
     loadRow(1);
-    EXPECT_EQ(w->Image1Bytes(), PlaceholderJpeg());
-    EXPECT_EQ(w->Image1->size(), QSize(3, 3));
+    EXPECT_EQ(w->Image1Bytes(), platform::PlaceholderJpeg());
+    EXPECT_EQ(Image1()->size(), QSize(3, 3));
 }
 
 TEST_F(EditorTest, AddAndSaveWithAChosenPictureStoreItsBytes)
@@ -530,19 +580,19 @@ TEST_F(EditorTest, AddAndSaveWithAChosenPictureStoreItsBytes)
     f.write(jpeg);
     f.close();
     d->pushOpenFile(file);
-    w->btnFoto->click();
+    btnFoto()->click();
     ASSERT_EQ(d->fileRequests.back().dir, QString::fromStdString(path));   // the lesson's path is offered
-    EXPECT_EQ(w->Image1->size(), QSize(40, 30));
-    w->bitDodaj->click();
-    const std::int64_t id = w->CurrentID;
+    EXPECT_EQ(Image1()->size(), QSize(40, 30));
+    bitDodaj()->click();
+    const std::int64_t id = w->CurrentID();
     EXPECT_EQ(fixture::readValue(path, "mowa", "picture", id).bytes, bytes(jpeg));
 
     // Saving a record whose picture came from the lesson writes the same bytes back.
     loadRow(1);   // the new record's empty lp sorts before the seed's "111"
-    ASSERT_EQ(w->CurrentID, id);
-    w->memo1->setPlainText(QStringLiteral("inna"));
+    ASSERT_EQ(w->CurrentID(), id);
+    memo1()->setPlainText(QStringLiteral("inna"));
     d->pushAnswer(MsgResult::Yes);
-    w->btnWstaw->click();
+    btnWstaw()->click();
     EXPECT_EQ(raw(path, "werset1", id), "inna");
     EXPECT_EQ(fixture::readValue(path, "mowa", "picture", id).bytes, bytes(jpeg));
 }
@@ -565,14 +615,14 @@ TEST_F(EditorTest, FotoRefusesWhatIsNotAJpeg)
         f.close();
         d->clear();
         d->pushOpenFile(file);
-        w->btnFoto->click();
+        btnFoto()->click();
         ASSERT_EQ(d->messages.size(), 1u) << c.name;
         EXPECT_EQ(d->messages[0].kind, platform::MsgKind::Error);
         EXPECT_EQ(w->Image1Bytes(), before) << c.name;
     }
     // Cancel of the file dialog changes nothing either.
     d->clear();
-    w->btnFoto->click();
+    btnFoto()->click();
     EXPECT_TRUE(d->messages.empty());
     EXPECT_EQ(w->Image1Bytes(), before);
 }
@@ -583,36 +633,36 @@ TEST_F(EditorTest, UsunAsksAndPutsThePlaceholder)
     loadRow(1);
     EXPECT_TRUE(w->Image1Empty());   // the seed has no picture
     d->pushAnswer(MsgResult::Cancel);
-    w->btnUsuwa->click();
+    btnUsuwa()->click();
     EXPECT_EQ(d->lastText(), QStringLiteral("Usunąć to zdjęcie z bazy?"));
     EXPECT_TRUE(w->Image1Empty());
     d->pushAnswer(MsgResult::Ok);
-    w->btnUsuwa->click();
-    EXPECT_EQ(w->Image1Bytes(), PlaceholderJpeg());
+    btnUsuwa()->click();
+    EXPECT_EQ(w->Image1Bytes(), platform::PlaceholderJpeg());
     d->pushAnswer(MsgResult::Yes);
-    w->btnWstaw->click();
-    EXPECT_EQ(fixture::readValue(path, "mowa", "picture", 1).bytes, bytes(PlaceholderJpeg()));
+    btnWstaw()->click();
+    EXPECT_EQ(fixture::readValue(path, "mowa", "picture", 1).bytes, bytes(platform::PlaceholderJpeg()));
 }
 
 TEST_F(EditorTest, SoundButtonsPutTheBareFileName)
 {
     newUnlocked();
     d->pushOpenFile(QStringLiteral("/gdzieś/daleko/Głos 1.WAV"));
-    w->bitmuzyk1->click();
-    EXPECT_EQ(w->edMuzyk1->text(), QStringLiteral("Głos 1.WAV"));
+    bitmuzyk1()->click();
+    EXPECT_EQ(edMuzyk1()->text(), QStringLiteral("Głos 1.WAV"));
     d->pushOpenFile(QStringLiteral("/x/y.mp3"));
-    w->bitMuzyk2->click();
-    EXPECT_EQ(w->edmuzyk2->text(), QStringLiteral("y.mp3"));
-    w->bitMuzyk2->click();   // cancelled
-    EXPECT_EQ(w->edmuzyk2->text(), QStringLiteral("y.mp3"));
+    bitMuzyk2()->click();
+    EXPECT_EQ(edmuzyk2()->text(), QStringLiteral("y.mp3"));
+    bitMuzyk2()->click();   // cancelled
+    EXPECT_EQ(edmuzyk2()->text(), QStringLiteral("y.mp3"));
 }
 
 TEST_F(EditorTest, SaveAsksAndNoWritesNothing)
 {
     const std::string path = lessonOf(3);
     loadRow(2);
-    EXPECT_EQ(w->CurrentID, 2);
-    w->memo1->setPlainText(QStringLiteral("nowa"));
+    EXPECT_EQ(w->CurrentID(), 2);
+    memo1()->setPlainText(QStringLiteral("nowa"));
     d->pushAnswer(MsgResult::No);
     w->mnuZapis_zmianClick();
     EXPECT_EQ(d->lastText(), QStringLiteral("Wstawić do tego rekordu nowe dane?"));
@@ -623,8 +673,8 @@ TEST_F(EditorTest, SaveAsksAndNoWritesNothing)
     d->pushAnswer(MsgResult::Yes);
     w->mnuZapis_zmianClick();
     EXPECT_EQ(raw(path, "werset1", 2), "nowa");
-    EXPECT_EQ(fixture::readValue(path, "mowa", "picture", 2).bytes, bytes(PlaceholderJpeg()));
-    EXPECT_EQ(w->G1->Cells(3, 2), QStringLiteral("nowa"));
+    EXPECT_EQ(fixture::readValue(path, "mowa", "picture", 2).bytes, bytes(platform::PlaceholderJpeg()));
+    EXPECT_EQ(G1()->Cells(3, 2), QStringLiteral("nowa"));
     EXPECT_EQ(raw(path, "werset1", 1), "phrase 1");
 }
 
@@ -633,25 +683,25 @@ TEST_F(EditorTest, DeleteAsksAboutTheRecordItDeletes)
     const std::string path = lessonOf(4);
     loadRow(2);
     // A click on another row does not change which record the fields hold.
-    w->G1->FocusCell(2, 4);
-    EXPECT_EQ(w->lblRekord->text(), QStringLiteral("4"));
+    G1()->FocusCell(2, 4);
+    EXPECT_EQ(lblRekord()->text(), QStringLiteral("4"));
 
     for (MsgResult answer : {MsgResult::No, MsgResult::Cancel}) {
         d->pushAnswer(answer);
-        w->bitDelete->click();
+        bitDelete()->click();
         EXPECT_EQ(d->lastText(), QStringLiteral("Zniszczyć rekord 2  jesteś tego pewny ?"));
         EXPECT_EQ(d->messages.back().buttons, platform::MsgButtons::YesNoCancel);
         EXPECT_EQ(fixture::countRows(path, "mowa"), 4);
-        EXPECT_EQ(w->LabelCount->text(), QStringLiteral("4"));
+        EXPECT_EQ(LabelCount()->text(), QStringLiteral("4"));
     }
     d->pushAnswer(MsgResult::Yes);
-    w->bitDelete->click();
+    bitDelete()->click();
     EXPECT_EQ(fixture::countRows(path, "mowa"), 3);
     EXPECT_TRUE(fixture::query(path, "SELECT ID FROM mowa WHERE ID=2").empty());
-    EXPECT_EQ(w->LabelCount->text(), QStringLiteral("3"));
-    EXPECT_EQ(w->G1->Cells(2, 2), QStringLiteral("003"));
+    EXPECT_EQ(LabelCount()->text(), QStringLiteral("3"));
+    EXPECT_EQ(G1()->Cells(2, 2), QStringLiteral("003"));
     // The fields keep the deleted record's values, but no later save can hit another record.
-    EXPECT_EQ(w->memo1->toPlainText(), QStringLiteral("phrase 2"));
+    EXPECT_EQ(memo1()->toPlainText(), QStringLiteral("phrase 2"));
     d->clear();
     w->mnuZapis_zmianClick();
     ASSERT_EQ(d->messages.size(), 1u);
@@ -665,58 +715,58 @@ TEST_F(EditorTest, DeletingTheLastRecordEmptiesTheList)
     const std::string path = lessonOf(1);
     loadRow(1);
     d->pushAnswer(MsgResult::Yes);
-    w->bitDelete->click();
+    bitDelete()->click();
     EXPECT_EQ(fixture::countRows(path, "mowa"), 0);
     ASSERT_EQ(d->messages.size(), 1u) << d->lastText().toStdString();   // only the question
-    EXPECT_EQ(w->LabelCount->text(), QStringLiteral("0"));
-    EXPECT_TRUE(w->G1->Cells(1, 1).isEmpty());
-    EXPECT_EQ(w->lblRekord->text(), QStringLiteral("00"));
-    EXPECT_FALSE(w->edID2->text().isEmpty());   // the identity can still be saved
+    EXPECT_EQ(LabelCount()->text(), QStringLiteral("0"));
+    EXPECT_TRUE(G1()->Cells(1, 1).isEmpty());
+    EXPECT_EQ(lblRekord()->text(), QStringLiteral("00"));
+    EXPECT_FALSE(edID2()->text().isEmpty());   // the identity can still be saved
     w->mnuNastepnyClick();
     w->mnuEdytujClick();
-    EXPECT_EQ(w->CurrentID, 0);
-    w->bitDodaj->click();
+    EXPECT_EQ(w->CurrentID(), 0);
+    bitDodaj()->click();
     EXPECT_EQ(d->lastText(), QStringLiteral("Rekord dodany do bazy. "));
-    EXPECT_EQ(w->LabelCount->text(), QStringLiteral("1"));
-    EXPECT_EQ(w->G1->Cells(2, 1), QStringLiteral("001"));
+    EXPECT_EQ(LabelCount()->text(), QStringLiteral("1"));
+    EXPECT_EQ(G1()->Cells(2, 1), QStringLiteral("001"));
 }
 
 TEST_F(EditorTest, ClearPutsSpacesAndAddStoresThem)
 {
     const std::string path = lessonOf(1);
     loadRow(1);
-    w->btnZeruj->click();
-    for (QString t : {w->memo1->toPlainText(), w->Memo2->toPlainText(), w->edMuzyk1->text(),
-                      w->edmuzyk2->text(), w->edZnak1->text(), w->edZnak2->text()})
+    btnZeruj()->click();
+    for (QString t : {memo1()->toPlainText(), Memo2()->toPlainText(), edMuzyk1()->text(),
+                      edmuzyk2()->text(), edZnak1()->text(), edZnak2()->text()})
         EXPECT_EQ(t, QStringLiteral(" "));
-    EXPECT_EQ(w->edLp->text(), QStringLiteral("001"));
-    EXPECT_EQ(w->Image1Bytes(), PlaceholderJpeg());
+    EXPECT_EQ(edLp()->text(), QStringLiteral("001"));
+    EXPECT_EQ(w->Image1Bytes(), platform::PlaceholderJpeg());
     w->mnuDodajClick();
-    const std::int64_t id = w->CurrentID;
+    const std::int64_t id = w->CurrentID();
     for (const char *col : {"werset1", "werset2", "muzyk1", "muzyk2", "znak1", "znak2"})
         EXPECT_EQ(raw(path, col, id), " ") << col;
-    EXPECT_EQ(fixture::readValue(path, "mowa", "picture", id).bytes, bytes(PlaceholderJpeg()));
+    EXPECT_EQ(fixture::readValue(path, "mowa", "picture", id).bytes, bytes(platform::PlaceholderJpeg()));
 }
 
 TEST_F(EditorTest, NavigationStopsAtTheEnds)
 {
     lessonOf(3);
     w->mnuPierwszyClick();
-    EXPECT_EQ(w->lblRekord->text(), QStringLiteral("1"));
-    EXPECT_EQ(w->edLp->text(), QStringLiteral("001"));
+    EXPECT_EQ(lblRekord()->text(), QStringLiteral("1"));
+    EXPECT_EQ(edLp()->text(), QStringLiteral("001"));
     w->mnuPoprzedniClick();
-    EXPECT_EQ(w->edLp->text(), QStringLiteral("001"));
+    EXPECT_EQ(edLp()->text(), QStringLiteral("001"));
     w->mnuNastepnyClick();
-    EXPECT_EQ(w->edLp->text(), QStringLiteral("002"));
-    EXPECT_EQ(w->CurrentID, 2);
+    EXPECT_EQ(edLp()->text(), QStringLiteral("002"));
+    EXPECT_EQ(w->CurrentID(), 2);
     w->mnuOstatniClick();
-    EXPECT_EQ(w->lblRekord->text(), QStringLiteral("3"));
-    EXPECT_EQ(w->edLp->text(), QStringLiteral("003"));
+    EXPECT_EQ(lblRekord()->text(), QStringLiteral("3"));
+    EXPECT_EQ(edLp()->text(), QStringLiteral("003"));
     w->mnuNastepnyClick();
-    EXPECT_EQ(w->lblRekord->text(), QStringLiteral("3"));
-    EXPECT_EQ(w->CurrentID, 3);
-    w->bitPoprzedni->click();
-    EXPECT_EQ(w->edLp->text(), QStringLiteral("002"));
+    EXPECT_EQ(lblRekord()->text(), QStringLiteral("3"));
+    EXPECT_EQ(w->CurrentID(), 3);
+    bitPoprzedni()->click();
+    EXPECT_EQ(edLp()->text(), QStringLiteral("002"));
     EXPECT_TRUE(d->messages.empty());
 }
 
@@ -726,18 +776,18 @@ TEST_F(EditorTest, FailedAddRollsBackAndNextAddWorks)
     const std::string path = lessonOf(1);
     {
         fixture::RawLock lock(path);
-        w->bitDodaj->click();
+        bitDodaj()->click();
         ASSERT_EQ(d->messages.size(), 1u);
         EXPECT_EQ(d->messages[0].kind, platform::MsgKind::Error);
     }
     EXPECT_EQ(fixture::countRows(path, "mowa"), 1);
-    ASSERT_FALSE(w->Database->InTransaction());
+    ASSERT_FALSE(w->Session().Database().InTransaction());
     d->clear();
-    w->bitDodaj->click();
+    bitDodaj()->click();
     EXPECT_EQ(d->lastText(), QStringLiteral("Rekord dodany do bazy. "));
     EXPECT_EQ(fixture::countRows(path, "mowa"), 2);
     d->pushAnswer(MsgResult::Yes);
-    w->btnWstaw->click();
+    btnWstaw()->click();
     EXPECT_EQ(d->messages.size(), 2u);
 }
 
@@ -747,72 +797,72 @@ TEST_F(EditorTest, EncodeAndDecodeRoundTrip)
 {
     const std::string path = newUnlocked();
     loadRow(1);
-    EXPECT_TRUE(w->bitKoduj1->isEnabled());   // a plain phrase
-    EXPECT_FALSE(w->bitRozkoduj1->isEnabled());
-    w->memo1->setPlainText(QStringLiteral("Zażółć\ngęślą"));
-    w->edMuzyk1->clear();
-    w->bitKoduj1->click();
-    const QString enc = w->memo1->toPlainText();
+    EXPECT_TRUE(bitKoduj1()->isEnabled());   // a plain phrase
+    EXPECT_FALSE(bitRozkoduj1()->isEnabled());
+    memo1()->setPlainText(QStringLiteral("Zażółć\ngęślą"));
+    edMuzyk1()->clear();
+    bitKoduj1()->click();
+    const QString enc = memo1()->toPlainText();
     EXPECT_EQ(enc.size(), 2 + 2 * 13);   // CR LF counts as two bytes
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]+$")).match(enc).hasMatch()) << enc.toStdString();
-    EXPECT_EQ(PhraseCipher("D", w->edMuzyk1->text().toStdString(), "tulipa"), "brak");
-    EXPECT_EQ(w->edZnak1->text(), QStringLiteral("Zak"));
-    EXPECT_FALSE(w->bitKoduj1->isEnabled());
-    EXPECT_TRUE(w->bitRozkoduj1->isEnabled());
+    EXPECT_EQ(PhraseCipher("D", edMuzyk1()->text().toStdString(), DefaultLessonKey()), "brak");
+    EXPECT_EQ(edZnak1()->text(), QStringLiteral("Zak"));
+    EXPECT_FALSE(bitKoduj1()->isEnabled());
+    EXPECT_TRUE(bitRozkoduj1()->isEnabled());
 
     d->pushAnswer(MsgResult::Yes);
     w->mnuZapis_zmianClick();
     EXPECT_EQ(raw(path, "znak1", 1), "Zak");
-    EXPECT_EQ(PhraseCipher("D", raw(path, "werset1", 1), "tulipa"), "Za\xBF\xF3\xB3\xE6\r\ng\xEA\x9Cl\xB9");
+    EXPECT_EQ(PhraseCipher("D", raw(path, "werset1", 1), DefaultLessonKey()), "Za\xBF\xF3\xB3\xE6\r\ng\xEA\x9Cl\xB9");
 
     // Reloading probes the phrase as encoded; decoding restores both texts.
     loadRow(1);
-    EXPECT_FALSE(w->bitKoduj1->isEnabled());
-    EXPECT_TRUE(w->bitRozkoduj1->isEnabled());
-    w->bitRozkoduj1->click();
-    EXPECT_EQ(w->memo1->toPlainText(), QStringLiteral("Zażółć\ngęślą"));
-    EXPECT_EQ(w->edMuzyk1->text(), QStringLiteral("brak"));
-    EXPECT_EQ(w->edZnak1->text(), QStringLiteral("Nie"));
-    EXPECT_TRUE(w->bitKoduj1->isEnabled());
+    EXPECT_FALSE(bitKoduj1()->isEnabled());
+    EXPECT_TRUE(bitRozkoduj1()->isEnabled());
+    bitRozkoduj1()->click();
+    EXPECT_EQ(memo1()->toPlainText(), QStringLiteral("Zażółć\ngęślą"));
+    EXPECT_EQ(edMuzyk1()->text(), QStringLiteral("brak"));
+    EXPECT_EQ(edZnak1()->text(), QStringLiteral("Nie"));
+    EXPECT_TRUE(bitKoduj1()->isEnabled());
 
     // Phrase 2 alike, with a sound name kept.
-    w->Memo2->setPlainText(QStringLiteral("two"));
-    w->edmuzyk2->setText(QStringLiteral("b.wav"));
-    w->bitKoduj2->click();
-    EXPECT_EQ(w->edZnak2->text(), QStringLiteral("Zak"));
-    w->bitRozkoduj2->click();
-    EXPECT_EQ(w->Memo2->toPlainText(), QStringLiteral("two"));
-    EXPECT_EQ(w->edmuzyk2->text(), QStringLiteral("b.wav"));
+    Memo2()->setPlainText(QStringLiteral("two"));
+    edmuzyk2()->setText(QStringLiteral("b.wav"));
+    bitKoduj2()->click();
+    EXPECT_EQ(edZnak2()->text(), QStringLiteral("Zak"));
+    bitRozkoduj2()->click();
+    EXPECT_EQ(Memo2()->toPlainText(), QStringLiteral("two"));
+    EXPECT_EQ(edmuzyk2()->text(), QStringLiteral("b.wav"));
 
     // A sound chosen after encoding is plain: decoding keeps it and finishes, so that
     // encoding takes both texts again.
-    w->bitKoduj2->click();
+    bitKoduj2()->click();
     d->pushOpenFile(QStringLiteral("/x/nowy.wav"));
-    w->bitMuzyk2->click();
+    bitMuzyk2()->click();
     d->clear();
-    w->bitRozkoduj2->click();
+    bitRozkoduj2()->click();
     EXPECT_TRUE(d->messages.empty());
-    EXPECT_EQ(w->Memo2->toPlainText(), QStringLiteral("two"));
-    EXPECT_EQ(w->edmuzyk2->text(), QStringLiteral("nowy.wav"));
-    EXPECT_EQ(w->edZnak2->text(), QStringLiteral("Nie"));
-    EXPECT_TRUE(w->bitKoduj2->isEnabled());
-    EXPECT_FALSE(w->bitRozkoduj2->isEnabled());
-    w->bitKoduj2->click();
-    EXPECT_EQ(PhraseCipher("D", w->edmuzyk2->text().toStdString(), "tulipa"), "nowy.wav");
+    EXPECT_EQ(Memo2()->toPlainText(), QStringLiteral("two"));
+    EXPECT_EQ(edmuzyk2()->text(), QStringLiteral("nowy.wav"));
+    EXPECT_EQ(edZnak2()->text(), QStringLiteral("Nie"));
+    EXPECT_TRUE(bitKoduj2()->isEnabled());
+    EXPECT_FALSE(bitRozkoduj2()->isEnabled());
+    bitKoduj2()->click();
+    EXPECT_EQ(PhraseCipher("D", edmuzyk2()->text().toStdString(), DefaultLessonKey()), "nowy.wav");
 
     // Empty phrase: nothing happens.
-    w->memo1->clear();
-    w->edMuzyk1->setText(QStringLiteral("x.wav"));
-    w->bitKoduj1->click();
-    EXPECT_EQ(w->edMuzyk1->text(), QStringLiteral("x.wav"));
+    memo1()->clear();
+    edMuzyk1()->setText(QStringLiteral("x.wav"));
+    bitKoduj1()->click();
+    EXPECT_EQ(edMuzyk1()->text(), QStringLiteral("x.wav"));
 
     // Decoding a plain text is an error and changes nothing.
     d->clear();
-    w->memo1->setPlainText(QStringLiteral("plain"));
-    w->bitRozkoduj1->setEnabled(true);
-    w->bitRozkoduj1->click();
+    memo1()->setPlainText(QStringLiteral("plain"));
+    bitRozkoduj1()->setEnabled(true);
+    bitRozkoduj1()->click();
     EXPECT_EQ(d->messages.size(), 1u);
-    EXPECT_EQ(w->memo1->toPlainText(), QStringLiteral("plain"));
+    EXPECT_EQ(memo1()->toPlainText(), QStringLiteral("plain"));
 }
 
 TEST_F(EditorTest, TrialDecodingChoosesTheButtons)
@@ -820,20 +870,20 @@ TEST_F(EditorTest, TrialDecodingChoosesTheButtons)
     fixture::RawLesson l;
     l.records.push_back({.lp = "001", .werset1 = "Fraza tekstu nr. 1",
                          .werset2 = PhraseCipher("E", "secret", "innyklucz")});
-    l.records.push_back({.lp = "002", .werset1 = PhraseCipher("E", "x", "tulipa"), .werset2 = ""});
+    l.records.push_back({.lp = "002", .werset1 = PhraseCipher("E", "x", DefaultLessonKey()), .werset2 = ""});
     const std::string path = lessonPath();
     fixture::writeLesson(path, l);
     open(path);
-    w->edautor->setText(QString());
+    edautor()->setText(QString());
     loadRow(1);
-    EXPECT_TRUE(w->bitKoduj1->isEnabled());
-    EXPECT_FALSE(w->bitRozkoduj1->isEnabled());
-    EXPECT_FALSE(w->bitKoduj2->isEnabled());   // encoded with any key
-    EXPECT_TRUE(w->bitRozkoduj2->isEnabled());
+    EXPECT_TRUE(bitKoduj1()->isEnabled());
+    EXPECT_FALSE(bitRozkoduj1()->isEnabled());
+    EXPECT_FALSE(bitKoduj2()->isEnabled());   // encoded with any key
+    EXPECT_TRUE(bitRozkoduj2()->isEnabled());
     loadRow(2);
-    EXPECT_FALSE(w->bitKoduj1->isEnabled());
-    EXPECT_TRUE(w->bitKoduj2->isEnabled());   // an empty phrase counts as plain
-    EXPECT_FALSE(w->bitRozkoduj2->isEnabled());
+    EXPECT_FALSE(bitKoduj1()->isEnabled());
+    EXPECT_TRUE(bitKoduj2()->isEnabled());   // an empty phrase counts as plain
+    EXPECT_FALSE(bitRozkoduj2()->isEnabled());
     EXPECT_TRUE(d->messages.empty());
 }
 
@@ -846,12 +896,12 @@ TEST_F(EditorTest, PolishTextTravelsByteForByte)
     const std::string path = lessonPath();
     fixture::writeLesson(path, l);
     open(path);
-    w->edautor->setText(QString());
+    edautor()->setText(QString());
     loadRow(1);
-    EXPECT_EQ(w->memo1->toPlainText(), QStringLiteral("Zaąćęłńóśźż\nx"));
-    EXPECT_EQ(w->Memo2->toPlainText(), QStringLiteral("Łódź"));
-    EXPECT_EQ(w->edMuzyk1->text(), QStringLiteral("głos.wav"));
-    EXPECT_EQ(w->G1->Cells(3, 1), QStringLiteral("Zaąćęłńóśźż\r\nx"));
+    EXPECT_EQ(memo1()->toPlainText(), QStringLiteral("Zaąćęłńóśźż\nx"));
+    EXPECT_EQ(Memo2()->toPlainText(), QStringLiteral("Łódź"));
+    EXPECT_EQ(edMuzyk1()->text(), QStringLiteral("głos.wav"));
+    EXPECT_EQ(G1()->Cells(3, 1), QStringLiteral("Zaąćęłńóśźż\r\nx"));
 
     // Saved unchanged: the same bytes go back.
     d->pushAnswer(MsgResult::Yes);
@@ -861,27 +911,27 @@ TEST_F(EditorTest, PolishTextTravelsByteForByte)
     EXPECT_TRUE(fixture::readValue(path, "mowa", "werset1", 1).isText());
 
     // Typed Polish letters are stored as Windows-1250 bytes.
-    w->Memo2->clear();
-    typeText(w->Memo2, QStringLiteral("ĄĆĘŁŃÓŚŹŻ"));
+    Memo2()->clear();
+    typeText(Memo2(), QStringLiteral("ĄĆĘŁŃÓŚŹŻ"));
     w->mnuDodajClick();
-    EXPECT_EQ(raw(path, "werset2", w->CurrentID), "\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF");
+    EXPECT_EQ(raw(path, "werset2", w->CurrentID()), "\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF");
 }
 
 TEST_F(EditorTest, CharacterWithoutWindows1250FormIsRefused)
 {
     const std::string path = lessonOf(1);
     loadRow(1);
-    w->memo1->setPlainText(QStringLiteral("Привет"));
-    w->bitDodaj->click();
+    memo1()->setPlainText(QStringLiteral("Привет"));
+    bitDodaj()->click();
     ASSERT_EQ(d->messages.size(), 1u);
     EXPECT_TRUE(d->messages[0].text.contains(QStringLiteral("П"))) << d->messages[0].text.toStdString();
     EXPECT_EQ(fixture::countRows(path, "mowa"), 1);
     d->pushAnswer(MsgResult::Yes);
-    w->btnWstaw->click();
+    btnWstaw()->click();
     EXPECT_EQ(raw(path, "werset1", 1), "phrase 1");
     // Encoding refuses it too, and the field stays.
-    w->bitKoduj1->click();
-    EXPECT_EQ(w->memo1->toPlainText(), QStringLiteral("Привет"));
+    bitKoduj1()->click();
+    EXPECT_EQ(memo1()->toPlainText(), QStringLiteral("Привет"));
 }
 
 // ---------------------------------------------------------------- find, help, drawing
@@ -896,12 +946,12 @@ TEST_F(EditorTest, FindMovesTheCurrentCellAndFindNextGivesUp)
         f->Search->setText(QStringLiteral("phrase 2"));
         return int(QDialog::Accepted);
     });
-    w->mnuFind->trigger();
-    EXPECT_EQ(w->G1->Row(), 2);
-    EXPECT_TRUE(w->mnuFind_Nast->isEnabled());
-    w->mnuFind_Nast->trigger();
+    mnuFind()->trigger();
+    EXPECT_EQ(G1()->Row(), 2);
+    EXPECT_TRUE(mnuFind_Nast()->isEnabled());
+    mnuFind_Nast()->trigger();
     EXPECT_EQ(d->lastText(), QStringLiteral("Takiej frazy już nie znalazłem"));
-    EXPECT_FALSE(w->mnuFind_Nast->isEnabled());
+    EXPECT_FALSE(mnuFind_Nast()->isEnabled());
 }
 
 TEST_F(EditorTest, HelpOpensTheEditorsGuide)
@@ -911,7 +961,7 @@ TEST_F(EditorTest, HelpOpensTheEditorsGuide)
         title = dlg->windowTitle();
         return int(QDialog::Rejected);
     });
-    w->mnuHelp->trigger();
+    mnuHelp()->trigger();
     EXPECT_EQ(title, QStringLiteral("Plik pomocy"));
 }
 
@@ -919,11 +969,11 @@ TEST_F(EditorTest, OrderKeyColumnIsDrawnOnLime)
 {
     lessonOf(2);
     w->resize(720, 715);
-    const QImage shot = w->G1->grab().toImage();
-    const QRect lp = w->G1->CellRect(2, 2);
+    const QImage shot = G1()->grab().toImage();
+    const QRect lp = G1()->CellRect(2, 2);
     ASSERT_FALSE(lp.isEmpty());
     EXPECT_EQ(shot.pixelColor(lp.right() - 2, lp.bottom() - 2), QColor(0, 255, 0));
-    const QRect phrase = w->G1->CellRect(3, 2);
+    const QRect phrase = G1()->CellRect(3, 2);
     EXPECT_NE(shot.pixelColor(phrase.right() - 2, phrase.bottom() - 2), QColor(0, 255, 0));
 }
 
@@ -944,7 +994,7 @@ TEST_F(EditorTest, OpenAndNewLessonStartWithEmptyFields)
         open(one);
         loadRow(1);
         ASSERT_EQ(w->Image1Bytes(), jpeg);
-        ASSERT_EQ(w->lblRekord->text(), QStringLiteral("1"));
+        ASSERT_EQ(lblRekord()->text(), QStringLiteral("1"));
 
         std::string two;
         if (viaNew) {
@@ -956,23 +1006,23 @@ TEST_F(EditorTest, OpenAndNewLessonStartWithEmptyFields)
             fixture::writeLesson(two, fixture::RawLesson{});
             open(two);
         }
-        for (QLineEdit *e : {w->edLp, w->edMuzyk1, w->edmuzyk2, w->edZnak1, w->edZnak2})
+        for (QLineEdit *e : {edLp(), edMuzyk1(), edmuzyk2(), edZnak1(), edZnak2()})
             EXPECT_TRUE(e->text().isEmpty()) << e->objectName().toStdString();
-        EXPECT_TRUE(w->memo1->toPlainText().isEmpty());
-        EXPECT_TRUE(w->Memo2->toPlainText().isEmpty());
+        EXPECT_TRUE(memo1()->toPlainText().isEmpty());
+        EXPECT_TRUE(Memo2()->toPlainText().isEmpty());
         EXPECT_TRUE(w->Image1Empty());
-        EXPECT_EQ(w->Image1->size(), QSize(0, 0));
-        EXPECT_EQ(w->lblRekord->text(), QStringLiteral("00"));
+        EXPECT_EQ(Image1()->size(), QSize(0, 0));
+        EXPECT_EQ(lblRekord()->text(), QStringLiteral("00"));
 
         // An add right away writes empty texts and the placeholder, nothing of the first lesson.
-        w->edautor->setText(QString());
+        edautor()->setText(QString());
         ASSERT_FALSE(w->Locked());
-        w->bitDodaj->click();
-        const std::int64_t id = w->CurrentID;
+        bitDodaj()->click();
+        const std::int64_t id = w->CurrentID();
         ASSERT_GT(id, 0);
         for (const char *col : {"lp", "werset1", "werset2", "muzyk1", "muzyk2", "znak1", "znak2"})
             EXPECT_EQ(raw(two, col, id), "") << col;
-        EXPECT_TRUE(fixture::readValue(two, "mowa", "picture", id).bytes == bytes(PlaceholderJpeg()));
+        EXPECT_TRUE(fixture::readValue(two, "mowa", "picture", id).bytes == bytes(platform::PlaceholderJpeg()));
     }
 }
 
@@ -981,24 +1031,24 @@ TEST_F(EditorTest, ClickOnAnEmptyCellChoosesItsRow)
 {
     lessonOf(5);   // no sound names: the sound columns are empty
     loadRow(5);
-    ASSERT_EQ(w->CurrentID, 5);
-    const QRect empty = w->G1->CellRect(6, 2);
+    ASSERT_EQ(w->CurrentID(), 5);
+    const QRect empty = G1()->CellRect(6, 2);
     ASSERT_FALSE(empty.isEmpty());
-    ASSERT_TRUE(w->G1->Cells(6, 2).isEmpty());
-    QTest::mouseClick(w->G1->viewport(), Qt::LeftButton, {}, empty.center());
-    EXPECT_EQ(w->lblRekord->text(), QStringLiteral("2"));
+    ASSERT_TRUE(G1()->Cells(6, 2).isEmpty());
+    QTest::mouseClick(G1()->viewport(), Qt::LeftButton, {}, empty.center());
+    EXPECT_EQ(lblRekord()->text(), QStringLiteral("2"));
     w->mnuEdytujClick();   // F2
-    EXPECT_EQ(w->CurrentID, 2);
-    EXPECT_EQ(w->memo1->toPlainText(), QStringLiteral("phrase 2"));
+    EXPECT_EQ(w->CurrentID(), 2);
+    EXPECT_EQ(memo1()->toPlainText(), QStringLiteral("phrase 2"));
 
     // A double click on an empty cell loads its row at once.
-    const QRect other = w->G1->CellRect(5, 3);
+    const QRect other = G1()->CellRect(5, 3);
     ASSERT_FALSE(other.isEmpty());
-    QTest::mouseClick(w->G1->viewport(), Qt::LeftButton, {}, other.center());
-    QTest::mouseDClick(w->G1->viewport(), Qt::LeftButton, {}, other.center());
-    EXPECT_EQ(w->CurrentID, 3);
-    EXPECT_EQ(w->edLp->text(), QStringLiteral("003"));
-    EXPECT_EQ(w->lblRekord->text(), QStringLiteral("3"));
+    QTest::mouseClick(G1()->viewport(), Qt::LeftButton, {}, other.center());
+    QTest::mouseDClick(G1()->viewport(), Qt::LeftButton, {}, other.center());
+    EXPECT_EQ(w->CurrentID(), 3);
+    EXPECT_EQ(edLp()->text(), QStringLiteral("003"));
+    EXPECT_EQ(lblRekord()->text(), QStringLiteral("3"));
     EXPECT_TRUE(d->messages.empty());
 }
 
@@ -1040,15 +1090,15 @@ TEST_F(EditorTest, SavingAnUnchangedRecordKeepsItsBytes)
     for (long long id = 1; id <= static_cast<long long>(std::size(cases)); ++id)
         before[id] = fixture::query(path, sql + std::to_string(id)).at(0);
     open(path);
-    w->edautor->setText(QString());
+    edautor()->setText(QString());
     ASSERT_FALSE(w->Locked());
-    ASSERT_EQ(w->G1->RowCount() - 1, int(std::size(cases)));
+    ASSERT_EQ(G1()->RowCount() - 1, int(std::size(cases)));
 
-    for (int row = 1; row < w->G1->RowCount(); ++row) {
-        const long long id = w->G1->Cells(1, row).toLongLong();
+    for (int row = 1; row < G1()->RowCount(); ++row) {
+        const long long id = G1()->Cells(1, row).toLongLong();
         SCOPED_TRACE(cases[id - 1].name);
         loadRow(row);
-        ASSERT_EQ(w->CurrentID, id);
+        ASSERT_EQ(w->CurrentID(), id);
         d->pushAnswer(MsgResult::Yes);
         w->mnuZapis_zmianClick();
         const auto after = fixture::query(path, sql + std::to_string(id)).at(0);
@@ -1065,11 +1115,11 @@ TEST_F(EditorTest, SavingAnUnchangedRecordKeepsItsBytes)
 
     // An unchanged record added as a new one is a byte-exact copy.
     int first = 1;
-    while (w->G1->Cells(1, first) != QStringLiteral("1"))
+    while (G1()->Cells(1, first) != QStringLiteral("1"))
         ++first;
     loadRow(first);
     w->mnuDodajClick();
-    const auto copy = fixture::query(path, sql + std::to_string(w->CurrentID)).at(0);
+    const auto copy = fixture::query(path, sql + std::to_string(w->CurrentID())).at(0);
     for (size_t c = 0; c < copy.size(); ++c)
         EXPECT_TRUE(copy[c].bytes == before[1][c].bytes) << columns[c];
 }
@@ -1079,18 +1129,18 @@ TEST_F(EditorTest, TypedTextKeepsNonBreakingSpaces)
 {
     const std::string path = lessonOf(1);
     loadRow(1);
-    w->memo1->clear();
-    typeText(w->memo1, QStringLiteral("a\u00A0b"));
-    QTest::keyClick(w->memo1, Qt::Key_Return);
-    typeText(w->memo1, QStringLiteral("ż\u00A0"));
-    w->edMuzyk1->clear();
-    typeText(w->edMuzyk1, QStringLiteral("g\u00A0.wav"));
+    memo1()->clear();
+    typeText(memo1(), QStringLiteral("a\u00A0b"));
+    QTest::keyClick(memo1(), Qt::Key_Return);
+    typeText(memo1(), QStringLiteral("ż\u00A0"));
+    edMuzyk1()->clear();
+    typeText(edMuzyk1(), QStringLiteral("g\u00A0.wav"));
     d->pushAnswer(MsgResult::Yes);
     w->mnuZapis_zmianClick();
     EXPECT_EQ(raw(path, "werset1", 1), "a\xA0" "b\r\n\xBF\xA0");
     EXPECT_EQ(raw(path, "muzyk1", 1), "g\xA0.wav");
     w->mnuDodajClick();
-    EXPECT_EQ(raw(path, "werset1", w->CurrentID), "a\xA0" "b\r\n\xBF\xA0");
+    EXPECT_EQ(raw(path, "werset1", w->CurrentID()), "a\xA0" "b\r\n\xBF\xA0");
 }
 
 // "Nowa baza" on the name of an existing file asks once: the program's own message.
@@ -1126,10 +1176,10 @@ TEST_F(EditorTest, NewLessonOnAnExistingNameAsksOnce)
 TEST_F(EditorTest, CheckCodeMessageIsReadableInFull)
 {
     const std::string path = newUnlocked();
-    w->edautor->setText(QStringLiteral("kaligrafowy autor lekcji angielskiego"));
-    w->edlekcja->setText(QStringLiteral("Lekcja pierwsza"));
+    edautor()->setText(QStringLiteral("kaligrafowy autor lekcji angielskiego"));
+    edlekcja()->setText(QStringLiteral("Lekcja pierwsza"));
     w->bitKoduj_autoraClick();
-    const QString stored = w->edkod1->text() + w->edkod2->text() + w->edlekcja->text();
+    const QString stored = edkod1()->text() + edkod2()->text() + edlekcja()->text();
     ASSERT_GT(stored.size(), 300);
     QString shown;
     int widest = 0, room = 0;
@@ -1164,36 +1214,57 @@ TEST_F(EditorTest, AddAndSaveOnAFullDiskWriteNothing)
     f.write(noisyJpeg(300, 300));
     f.close();
     d->pushOpenFile(file);
-    w->btnFoto->click();
+    btnFoto()->click();
     ASSERT_GT(w->Image1Bytes().size(), 40000);
     // The lesson may not grow by a page: the small texts fit, the picture does not.
     const auto pages = fixture::query(path, "PRAGMA page_count").at(0).at(0).bytes;
-    w->Database->GetTable("PRAGMA max_page_count = " + pages);
+    w->Session().Database().GetTable("PRAGMA max_page_count = " + pages);
 
-    w->memo1->setPlainText(QStringLiteral("nowa fraza"));
+    memo1()->setPlainText(QStringLiteral("nowa fraza"));
     d->clear();
-    w->bitDodaj->click();
+    bitDodaj()->click();
     ASSERT_EQ(d->messages.size(), 1u);
     EXPECT_EQ(d->messages[0].kind, platform::MsgKind::Error);
     EXPECT_EQ(fixture::countRows(path, "mowa"), 1);
-    EXPECT_EQ(w->CurrentID, 1);
+    EXPECT_EQ(w->CurrentID(), 1);
+
+    // Room again: the next Ctrl+D works on the same connection, no reopening needed.
+    const std::string roomy = "PRAGMA max_page_count = 1000000";
+    w->Session().Database().GetTable(roomy);
+    d->clear();
+    mnuDodaj()->trigger();
+    EXPECT_EQ(d->lastText(), QStringLiteral("Rekord dodany do bazy. "));
+    ASSERT_EQ(fixture::countRows(path, "mowa"), 2);
+    const std::int64_t added = w->CurrentID();
+    EXPECT_EQ(raw(path, "werset1", added), "nowa fraza");
+    EXPECT_EQ(fixture::readValue(path, "mowa", "picture", added).bytes, bytes(w->Image1Bytes()));
 
     d->clear();
-    w->Database.reset();   // a fresh connection: nothing of the failed add stays open
+    w->Session().Close();   // a fresh connection: nothing of the failed add stays open
     open(path);
-    w->edautor->setText(QString());
+    edautor()->setText(QString());
     loadRow(1);
     d->pushOpenFile(file);
-    w->btnFoto->click();
-    w->memo1->setPlainText(QStringLiteral("zmieniona"));
-    w->Database->GetTable("PRAGMA max_page_count = " + pages);
+    btnFoto()->click();
+    memo1()->setPlainText(QStringLiteral("zmieniona"));
+    const auto nowPages = fixture::query(path, "PRAGMA page_count").at(0).at(0).bytes;
+    w->Session().Database().GetTable("PRAGMA max_page_count = " + nowPages);
     d->pushAnswer(MsgResult::Yes);
-    w->btnWstaw->click();
+    btnWstaw()->click();
     ASSERT_EQ(d->messages.size(), 2u);
     EXPECT_EQ(d->messages[1].kind, platform::MsgKind::Error);
     EXPECT_EQ(raw(path, "werset1", 1), "phrase 1");
     EXPECT_TRUE(fixture::readValue(path, "mowa", "picture", 1).isNull());
     EXPECT_EQ(fixture::query(path, "PRAGMA integrity_check").at(0).at(0).bytes, "ok");
+
+    // And the next save, with room again, writes both.
+    w->Session().Database().GetTable(roomy);
+    d->clear();
+    d->pushAnswer(MsgResult::Yes);
+    mnuZapis_zmian()->trigger();
+    EXPECT_EQ(d->messages.size(), 1u);
+    EXPECT_EQ(raw(path, "werset1", 1), "zmieniona");
+    EXPECT_EQ(fixture::readValue(path, "mowa", "picture", 1).bytes, bytes(w->Image1Bytes()));
 }
 
 // Saving a record that another program deleted says so and keeps the fields for an add.
@@ -1201,36 +1272,106 @@ TEST_F(EditorTest, SavingARecordDeletedElsewhereSaysSo)
 {
     const std::string path = lessonOf(3);
     loadRow(2);
-    w->memo1->setPlainText(QStringLiteral("moja zmiana"));
+    memo1()->setPlainText(QStringLiteral("moja zmiana"));
     w->btnUsuwaClick();   // answered OK: the placeholder
     fixture::rawExec(path, "DELETE FROM mowa WHERE ID=2");
 
     d->clear();
     d->pushAnswer(MsgResult::Yes);
-    w->btnWstaw->click();
+    btnWstaw()->click();
     ASSERT_EQ(d->messages.size(), 2u);
     EXPECT_EQ(d->messages[1].text,
               QStringLiteral("Rekord 002 już nie istnieje w bazie – zapisz go jako nowy rekord (Ctrl+D)."));
     EXPECT_EQ(fixture::countRows(path, "mowa"), 2);
     EXPECT_TRUE(fixture::query(path, "SELECT ID FROM mowa WHERE werset1='moja zmiana'").empty());
-    EXPECT_EQ(w->memo1->toPlainText(), QStringLiteral("moja zmiana"));
-    EXPECT_EQ(w->edLp->text(), QStringLiteral("002"));
-    EXPECT_EQ(w->Image1Bytes(), PlaceholderJpeg());
+    EXPECT_EQ(memo1()->toPlainText(), QStringLiteral("moja zmiana"));
+    EXPECT_EQ(edLp()->text(), QStringLiteral("002"));
+    EXPECT_EQ(w->Image1Bytes(), platform::PlaceholderJpeg());
 
     // Ctrl+D then stores the edit as a new record.
-    w->bitDodaj->click();
+    bitDodaj()->click();
     EXPECT_EQ(fixture::countRows(path, "mowa"), 3);
-    EXPECT_EQ(raw(path, "werset1", w->CurrentID), "moja zmiana");
+    EXPECT_EQ(raw(path, "werset1", w->CurrentID()), "moja zmiana");
 
     // A record without an order key is named by its ID.
     loadRow(1);
-    w->edLp->clear();
+    edLp()->clear();
     fixture::rawExec(path, "DELETE FROM mowa WHERE ID=1");
     d->clear();
     d->pushAnswer(MsgResult::Yes);
-    w->btnWstaw->click();
+    btnWstaw()->click();
     EXPECT_EQ(d->lastText(),
               QStringLiteral("Rekord o ID 1 już nie istnieje w bazie – zapisz go jako nowy rekord (Ctrl+D)."));
+}
+
+// After each add, save and delete the list shows what reading it whole shows: rows in
+// lp order (equal lp by ID), the numbering, the count, the current row, the selection
+// and the scroll position; the first and the last row and moving lp values included.
+TEST_F(EditorTest, ListAfterEditsEqualsAFullRead)
+{
+    const QStringList lps{"", "001", "002", "002", "01", "1", "\u00A0", "zz"};
+    struct Shown {
+        QStringList cells;
+        int row, col, top;
+        TGridRect selection;
+        QString count, rekord;
+        bool operator==(const Shown &) const = default;
+    };
+    auto snapshot = [&] {
+        Shown v{{}, G1()->Row(), G1()->Col(), G1()->TopRow(), G1()->Selection(), LabelCount()->text(),
+                lblRekord()->text()};
+        for (int r = 0; r < G1()->RowCount(); ++r)
+            v.cells << G1()->Rows(r).mid(0, 9).join(QLatin1Char('|'));
+        return v;
+    };
+    for (unsigned seed : {7u, 8u, 9u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
+        fixture::RawLesson l;
+        for (int i = 0; i < 9; ++i)
+            l.records.push_back({.lp = lps[pick(int(lps.size()))].toStdString(), .werset1 = "w" + std::to_string(i)});
+        l.records.push_back({.werset1 = "bez lp"});   // NULL lp sorts first
+        const std::string path = lessonPath(("lista" + std::to_string(seed) + ".db").c_str());
+        fixture::writeLesson(path, l);
+        open(path);
+        edautor()->setText(QString());
+        ASSERT_FALSE(w->Locked());
+        for (int step = 0; step < 40; ++step) {
+            SCOPED_TRACE("step " + std::to_string(step));
+            const int rows = G1()->RowCount() - 1;
+            const int op = rows > 0 && !G1()->Cells(1, 1).isEmpty() ? pick(3) : 0;
+            if (op != 0 || pick(2) == 0)
+                loadRow(step % 3 == 0 ? 1 : step % 3 == 1 ? rows : 1 + pick(rows));
+            G1()->FocusCell(2, 1 + pick(std::max(rows, 1)));   // the current row apart from the loaded one
+            // A full read keeps the current cell, its anchor and the scroll position where
+            // they were, within the rows it reads.
+            const TGridRect sel = G1()->Selection();
+            const int row = G1()->Row(), col = G1()->Col(), top = G1()->TopRow();
+            const int anchor = sel.Top == row ? sel.Bottom : sel.Top;
+            edLp()->setText(lps[pick(int(lps.size()))]);
+            memo1()->setPlainText(QStringLiteral("krok %1").arg(step));
+            d->clear();
+            if (op == 0) {
+                w->mnuDodajClick();
+            } else {
+                d->pushAnswer(MsgResult::Yes);
+                op == 1 ? w->mnuZapis_zmianClick() : w->mnuZniszczClick();
+            }
+            ASSERT_FALSE(d->messages.empty());
+            EXPECT_NE(d->messages.back().kind, platform::MsgKind::Error) << d->lastText().toStdString();
+            const Shown edited = snapshot();
+            w->LoadGrid();
+            const int last = G1()->RowCount() - 1;
+            G1()->setSelection(TGridRect{col, std::min(anchor, last), col, std::min(row, last)});
+            G1()->setTopRow(top);
+            if (op != 0)
+                w->G1Click();
+            const Shown read = snapshot();
+            ASSERT_EQ(edited.cells, read.cells);
+            ASSERT_EQ(edited, read) << edited.row << " " << read.row << " " << edited.top << " " << read.top;
+        }
+    }
 }
 
 // The teacher's guide describes the program as it is.

@@ -178,13 +178,13 @@ protected:
     {
         d->clear();
         d->pushOpenFile(QString::fromStdString(p));
-        w->mnuOpen->trigger();
+        w->findChild<QAction *>("mnuOpen")->trigger();
     }
     // The seed identity decrypts to an empty author code: an empty field unlocks.
     void unlock()
     {
-        w->edautor->setText("x");
-        w->edautor->setText(QString());
+        w->findChild<QLineEdit *>("edautor")->setText("x");
+        w->findChild<QLineEdit *>("edautor")->setText(QString());
     }
     QTemporaryDir dir;
     QString programDir;
@@ -202,11 +202,11 @@ TEST_F(EditorCorpus, EditorOpensAndEditsEveryDamagedLesson)
         const robust::ReadReport exp = expected(c, dir.path() + "/oczekiwane");
         const std::string p = copyCase(c, dir.path() + "/edytor", "e");
         open(p);
-        for (QAction *a : {w->mnuEdytuj, w->mnuNastepny, w->mnuOstatni, w->mnuPierwszy})
+        for (QAction *a : {w->findChild<QAction *>("mnuEdytuj"), w->findChild<QAction *>("mnuNastepny"), w->findChild<QAction *>("mnuOstatni"), w->findChild<QAction *>("mnuPierwszy")})
             a->trigger();
         unlock();
         // Add, save and delete on the damaged lesson: each works or is refused with a message.
-        for (QAction *a : {w->mnuDodaj, w->mnuZapis_zmian, w->mnuZniszcz, w->mnuRegeneruj})
+        for (QAction *a : {w->findChild<QAction *>("mnuDodaj"), w->findChild<QAction *>("mnuZapis_zmian"), w->findChild<QAction *>("mnuZniszcz"), w->findChild<QAction *>("mnuRegeneruj")})
             a->trigger();
         ++tried;
         int n = 0;
@@ -221,8 +221,8 @@ TEST_F(EditorCorpus, EditorOpensAndEditsEveryDamagedLesson)
         // The program goes on.
         open(good);
         EXPECT_TRUE(d->messages.empty()) << d->lastText().toStdString();
-        EXPECT_EQ(w->LabelCount->text(), "12");
-        w->mnuEdytuj->trigger();
+        EXPECT_EQ(w->findChild<QLabel *>("LabelCount")->text(), "12");
+        w->findChild<QAction *>("mnuEdytuj")->trigger();
         EXPECT_TRUE(d->messages.empty()) << d->lastText().toStdString();
     }
     std::cout << "[ corpus   ] editor: " << tried << " lessons, " << shown << " with an error shown\n";
@@ -239,13 +239,13 @@ TEST_F(EditorCorpus, EditorRefusesAnotherProgramsDatabase)
     EXPECT_EQ(d->messages[0].kind, platform::MsgKind::Error);
     EXPECT_EQ(d->messages[0].text, QString::fromUtf8(lesson::kNotALessonMessage));
     unlock();
-    for (QAction *a : {w->mnuDodaj, w->mnuZapis_zmian, w->mnuZniszcz, w->mnuRegeneruj})
+    for (QAction *a : {w->findChild<QAction *>("mnuDodaj"), w->findChild<QAction *>("mnuZapis_zmian"), w->findChild<QAction *>("mnuZniszcz"), w->findChild<QAction *>("mnuRegeneruj")})
         a->trigger();
     EXPECT_EQ(corpus::hashOf(foreign), before);
 
     open(good);
     EXPECT_TRUE(d->messages.empty()) << d->lastText().toStdString();
-    EXPECT_EQ(w->LabelCount->text(), "12");
+    EXPECT_EQ(w->findChild<QLabel *>("LabelCount")->text(), "12");
 }
 
 // Another program holds the lesson locked while the editor adds and saves: a clear
@@ -254,12 +254,12 @@ TEST_F(EditorCorpus, EditorMeetsALockedLesson)
 {
     open(good);
     unlock();
-    ASSERT_TRUE(w->mnuDodaj->isEnabled());
+    ASSERT_TRUE(w->findChild<QAction *>("mnuDodaj")->isEnabled());
     const auto before = fixture::countRows(good, "mowa");
     {
         fixture::RawLock lock(good);
         d->clear();
-        w->mnuDodaj->trigger();
+        w->findChild<QAction *>("mnuDodaj")->trigger();
         ASSERT_FALSE(d->messages.empty());
         bool error = false;
         for (const auto &m : d->messages)
@@ -268,7 +268,7 @@ TEST_F(EditorCorpus, EditorMeetsALockedLesson)
     }
     EXPECT_EQ(fixture::countRows(good, "mowa"), before);
     d->clear();
-    w->mnuDodaj->trigger();
+    w->findChild<QAction *>("mnuDodaj")->trigger();
     EXPECT_EQ(fixture::countRows(good, "mowa"), before + 1);
     for (const auto &m : d->messages)
         EXPECT_NE(m.kind, platform::MsgKind::Error) << m.text.toStdString();
@@ -288,11 +288,11 @@ TEST_F(ProgramsCorpus, ViewerAndEditorShareALesson)
     auto editor = std::make_unique<TFEdycja>();
     editor->show();
     dlg->pushOpenFile(QString::fromStdString(good));
-    editor->mnuOpen->trigger();
-    editor->edautor->setText("x");
-    editor->edautor->setText(QString());
+    editor->findChild<QAction *>("mnuOpen")->trigger();
+    editor->findChild<QLineEdit *>("edautor")->setText("x");
+    editor->findChild<QLineEdit *>("edautor")->setText(QString());
     dlg->clear();
-    editor->mnuDodaj->trigger();
+    editor->findChild<QAction *>("mnuDodaj")->trigger();
     FMain->findChild<QAction *>(QStringLiteral("mnuNastepny"))->trigger();
     clock->advance(20000);
     for (const auto &m : dlg->messages)

@@ -1,0 +1,167 @@
+// Czeladnik's window: the picture, the sound names and the encoding of the phrases.
+#include "Edycja.h"
+
+#include "Dialogs.h"
+#include "Jpeg.h"
+#include "PlaceholderJpeg.h"
+#include "PhraseCodec.h"
+#include "TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <algorithm>
+
+namespace {
+
+const char *const kPictureFilter = "Pliki graficzne (*.JPG)|*.jpg";
+const char *const kSoundFilter = "Pliki muzyczne .MP3, .WAV|*.wav;*.mp3|Dowolne pliki (*.*)|*.*";
+
+} // namespace
+
+// ---------------------------------------------------------------- pictures and sounds
+
+QByteArray TFEdycja::Image1Bytes() const
+{
+    return QByteArray::fromStdString(FSession.Picture());
+}
+
+void TFEdycja::SetPicture(const QByteArray &bytes, const QImage &image)
+{
+    FSession.SetPicture(bytes.toStdString());
+    if (image.isNull()) {
+        Image1->clear();
+        Image1->resize(0, 0);
+    } else {
+        Image1->setPixmap(QPixmap::fromImage(image));
+        Image1->resize(image.size());
+    }
+}
+
+// A picture that cannot be shown keeps its bytes, so a save writes back what the lesson held.
+void TFEdycja::ShowPicture(const QByteArray &jpeg)
+{
+    try {
+        SetPicture(jpeg, platform::decodeJpeg(jpeg));
+    } catch (const platform::JpegError &) {
+        SetPicture(jpeg, QImage());
+        throw;
+    }
+}
+
+void TFEdycja::btnFotoClick()
+{
+    const QString start = FLastFileName.isEmpty() ? FLastFolder : FLastFileName;
+    const auto chosen = platform::dialogs().openFile(this, QStringLiteral("Obraz"), start,
+                                                     platform::qtFilter(QString::fromUtf8(kPictureFilter)));
+    if (!chosen || chosen->isEmpty())
+        return;
+    QFile file(*chosen);
+    if (!file.open(QIODevice::ReadOnly)) {
+        platform::showError(this, QStringLiteral("Nie można odczytać pliku \"%1\".")
+                                      .arg(QDir::toNativeSeparators(*chosen)));
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    // Only JPEG pictures can be shown by the lesson's readers: refuse anything else.
+    if (!platform::looksLikeJpeg(bytes)) {
+        platform::showError(this, QStringLiteral("Plik \"%1\" nie jest obrazem JPEG - "
+                                                 "wybierz plik w formacie JPEG (*.jpg).")
+                                      .arg(QFileInfo(*chosen).fileName()));
+        return;
+    }
+    const QImage image = platform::decodeJpeg(bytes);   // JpegError: nothing changes
+    SetPicture(bytes, image);
+    Image1->update();
+}
+
+void TFEdycja::btnUsuwaClick()
+{
+    const auto answer = platform::ask(this, QStringLiteral("Usunąć to zdjęcie z bazy?"),
+                                      platform::MsgButtons::OkCancel);
+    if (answer == platform::MsgResult::Cancel)
+        return;
+    SetPicture(platform::PlaceholderJpeg(), platform::decodeJpeg(platform::PlaceholderJpeg()));
+}
+
+void TFEdycja::ChooseSound(QLineEdit *field)
+{
+    const QString start = FLastFileName.isEmpty() ? FLastFolder : FLastFileName;
+    const auto chosen = platform::dialogs().openFile(this, QStringLiteral("Plik dźwiękowy"), start,
+                                                     platform::qtFilter(QString::fromUtf8(kSoundFilter)));
+    if (!chosen || chosen->isEmpty())
+        return;
+    field->setText(QFileInfo(*chosen).fileName());
+}
+
+void TFEdycja::bitmuzyk1Click() { ChooseSound(edMuzyk1); }
+void TFEdycja::bitMuzyk2Click() { ChooseSound(edmuzyk2); }
+
+// ---------------------------------------------------------------- encoding
+
+std::string TFEdycja::LessonKey() const
+{
+    return platform::toAnsiStd(edSerial->text());
+}
+
+std::string TFEdycja::FieldBytes(const QWidget *field) const
+{
+    const QWidget *const order[editor::kFieldCount] = {edLp, memo1, Memo2, edMuzyk1, edmuzyk2, edZnak1, edZnak2};
+    const auto at = std::find(std::begin(order), std::end(order), field) - std::begin(order);
+    return FSession.FieldBytes(editor::Field(at), FieldEdit(field));
+}
+
+void TFEdycja::Encode(QPlainTextEdit *memo, QLineEdit *sound, QLineEdit *mark, QPushButton *koduj,
+                      QPushButton *rozkoduj)
+{
+    if (memo->toPlainText().isEmpty())
+        return;
+    const std::string phrase = FieldBytes(memo);
+    const std::string soundBytes = sound->text().isEmpty() ? std::string() : FieldBytes(sound);
+    const editor::PhraseTexts e = editor::EncodePhrase(phrase, soundBytes, LessonKey());
+    setMemoText(memo, platform::fromAnsi(e.phrase));
+    sound->setText(platform::fromAnsi(e.sound));
+    mark->setText(platform::fromAnsi(e.mark));
+    rozkoduj->setEnabled(true);
+    koduj->setEnabled(false);
+}
+
+void TFEdycja::Decode(QPlainTextEdit *memo, QLineEdit *sound, QLineEdit *mark, QPushButton *koduj,
+                      QPushButton *rozkoduj)
+{
+    const std::string key = LessonKey();
+    // A sound name that has no lesson bytes cannot be encoded text: it stays as it is.
+    const QString name = sound->text();
+    const bool soundFits = platform::firstUnencodable(name).isNull();
+    const editor::PhraseTexts d = editor::DecodePhrase(platform::toAnsiStd(memoText(memo)),
+                                                       soundFits ? platform::toAnsiStd(name) : std::string(), key);
+    setMemoText(memo, platform::fromAnsi(d.phrase));
+    sound->setText(soundFits ? platform::fromAnsi(d.sound) : name);
+    mark->setText(platform::fromAnsi(d.mark));
+    koduj->setEnabled(true);
+    rozkoduj->setEnabled(false);
+}
+
+void TFEdycja::Probe(QPlainTextEdit *memo, QPushButton *koduj, QPushButton *rozkoduj)
+{
+    bool encoded = false;
+    try {
+        encoded = editor::IsEncodedPhrase(platform::toAnsiStd(memoText(memo)), LessonKey());
+    } catch (const std::exception &) {
+        encoded = false;
+    }
+    koduj->setEnabled(!encoded);
+    rozkoduj->setEnabled(encoded);
+}
+
+void TFEdycja::bitKoduj1Click() { Encode(memo1, edMuzyk1, edZnak1, bitKoduj1, bitRozkoduj1); }
+void TFEdycja::bitRozkoduj1Click() { Decode(memo1, edMuzyk1, edZnak1, bitKoduj1, bitRozkoduj1); }
+void TFEdycja::bitKoduj2Click() { Encode(Memo2, edmuzyk2, edZnak2, bitKoduj2, bitRozkoduj2); }
+void TFEdycja::bitRozkoduj2Click() { Decode(Memo2, edmuzyk2, edZnak2, bitKoduj2, bitRozkoduj2); }
+void TFEdycja::ProbePhrase1() { Probe(memo1, bitKoduj1, bitRozkoduj1); }
+void TFEdycja::ProbePhrase2() { Probe(Memo2, bitKoduj2, bitRozkoduj2); }

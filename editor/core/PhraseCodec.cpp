@@ -1,0 +1,35 @@
+#include "PhraseCodec.h"
+
+#include "PhraseCipher.h"
+
+#include <exception>
+
+namespace editor {
+
+PhraseTexts EncodePhrase(const std::string &phrase, const std::string &sound, const std::string &key)
+{
+    return {PhraseCipher("E", phrase, key), PhraseCipher("E", sound.empty() ? kNoSound : sound, key),
+            kMarkEncoded};
+}
+
+PhraseTexts DecodePhrase(const std::string &phrase, const std::string &sound, const std::string &key)
+{
+    PhraseTexts r{PhraseCipher("D", phrase, key), sound, kMarkPlain};
+    try {
+        r.sound = PhraseCipher("D", sound, key);
+    } catch (const std::exception &) {
+    }
+    return r;
+}
+
+bool IsEncodedPhrase(const std::string &phrase, const std::string &key)
+{
+    try {
+        PhraseCipher("D", phrase, key);
+        return true;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace editor

@@ -1,0 +1,79 @@
+#include "RecordList.h"
+
+#include <algorithm>
+
+namespace editor {
+
+// SQLite's order for a text column without a collation: NULL first, then the bytes as
+// unsigned values; the list query gives equal lp in table (ID) order.
+bool RecordList::before(const Key &a, const Key &b)
+{
+    if (a.null != b.null)
+        return a.null;
+    if (const int c = a.lp.compare(b.lp); c != 0)
+        return c < 0;
+    return a.id < b.id;
+}
+
+void RecordList::clear()
+{
+    m_keys.clear();
+    m_byId.clear();
+    m_exact = true;
+}
+
+void RecordList::reset(const lesson::ListRows &rows)
+{
+    clear();
+    m_keys.reserve(std::size_t(rows.size()));
+    m_byId.reserve(std::size_t(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        Key k{rows.lpIsNull(r), std::string(rows.cell(r, lesson::ListColumn::lp)), rows.id(r)};
+        if (!m_byId.emplace(k.id, k).second)
+            m_exact = false;
+        m_keys.push_back(std::move(k));
+    }
+}
+
+int RecordList::place(const Key &k) const
+{
+    return int(std::lower_bound(m_keys.begin(), m_keys.end(), k, before) - m_keys.begin());
+}
+
+int RecordList::positionOf(std::int64_t id) const
+{
+    const auto it = m_byId.find(id);
+    if (it == m_byId.end())
+        return -1;
+    const int p = place(it->second);
+    return p < size() && m_keys[std::size_t(p)].id == id ? p : -1;
+}
+
+int RecordList::insert(std::int64_t id, const std::string &lp)
+{
+    Key k{false, lp, id};
+    const int p = place(k);
+    m_keys.insert(m_keys.begin() + p, k);
+    m_byId[id] = std::move(k);
+    return p;
+}
+
+std::pair<int, int> RecordList::update(std::int64_t id, const std::string &lp)
+{
+    const int from = remove(id);
+    if (from < 0)
+        return {-1, -1};
+    return {from, insert(id, lp)};
+}
+
+int RecordList::remove(std::int64_t id)
+{
+    const int p = positionOf(id);
+    if (p < 0)
+        return -1;
+    m_keys.erase(m_keys.begin() + p);
+    m_byId.erase(id);
+    return p;
+}
+
+} // namespace editor

@@ -1,0 +1,282 @@
+// The editor's core without any window or display: the lock and the identity, writes
+// that keep the bytes of unedited fields, phrase encoding, and the list order that
+// follows each edit exactly as a full read would give it.
+#include "LessonIdentity.h"
+#include "LessonFixture.h"
+#include "LessonSession.h"
+#include "PhraseCipher.h"
+#include "PhraseCodec.h"
+#include "multicrypt.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+namespace {
+
+using editor::FieldEdits;
+using editor::LessonSession;
+using editor::ListChange;
+
+class EditorCore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = std::filesystem::temp_directory_path() /
+              ("editorcore-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string path(const char *name) const { return (dir / name).string(); }
+
+    std::filesystem::path dir;
+    LessonSession s;
+};
+
+// ---------------------------------------------------------------- lock and identity
+
+TEST_F(EditorCore, LockOpensOnlyForTheLessonsOwnAuthorCode)
+{
+    EXPECT_FALSE(s.TryUnlock(""));   // no lesson: nothing to unlock
+    EXPECT_TRUE(s.Locked());
+
+    const std::string p = path("nowa.db");
+    LessonSession::CreateLesson(p);
+    s.Open(p);
+    s.ReadIdentity();
+    EXPECT_TRUE(s.Locked());
+    EXPECT_FALSE(s.TryUnlock(editor::DefaultAuthorCode()));   // the seed decrypts to no code
+    EXPECT_TRUE(s.TryUnlock(""));
+
+    ASSERT_TRUE(s.SaveIdentity("Mistrz Jan", "Lekcja \xBF\xF3\xB3w"));
+    const std::string kod1 = fixture::readValue(p, "autor", "kod1", 1).bytes;
+    const std::string kod2 = fixture::readValue(p, "autor", "kod2", 1).bytes;
+    EXPECT_EQ(kod2, std::string(kod1.rbegin(), kod1.rend()));
+    const std::string plain = DecryptIdentity(kod1, IdentityKey());
+    ASSERT_EQ(plain.size(), identity::kRandomLetterCount + 10);
+    for (std::size_t i = 0; i < identity::kRandomLetterCount; ++i)
+        EXPECT_NE(std::string(identity::kRandomAlphabet).find(plain[i]), std::string::npos) << plain;
+    EXPECT_EQ(identity::AuthorCodeOf(kod1), "Mistrz Jan");
+    EXPECT_EQ(fixture::readValue(p, "autor", "lekcja", 1).bytes, "Lekcja \xBF\xF3\xB3w");
+    ASSERT_TRUE(s.SaveIdentity("Mistrz Jan", "x"));
+    EXPECT_NE(fixture::readValue(p, "autor", "kod1", 1).bytes, kod1);   // new letters each time
+
+    s.Open(p);
+    s.ReadIdentity();
+    EXPECT_TRUE(s.Locked());
+    for (const char *wrong : {"", "mistrz jan", "MISTRZ JAN", "Mistrz Ja", "Mistrz Jan "}) {
+        EXPECT_FALSE(s.TryUnlock(wrong)) << wrong;
+        EXPECT_TRUE(s.Locked());
+    }
+    EXPECT_TRUE(s.TryUnlock("Mistrz Jan"));
+    EXPECT_TRUE(s.TryUnlock("zły kod"));   // a later mismatch does not lock again
+    EXPECT_FALSE(s.Locked());
+    s.Close();
+    EXPECT_TRUE(s.Locked());
+}
+
+TEST_F(EditorCore, LessonWithoutIdentityRowCannotSaveOne)
+{
+    fixture::RawLesson l;
+    l.identities.clear();
+    const std::string p = path("bez.db");
+    fixture::writeLesson(p, l);
+    s.Open(p);
+    s.ReadIdentity();
+    EXPECT_FALSE(s.Identity());
+    EXPECT_FALSE(s.SaveIdentity("Anna", "x"));
+    EXPECT_TRUE(s.TryUnlock(""));   // no stored code: the empty one matches
+}
+
+// ---------------------------------------------------------------- bytes of unedited fields
+
+TEST_F(EditorCore, UnchangedFieldsAreWrittenBackAsTheBytesRead)
+{
+    const fixture::RawRecord odd{.lp = "01\xA0", .werset1 = "a\rb\n\r\nc", .werset2 = "\x81\x98\x7F",
+                                 .muzyk1 = "g\xB3os.wav", .muzyk2 = " ", .znak1 = "Nie",
+                                 .znak2 = "\t", .picture = std::string("\xFF\xD8 not quite\xFF\xD9", 14)};
+    fixture::RawLesson l;
+    l.records = {odd, {.lp = "02"}};
+    const std::string p = path("bajty.db");
+    fixture::writeLesson(p, l);
+    const std::string sql = "SELECT lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2, picture FROM mowa WHERE ID=";
+    const auto before = fixture::query(p, sql + "1").at(0);
+    s.Open(p);
+    s.Load(1);
+
+    const auto result = s.Save(FieldEdits{});
+    EXPECT_TRUE(result.found);
+    const auto after = fixture::query(p, sql + "1").at(0);
+    for (std::size_t c = 0; c < before.size(); ++c) {
+        EXPECT_EQ(after[c].bytes, before[c].bytes) << c;
+        EXPECT_EQ(after[c].type, before[c].type) << c;
+    }
+
+    // One edited field goes as typed; the others keep their bytes; an add copies them.
+    FieldEdits edits;
+    edits[int(editor::Field::werset2)] = "nowa";
+    s.Add(edits);
+    const auto copy = fixture::query(p, sql + std::to_string(s.CurrentID())).at(0);
+    for (std::size_t c = 0; c < before.size(); ++c)
+        EXPECT_EQ(copy[c].bytes, c == 2 ? std::string("nowa") : before[c].bytes) << c;
+
+    // Nothing loaded: empty texts and the placeholder.
+    s.ClearRecord();
+    s.Add(FieldEdits{});
+    const auto empty = fixture::query(p, sql + std::to_string(s.CurrentID())).at(0);
+    for (std::size_t c = 0; c < 7; ++c)
+        EXPECT_EQ(empty[c].bytes, "") << c;
+    EXPECT_EQ(empty[7].bytes.size(), 632u);
+}
+
+// ---------------------------------------------------------------- phrase encoding
+
+TEST(EditorPhrase, EncodeDecodeAndTrialDecoding)
+{
+    const std::string key = DefaultLessonKey();
+    const editor::PhraseTexts e = editor::EncodePhrase("Za\xBF\xF3\xB3\xE6\r\ng\xEA\x9Cl\xB9", "", key);
+    EXPECT_EQ(e.mark, "Zak");
+    EXPECT_EQ(PhraseCipher("D", e.sound, key), "brak");
+    EXPECT_TRUE(editor::IsEncodedPhrase(e.phrase, key));
+    EXPECT_TRUE(editor::IsEncodedPhrase(PhraseCipher("E", "x", "innyklucz"), key));   // any key
+    for (const char *plain : {"", "plain", "Fraza tekstu nr. 1"})
+        EXPECT_FALSE(editor::IsEncodedPhrase(plain, key)) << plain;
+
+    const editor::PhraseTexts d = editor::DecodePhrase(e.phrase, e.sound, key);
+    EXPECT_EQ(d.phrase, "Za\xBF\xF3\xB3\xE6\r\ng\xEA\x9Cl\xB9");
+    EXPECT_EQ(d.sound, "brak");
+    EXPECT_EQ(d.mark, "Nie");
+    // A sound name chosen after encoding is plain and stays as it is.
+    EXPECT_EQ(editor::DecodePhrase(e.phrase, "nowy.wav", key).sound, "nowy.wav");
+    EXPECT_THROW(editor::DecodePhrase("plain", "a.wav", key), EConvertError);
+    EXPECT_EQ(editor::DecodePhrase(editor::EncodePhrase("two", "b.wav", key).phrase,
+                                   editor::EncodePhrase("two", "b.wav", key).sound, key)
+                  .sound,
+              "b.wav");
+}
+
+// ---------------------------------------------------------------- the list after edits
+
+// The list as a window keeps it: rows of (ID, the seven texts), changed only as each
+// ListChange says.
+struct ShownRow {
+    std::int64_t id;
+    lesson::RecordFields texts;
+    bool operator==(const ShownRow &) const = default;
+};
+bool operator==(const lesson::RecordFields &a, const lesson::RecordFields &b)
+{
+    return std::tie(a.lp, a.werset1, a.werset2, a.muzyk1, a.muzyk2, a.znak1, a.znak2) ==
+           std::tie(b.lp, b.werset1, b.werset2, b.muzyk1, b.muzyk2, b.znak1, b.znak2);
+}
+
+std::vector<ShownRow> fullRead(ISQLiteDatabase &db)
+{
+    const lesson::ListRows rows = lesson::readList(db);
+    std::vector<ShownRow> v;
+    for (int r = 0; r < rows.size(); ++r) {
+        auto c = [&](lesson::ListColumn col) { return std::string(rows.cell(r, col)); };
+        using C = lesson::ListColumn;
+        v.push_back({rows.id(r), {c(C::lp), c(C::werset1), c(C::werset2), c(C::muzyk1), c(C::muzyk2),
+                                  c(C::znak1), c(C::znak2)}});
+    }
+    return v;
+}
+
+void applyChange(std::vector<ShownRow> &shown, const ListChange &c)
+{
+    using K = ListChange::Kind;
+    ASSERT_NE(c.kind, K::Reload);
+    if (c.kind == K::Inserted)
+        shown.insert(shown.begin() + c.to, {c.id, c.texts});
+    else if (c.kind == K::Moved) {
+        ASSERT_EQ(shown.at(std::size_t(c.from)).id, c.id);
+        shown.erase(shown.begin() + c.from);
+        shown.insert(shown.begin() + c.to, {c.id, c.texts});
+    } else if (c.kind == K::Removed) {
+        ASSERT_EQ(shown.at(std::size_t(c.from)).id, c.id);
+        shown.erase(shown.begin() + c.from);
+    }
+}
+
+TEST_F(EditorCore, ListFollowsRandomEditsAsAFullReadShowsIt)
+{
+    // Few lp values, so that many are equal; NULL and empty lp among them.
+    const std::vector<std::optional<std::string>> lps{std::nullopt, "", "001", "002", "01", "1",
+                                                      "\xA0", "zz", "\xFF", "002 "};
+    for (unsigned seed : {1u, 2u, 3u, 4u, 5u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 rng(seed);
+        auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+        fixture::RawLesson l;
+        for (int i = 0; i < 12; ++i)
+            l.records.push_back({.lp = lps[pick(lps.size())], .werset1 = "w" + std::to_string(i)});
+        const std::string p = path(("lista" + std::to_string(seed) + ".db").c_str());
+        fixture::writeLesson(p, l);
+        s.Open(p);
+        lesson::ListRows rows;
+        ASSERT_EQ(s.ReadList(rows), editor::ListState::Listed);
+        std::vector<ShownRow> shown = fullRead(s.Database());
+
+        for (int step = 0; step < 120; ++step) {
+            const int kind = int(pick(3));
+            FieldEdits e;
+            e[int(editor::Field::lp)] = lps[1 + pick(lps.size() - 1)];   // typed text is never NULL
+            e[int(editor::Field::werset1)] = "krok " + std::to_string(step);
+            if (kind == 0 || shown.empty()) {
+                applyChange(shown, s.Add(e));
+            } else {
+                // The first, the last or any row.
+                const std::size_t at = step % 3 == 0 ? 0 : step % 3 == 1 ? shown.size() - 1 : pick(shown.size());
+                s.Load(shown[at].id);
+                if (kind == 1)
+                    applyChange(shown, s.Save(e).change);
+                else
+                    applyChange(shown, s.Delete());
+            }
+            ASSERT_EQ(shown, fullRead(s.Database())) << "step " << step;
+            ASSERT_EQ(s.List().size(), int(shown.size()));
+            for (std::size_t i = 0; i < shown.size(); ++i)
+                ASSERT_EQ(s.List().positionOf(shown[i].id), int(i));
+        }
+    }
+}
+
+// A record deleted by another program: the save writes nothing and the list drops it.
+TEST_F(EditorCore, SaveOfARecordDeletedElsewhereDropsItsRow)
+{
+    fixture::RawLesson l;
+    for (const char *lp : {"1", "2", "3"})
+        l.records.push_back({.lp = lp});
+    const std::string p = path("obcy.db");
+    fixture::writeLesson(p, l);
+    s.Open(p);
+    lesson::ListRows rows;
+    s.ReadList(rows);
+    s.Load(2);
+    fixture::rawExec(p, "DELETE FROM mowa WHERE ID=2");
+    const auto r = s.Save(FieldEdits{});
+    EXPECT_FALSE(r.found);
+    EXPECT_EQ(r.change.kind, ListChange::Kind::Removed);
+    EXPECT_EQ(r.change.from, 1);
+    EXPECT_EQ(s.List().size(), 2);
+}
+
+// Two identity rows list every record twice: the list cannot follow edits and is read again.
+TEST_F(EditorCore, ListOfTwoIdentitiesIsReadAgain)
+{
+    fixture::RawLesson l;
+    l.records.push_back({.lp = "1"});
+    l.identities.push_back(l.identities[0]);
+    const std::string p = path("dwie.db");
+    fixture::writeLesson(p, l);
+    s.Open(p);
+    lesson::ListRows rows;
+    s.ReadList(rows);
+    EXPECT_EQ(rows.size(), 2);
+    EXPECT_EQ(s.Add(FieldEdits{}).kind, ListChange::Kind::Reload);
+}
+
+} // namespace
