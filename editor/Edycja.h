@@ -4,11 +4,13 @@
 // the lesson is the session's (editor/core); the window builds the controls, forwards
 // each command and shows what came of it.
 #include "LessonSession.h"
+#include "LessonTools.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QMainWindow>
 #include <QString>
+#include <memory>
 #include <cstdint>
 #include <string>
 
@@ -97,6 +99,7 @@ private:
     void BuildBottomBar(QVBoxLayout *box);
     void ConnectButtons();
     void BuildMenu();
+    void BuildToolsMenu();   // EdycjaTools.cpp
     // Showing the session
     void FormCreate();
     void FormShow();
@@ -133,6 +136,8 @@ private:
     bool HasListedRows() const;
     bool RequireRecord();
 
+    class ToolsHost;
+    std::unique_ptr<ILessonToolsHost> FToolsHost;
     editor::LessonSession FSession;
     QString FLastFileName;
     QString FLastFolder;

@@ -316,11 +316,13 @@ void TFEdycja::BuildMenu()
         return a;
     };
     mnuBaza = bar->addMenu(QStringLiteral("Baza"));
+    mnuBaza->setObjectName(QStringLiteral("mnuBaza"));
     mnuNowa = item(mnuBaza, "mnuNowa", QStringLiteral("Nowa baza"), {}, &TFEdycja::mnuNowaClick);
     mnuOpen = item(mnuBaza, "mnuOpen", QStringLiteral("Otwórz bazę"), {}, &TFEdycja::mnuOpenClick);
     mnuBaza->addSeparator();
     mnuRegeneruj = item(mnuBaza, "mnuRegeneruj", QStringLiteral("Regeneruj bazę"), {},
                         &TFEdycja::mnuRegenerujClick);
+    BuildToolsMenu();
 
     mnuEdycja = bar->addMenu(QStringLiteral("Edycja"));
     mnuEdytuj = item(mnuEdycja, "mnuEdytuj", QStringLiteral("Edycja aktualnego rekordu"),

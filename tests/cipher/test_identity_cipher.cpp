@@ -52,7 +52,12 @@ TEST(IdentityCipher, GroupsAbove255KeepTheirLow8Bits)
     EXPECT_EQ(DecryptIdentity("999", "\x01"), "\xE6");               // 231 ^ 1
 }
 
-TEST(IdentityCipher, BuildKeyHasItsDefault)
+// Whatever key the build was given, an author code comes back from its identity text.
+TEST(IdentityCipher, TheBuildsKeyGivesTheAuthorCodeBack)
 {
-    EXPECT_STREQ(IdentityKey(), "k%wu+zd~e");
+    ASSERT_NE(std::string(IdentityKey()), "");
+    const std::string code = "nauczyciel \xB9";
+    const std::string text = EncryptIdentity(code, IdentityKey());
+    EXPECT_EQ(text.size(), 3 * code.size());
+    EXPECT_EQ(DecryptIdentity(text, IdentityKey()), code);
 }

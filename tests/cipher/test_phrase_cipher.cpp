@@ -153,7 +153,15 @@ TEST(PhraseCipher, OtherModesGiveEmptyText)
     }
 }
 
-TEST(PhraseCipher, BuildKeysHaveTheirDefaults)
+// Whatever key the build was given: a lesson encoded with the default key plays
+// without a password, and no other key reads it.
+TEST(PhraseCipher, TheBuildsDefaultKeyEncodesAndDecodes)
 {
-    EXPECT_STREQ(DefaultLessonKey(), "tulipa");
+    const std::string key = DefaultLessonKey();
+    ASSERT_FALSE(key.empty());
+    const std::string text = "To jest kot. \xB9\xE6";
+    const std::string encoded = PhraseCipher("E", text, key);
+    ASSERT_NE(encoded, text);
+    EXPECT_EQ(PhraseCipher("D", encoded, key), text);
+    EXPECT_NE(PhraseCipher("D", encoded, key + "x"), text);
 }

@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QFileDialog>
 #include <QPlainTextEdit>
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+#include <QTreeWidget>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -1390,6 +1392,39 @@ TEST(EditorGuide, DescribesWhatTheProgramDoes)
     EXPECT_FALSE(text.contains(QStringLiteral("otwórz nowy plik"), Qt::CaseInsensitive));
     EXPECT_FALSE(text.contains(QStringLiteral("„Nowa baza”, potem „Otwórz bazę”")));
     EXPECT_FALSE(text.contains(QStringLiteral("Okno dalej pokazuje poprzednią lekcję")));
+}
+
+// The lesson-tool commands sit in the window's "Baza" menu after its own items, and a
+// problem chosen in the check's list loads its record into the window.
+TEST_F(EditorTest, CheckFromTheBazaMenuLoadsTheChosenProblemsRecord)
+{
+    fixture::RawLesson l;
+    const std::string jpeg = platform::PlaceholderJpeg().toStdString();
+    l.records = {{.lp = "001", .werset1 = "Kot", .werset2 = "Cat", .picture = jpeg},
+                 {.lp = "002", .werset1 = "Pies", .werset2 = "Dog", .muzyk1 = "brak.mp3",
+                  .picture = jpeg}};
+    const std::string path = lessonPath();
+    fixture::writeLesson(path, l);
+    open(path);
+
+    QStringList captions;
+    for (QAction *a : find<QMenu>("mnuBaza")->actions())
+        if (!a->isSeparator())
+            captions << a->text();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Nowa baza"), QStringLiteral("Otwórz bazę"),
+                                     QStringLiteral("Regeneruj bazę"),
+                                     QStringLiteral("Importuj z tabeli…"),
+                                     QStringLiteral("Eksportuj do tabeli…"),
+                                     QStringLiteral("Sprawdź lekcję")}));
+
+    find<QAction>("mnuSprawdz")->trigger();
+    auto *tree = find<QTreeWidget>("lstProblemy");
+    ASSERT_NE(tree, nullptr);
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("002"));
+    emit tree->itemActivated(tree->topLevelItem(0), 0);
+    EXPECT_EQ(w->CurrentID(), 2);
+    EXPECT_EQ(find<QLineEdit>("edLp")->text(), QStringLiteral("002"));
 }
 
 } // namespace

@@ -49,7 +49,7 @@ public:
     QString path;
     bool unlocked = true;
     QString code = QStringLiteral("autor");
-    QString key = QStringLiteral("tulipa");
+    QString key = QString::fromUtf8(DefaultLessonKey());
     int changed = 0;
     std::vector<std::int64_t> shown;
 };

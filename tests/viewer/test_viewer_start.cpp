@@ -1,6 +1,8 @@
 // Start, settings file and the lesson list.
 #include "ViewerFixture.h"
 
+#include "PhraseCipher.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QWindow>
@@ -32,7 +34,7 @@ TEST_F(ViewerTest, StartWithoutSettingsKeepsDesignedValues)
     EXPECT_EQ(core().lblSpin(), "4") << "the hidden display time starts as the user's";
     EXPECT_EQ(layout().Okno(1).Look.FontColor, platform::clYellow);
     EXPECT_TRUE(layout().Okno(1).Look.Font.bold());
-    EXPECT_EQ(ui<QLineEdit>(FMain, "edHaslo")->text(), "tulipa");
+    EXPECT_EQ(ui<QLineEdit>(FMain, "edHaslo")->text(), QString::fromUtf8(DefaultLessonKey()));
     EXPECT_EQ(ui<QLineEdit>(FMain, "edHaslo")->echoMode(), QLineEdit::Normal);
     EXPECT_EQ(ui<QSpinBox>(FMain, "SpinEdit1")->value(), 4);
     EXPECT_EQ(ui<QSpinBox>(FMain, "SpinEdit1")->singleStep(), 2);
