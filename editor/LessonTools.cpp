@@ -382,15 +382,19 @@ void importFromTable(ILessonToolsHost &host)
     platform::showInfo(window, importSummary(result, fileName(*table), fileName(lesson), o.dryRun));
 }
 
-void exportToTable(ILessonToolsHost &host)
-{
-    if (!needsLesson(host))
-        return;
-    QWidget *window = host.hostWindow();
-    const QFileInfo lesson(host.lessonPath());
+namespace {
 
-    // A fresh folder beside the lesson: an export never lands on an earlier one.
+// The export's folder (a fresh one beside the lesson proposed) and whether to decode;
+// none when the teacher cancels.
+struct ExportChoice {
+    QString folder;
+    bool decode = false;
+};
+
+std::optional<ExportChoice> askExportOptions(QWidget *window, const QFileInfo &lesson)
+{
     const QDir lessonDir = lesson.absoluteDir();
+    // A fresh folder beside the lesson: an export never lands on an earlier one.
     QString suggested = lessonDir.filePath(lesson.completeBaseName() + QStringLiteral("_tabela"));
     for (int n = 2; QFileInfo::exists(suggested + QStringLiteral("/lekcja.csv")); ++n)
         suggested = lessonDir.filePath(QStringLiteral("%1_tabela_%2").arg(lesson.completeBaseName()).arg(n));
@@ -428,17 +432,34 @@ void exportToTable(ILessonToolsHost &host)
     layout->addWidget(hint);
     layout->addWidget(buttons);
     if (platform::execModal(&dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return ExportChoice{folderEdit->text().trimmed(), decode->isChecked()};
+
+}
+
+} // namespace
+
+void exportToTable(ILessonToolsHost &host)
+{
+    if (!needsLesson(host))
+        return;
+    QWidget *window = host.hostWindow();
+    const QFileInfo lesson(host.lessonPath());
+
+    const QDir lessonDir = lesson.absoluteDir();
+    const std::optional<ExportChoice> choice = askExportOptions(window, lesson);
+    if (!choice)
         return;
 
     lekcja::ExportOptions o;
     o.lesson = lesson.absoluteFilePath();
-    o.folder = QDir::fromNativeSeparators(folderEdit->text().trimmed());
+    o.folder = QDir::fromNativeSeparators(choice->folder);
     if (o.folder.isEmpty()) {
         platform::showWarning(window, QStringLiteral("Nie podano katalogu eksportu."));
         return;
     }
     o.folder = QFileInfo(o.folder).isRelative() ? lessonDir.filePath(o.folder) : o.folder;
-    if (decode->isChecked()) {
+    if (choice->decode) {
         o.key = keyFor(host, QStringLiteral("mają być rozkodowane frazy"));
         if (!o.key)
             return;
