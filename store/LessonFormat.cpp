@@ -22,6 +22,16 @@ const char *const kSchemaCountQuery = "SELECT count(*) FROM sqlite_master";
 const char *const kNotALessonMessage =
     "Ten plik nie jest lekcją: zawiera tabele innego programu. "
     "Nie został otwarty ani zmieniony.";
+const char *const kSmallCacheStatement = "PRAGMA cache_size = -2000";
+const char *const kLpQuery = "SELECT lp FROM mowa";
+const char *const kCheckRowsQuery =
+    "SELECT ID, lp, werset1, werset2, muzyk1, muzyk2 FROM mowa ORDER BY lp, ID";
+const char *const kExportRowsQuery =
+    "SELECT ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2 FROM mowa ORDER BY lp, ID";
+const char *const kDeleteAllRecords = "DELETE FROM mowa";
+const char *const kInsertRecordWithPicture =
+    "INSERT INTO mowa (ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2, "
+    "picture) VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 const char *const kCreateMowa =
     "CREATE TABLE mowa (ID INTEGER PRIMARY KEY,lp VARCHAR(5), werset1 TEXT, werset2 TEXT, "
@@ -68,6 +78,11 @@ void inTransaction(ISQLiteDatabase &db, Work work)
 std::string selectRecordSql(std::int64_t id)
 {
     return "SELECT * FROM mowa WHERE ID=" + std::to_string(id);
+}
+
+std::string selectPictureSql(std::int64_t id)
+{
+    return "SELECT picture FROM mowa WHERE ID=" + std::to_string(id);
 }
 
 void createNewLesson(ISQLiteDatabase &db)
@@ -157,14 +172,18 @@ void deleteRecord(ISQLiteDatabase &db, std::int64_t id)
     db.ExecSQL("DELETE FROM mowa WHERE ID=" + std::to_string(id));
 }
 
+void updateIdentity(ISQLiteDatabase &db, std::int64_t id2, const std::string &kod1,
+                    const std::string &kod2, const std::string &lekcja)
+{
+    db.ExecSQLBound("UPDATE autor SET kod1 = ?, kod2 = ?, lekcja = ? WHERE ID2 = " +
+                        std::to_string(id2),
+                    {kod1, kod2, lekcja});
+}
+
 void saveIdentity(ISQLiteDatabase &db, std::int64_t id2, const std::string &kod1,
                   const std::string &kod2, const std::string &lekcja)
 {
-    inTransaction(db, [&] {
-        db.ExecSQLBound("UPDATE autor SET kod1 = ?, kod2 = ?, lekcja = ? WHERE ID2 = " +
-                            std::to_string(id2),
-                        {kod1, kod2, lekcja});
-    });
+    inTransaction(db, [&] { updateIdentity(db, id2, kod1, kod2, lekcja); });
 }
 
 void compact(ISQLiteDatabase &db)

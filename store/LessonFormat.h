@@ -42,6 +42,18 @@ extern const char *const kRepairStatement;
 extern const char *const kSchemaCountQuery;
 // The refusal of a database that is no lesson (UTF-8, shown as it is).
 extern const char *const kNotALessonMessage;
+// A small page cache (about 2 MB), so a pass over every record keeps its memory flat.
+extern const char *const kSmallCacheStatement;
+// Every lp of mowa, in table order: where the next generated lp is looked for.
+extern const char *const kLpQuery;
+// The texts a check reads, in lp order (ID breaks ties): ID, lp, phrases, sound names.
+extern const char *const kCheckRowsQuery;
+// The texts an export writes, in lp order (ID breaks ties): the check's columns and marks.
+extern const char *const kExportRowsQuery;
+// Removes every record (the seed record of a lesson built from a table).
+extern const char *const kDeleteAllRecords;
+// One record with its picture, seven texts and the blob bound in that order.
+extern const char *const kInsertRecordWithPicture;
 
 // A database of another program: opened, but neither repaired nor read as a lesson.
 class ENotALesson : public std::runtime_error {
@@ -50,6 +62,7 @@ public:
 };
 
 std::string selectRecordSql(std::int64_t id);   // "SELECT * FROM mowa WHERE ID=" + id
+std::string selectPictureSql(std::int64_t id);  // "SELECT picture FROM mowa WHERE ID=" + id
 
 // The four new-lesson statements, in order, on a fresh file.
 void createNewLesson(ISQLiteDatabase &db);
@@ -73,6 +86,9 @@ bool saveRecord(ISQLiteDatabase &db, std::int64_t id, const RecordFields &f,
 void savePicture(ISQLiteDatabase &db, std::int64_t id, const std::string &jpegBytes);
 // "DELETE FROM mowa WHERE ID=" + id.
 void deleteRecord(ISQLiteDatabase &db, std::int64_t id);
+// UPDATE autor SET kod1, kod2, lekcja WHERE ID2, inside the caller's transaction.
+void updateIdentity(ISQLiteDatabase &db, std::int64_t id2, const std::string &kod1,
+                    const std::string &kod2, const std::string &lekcja);
 // UPDATE autor SET kod1, kod2, lekcja WHERE ID2 (transaction, rollback on failure).
 void saveIdentity(ISQLiteDatabase &db, std::int64_t id2, const std::string &kod1,
                   const std::string &kod2, const std::string &lekcja);

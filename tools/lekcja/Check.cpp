@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "LessonFile.h"
+#include "LessonFormat.h"
 #include "Media.h"
 #include "MediaPlayer.h"
 #include "PhraseCipher.h"
@@ -77,7 +78,7 @@ std::vector<Problem> runCheck(const CheckOptions &o)
     std::vector<Problem> problems;
     try {
         // Every picture is read once: a small cache keeps the memory flat in the rows.
-        db->ExecSQL("PRAGMA cache_size = -2000");
+        db->ExecSQL(lesson::kSmallCacheStatement);
         const IdentityInfo identity = readIdentity(*db);
         if (!identity.tableExists)
             problems.push_back({std::nullopt, QString(), QStringLiteral("identity"),
@@ -90,7 +91,7 @@ std::vector<Problem> runCheck(const CheckOptions &o)
                                 QStringLiteral("tabela autor ma %1 wiersze: przeglądarka pokaże każdy rekord %1 razy")
                                     .arg(identity.rows)});
 
-        auto rows = db->GetTable("SELECT ID, lp, werset1, werset2, muzyk1, muzyk2 FROM mowa ORDER BY lp, ID");
+        auto rows = db->GetTable(lesson::kCheckRowsQuery);
         std::map<std::string, qint64> firstWithLp;
         QHash<QString, SoundResult> measured;   // one measurement per file
         std::unique_ptr<platform::IMediaPlayer> player;
@@ -160,7 +161,7 @@ std::vector<Problem> runCheck(const CheckOptions &o)
             }
 
             // The picture, one record at a time.
-            auto pic = db->GetTable("SELECT picture FROM mowa WHERE ID=" + std::to_string(id));
+            auto pic = db->GetTable(lesson::selectPictureSql(id));
             if (pic->Count() == 0 || pic->FieldIsNull(0)) {
                 add("no-picture", QStringLiteral("rekord nie ma obrazu, więc przeglądarka go nie pokaże"));
                 continue;

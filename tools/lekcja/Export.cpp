@@ -2,6 +2,7 @@
 
 #include "Errors.h"
 #include "LessonFile.h"
+#include "LessonFormat.h"
 #include "PhraseCipher.h"
 #include "SoundPath.h"
 #include "Table.h"
@@ -108,7 +109,7 @@ ExportResult runExport(const ExportOptions &o)
     QSet<QString> copied;   // sound files already in the export, by their path there
     try {
         // Pictures are read one record at a time, so memory stays flat however long the lesson.
-        auto rows = db->GetTable("SELECT ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2 FROM mowa ORDER BY lp, ID");
+        auto rows = db->GetTable(lesson::kExportRowsQuery);
         for (rows->MoveFirst(); !rows->EOF_(); rows->Next()) {
             const qint64 id = rows->FieldAsInteger(0);
             const QString lp = platform::fromAnsi(rows->FieldAsString(1));
@@ -117,7 +118,7 @@ ExportResult runExport(const ExportOptions &o)
             std::string marks[2] = {rows->FieldAsString(6), rows->FieldAsString(7)};
 
             QString pictureCell;
-            auto pic = db->GetTable("SELECT picture FROM mowa WHERE ID=" + std::to_string(id));
+            auto pic = db->GetTable(lesson::selectPictureSql(id));
             if (pic->Count() > 0 && !pic->FieldIsNull(0)) {
                 const std::string &bytes = pic->FieldAsBlob(0)->Data();
                 const QString name = pictureFileName(lp, id, takenPictures);

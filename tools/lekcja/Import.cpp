@@ -162,8 +162,8 @@ class RecordInsert {
 public:
     explicit RecordInsert(TSQLiteDatabase &db) : m_db(db)
     {
-        if (sqlite3_prepare_v2(db.Handle(), kSql, -1, &m_st, nullptr) != SQLITE_OK || !m_st)
-            db.RaiseError("Could not prepare SQL statement", kSql);
+        if (sqlite3_prepare_v2(db.Handle(), lesson::kInsertRecordWithPicture, -1, &m_st, nullptr) != SQLITE_OK || !m_st)
+            db.RaiseError("Could not prepare SQL statement", lesson::kInsertRecordWithPicture);
     }
     ~RecordInsert() { sqlite3_finalize(m_st); }
     RecordInsert(const RecordInsert &) = delete;
@@ -178,17 +178,15 @@ public:
             ok &= sqlite3_bind_text64(m_st, i++, t->data(), t->size(), SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK;
         ok &= sqlite3_bind_blob64(m_st, i, jpeg.constData(), sqlite3_uint64(jpeg.size()), SQLITE_STATIC) == SQLITE_OK;
         if (!ok)
-            m_db.RaiseError("Error binding parameter to statement", kSql);
+            m_db.RaiseError("Error binding parameter to statement", lesson::kInsertRecordWithPicture);
         const int rc = sqlite3_step(m_st);
         sqlite3_reset(m_st);
         sqlite3_clear_bindings(m_st);
         if (rc != SQLITE_DONE)
-            m_db.RaiseError("Error executing SQL statement", kSql);
+            m_db.RaiseError("Error executing SQL statement", lesson::kInsertRecordWithPicture);
     }
 
 private:
-    static constexpr const char *kSql = "INSERT INTO mowa (ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2, "
-                                        "picture) VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?)";
     TSQLiteDatabase &m_db;
     sqlite3_stmt *m_st = nullptr;
 };
@@ -254,7 +252,7 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
             throw DataError(QStringLiteral("kod autora nie pasuje do lekcji „%1”: rekordy dopisuje tylko jej autor "
                                            "(podaj właściwy --kod-autora)")
                                 .arg(lessonPath));
-        auto lps = db->GetTable("SELECT lp FROM mowa");
+        auto lps = db->GetTable(lesson::kLpQuery);
         for (lps->MoveFirst(); !lps->EOF_(); lps->Next()) {
             const std::string lp = lps->FieldAsString(0);
             if (isPlainNumber(lp) && lp.size() < 18)
@@ -285,11 +283,10 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
         db->BeginTransaction();
         lesson::createNewLesson(*db);
         // The seed record is not the teacher's: the lesson holds only the table's rows.
-        db->ExecSQL("DELETE FROM mowa");
+        db->ExecSQL(lesson::kDeleteAllRecords);
         const identity::IdentityRow row = identity::MakeIdentityRow(code, name);
-        db->ExecSQLBound("UPDATE autor SET kod1 = ?, kod2 = ?, lekcja = ? WHERE ID2 = " +
-                             std::to_string(db->GetTableValue("SELECT ID2 FROM autor")),
-                         {row.kod1, row.kod2, row.lekcja});
+        lesson::updateIdentity(*db, db->GetTableValue(lesson::kIdentityQuery), row.kod1, row.kod2,
+                               row.lekcja);
     } else if (o.dryRun && !exists) {
         ansiOrThrow(o.lessonName, 0);
         ansiOrThrow(*o.authorCode, 0);
@@ -298,7 +295,7 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
     if (db && !o.dryRun) {
         // A bulk write streams pages out as it goes: SQLite's own small cache keeps the
         // memory the same for ten rows or ten thousand.
-        db->ExecSQL("PRAGMA cache_size = -2000");
+        db->ExecSQL(lesson::kSmallCacheStatement);
         if (!db->InTransaction())
             db->BeginTransaction();
         insert = std::make_unique<RecordInsert>(*db);

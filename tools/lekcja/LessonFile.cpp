@@ -1,6 +1,7 @@
 #include "LessonFile.h"
 
 #include "Errors.h"
+#include "LessonFormat.h"
 #include "PhraseCipher.h"
 #include "TextCodec.h"
 
@@ -40,12 +41,12 @@ IdentityInfo readIdentity(ISQLiteDatabase &db)
     info.tableExists = db.TableExists("autor");
     if (!info.tableExists)
         return info;
-    auto t = db.GetTable("SELECT ID2, kod1, lekcja FROM autor ORDER BY ID2");
+    auto t = db.GetTable(lesson::kIdentityQuery);   // ID2, kod1, kod2, lekcja
     info.rows = t->Count();
     if (info.rows > 0) {
         info.id2 = t->FieldAsInteger(0);
         info.kod1 = t->FieldAsString(1);
-        info.lekcja = t->FieldAsString(2);
+        info.lekcja = t->FieldAsString(3);
     }
     return info;
 }
