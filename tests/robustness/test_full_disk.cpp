@@ -57,18 +57,6 @@ std::string errorOf(const std::function<void()> &f)
     return std::string();
 }
 
-// Every stored value of both tables.
-std::string snapshot(const std::string &path)
-{
-    std::string out;
-    for (const char *sql : {"SELECT * FROM mowa ORDER BY ID", "SELECT * FROM autor ORDER BY ID2"})
-        for (const auto &row : fixture::query(path, sql)) {
-            for (const auto &v : row)
-                out += std::to_string(v.type) + ":" + v.bytes + "|";
-            out += "\n";
-        }
-    return out;
-}
 
 } // namespace
 
@@ -146,7 +134,7 @@ TEST_F(FullDisk, LessonWritesAreWholeOrNoneAndWorkOnceThereIsRoom)
             fixture::RawLesson l;
             l.records = {{.lp = "001", .werset1 = "a", .werset2 = "b", .picture = "obraz"}};
             fixture::writeLesson(path, l);
-            const std::string before = snapshot(path);
+            const std::string before = fixture::snapshot(path);
             disk->fill(leave);
             TSQLiteDatabase db(path);
             const std::string error = errorOf([&] { w.run(db); });
@@ -154,10 +142,10 @@ TEST_F(FullDisk, LessonWritesAreWholeOrNoneAndWorkOnceThereIsRoom)
             if (!error.empty()) {
                 ++failed;
                 EXPECT_NE(error.find("database or disk is full"), std::string::npos) << error;
-                EXPECT_EQ(snapshot(path), before);
+                EXPECT_EQ(fixture::snapshot(path), before);
                 disk->unfill();
                 EXPECT_EQ(errorOf([&] { w.run(db); }), "");
-                EXPECT_NE(snapshot(path), before);
+                EXPECT_NE(fixture::snapshot(path), before);
             }
             disk->unfill();
             EXPECT_EQ(errorOf([&] { lesson::addRecord(db, f); }), "");

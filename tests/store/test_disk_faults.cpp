@@ -24,18 +24,6 @@ std::shared_ptr<TSQLiteDatabase> open(const std::string &path)
     return std::make_shared<TSQLiteDatabase>(path);
 }
 
-// Every stored value of both tables, to compare a lesson before and after.
-std::string snapshot(const std::string &path)
-{
-    std::string out;
-    for (const char *sql : {"SELECT * FROM mowa ORDER BY ID", "SELECT * FROM autor ORDER BY ID2"})
-        for (const auto &row : fixture::query(path, sql)) {
-            for (const auto &v : row)
-                out += std::to_string(v.type) + ":" + v.bytes + "|";
-            out += "\n";
-        }
-    return out;
-}
 
 const lesson::RecordFields kFields{"002", "Fraza \xB9", "Phrase", "a.wav", "b.wav", "Nie", "Nie"};
 
@@ -69,7 +57,7 @@ TEST_F(DiskFull, AFailedWriteLeavesTheLessonAndTheLayerReady)
             fixture::RawLesson l;
             l.records = {{.lp = "001", .werset1 = "a", .werset2 = "b", .picture = "obraz"}};
             fixture::writeLesson(path, l);
-            const std::string before = snapshot(path);
+            const std::string before = fixture::snapshot(path);
             diskfaults::FaultyDisk disk;
             auto db = open(path);
 
@@ -81,9 +69,9 @@ TEST_F(DiskFull, AFailedWriteLeavesTheLessonAndTheLayerReady)
                 ADD_FAILURE() << "a transaction outlived its failed write";
 
             disk.fail(Fault::None);
-            EXPECT_EQ(snapshot(path), before) << "a failed write changed the lesson";
+            EXPECT_EQ(fixture::snapshot(path), before) << "a failed write changed the lesson";
             EXPECT_NO_THROW(w.run(*db));
-            EXPECT_NE(snapshot(path), before);
+            EXPECT_NE(fixture::snapshot(path), before);
             EXPECT_NO_THROW(lesson::addRecord(*db, kFields));
             EXPECT_EQ(db->GetTableString("PRAGMA integrity_check"), "ok");
             db.reset();

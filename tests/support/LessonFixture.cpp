@@ -240,4 +240,16 @@ RawLock::~RawLock()
     sqlite3_close(m_db);
 }
 
+std::string snapshot(const std::string &path)
+{
+    std::string out;
+    for (const char *sql : {"SELECT * FROM mowa ORDER BY ID", "SELECT * FROM autor ORDER BY ID2"})
+        for (const auto &row : query(path, sql)) {
+            for (const auto &v : row)
+                out += std::to_string(v.type) + ":" + v.bytes + "|";
+            out += "\n";
+        }
+    return out;
+}
+
 } // namespace fixture

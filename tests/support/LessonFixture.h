@@ -75,6 +75,8 @@ RawValue readValue(const std::string &path, const std::string &table,
 std::vector<std::vector<RawValue>> query(const std::string &path, const std::string &sql);
 // SELECT count(*) FROM table.
 std::int64_t countRows(const std::string &path, const std::string &table);
+// Every stored value of both tables (kind and bytes), to compare a lesson before and after.
+std::string snapshot(const std::string &path);
 
 // Holds an exclusive lock on a lesson from a second connection while it lives, as
 // another program writing the file would: readers get "busy" at once.
