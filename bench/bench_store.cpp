@@ -1,5 +1,6 @@
 // How listing a lesson scales with its pictures: the list query reads no picture,
 // the select-everything query holds every picture in memory while its result lives.
+#include "RawLesson.h"
 #include "LessonFormat.h"
 #include "PhraseCipher.h"
 #include "SQLiteTable3.h"
@@ -13,14 +14,7 @@
 namespace {
 
 // The lessons are made once per run and removed when the program ends.
-struct Made {
-    std::vector<std::string> paths;
-    ~Made()
-    {
-        for (const auto &p : paths)
-            std::filesystem::remove(p);
-    }
-} made;
+rawlesson::TempFiles made;
 
 // A lesson of n records, each with a picture of pictureBytes bytes.
 std::string lessonWith(int n, int pictureBytes)

@@ -3,6 +3,7 @@
 // the raw work of one add: one INSERT with its picture through sqlite3, in the same run.
 // The lessons are written when the benchmark starts, each size once per run. An edit
 // changes only its own rows of the list, so its cost should not grow with the lesson.
+#include "RawLesson.h"
 #include "Dialogs.h"
 #include "Edycja.h"
 #include "Fajny.h"
@@ -79,12 +80,7 @@ void writeLesson(const QString &path, const QByteArray &jpeg, int records)
     sqlite3 *db = nullptr;
     check(sqlite3_open(path.toLocal8Bit().constData(), &db), db);
     check(sqlite3_exec(db,
-                       "CREATE TABLE mowa (ID INTEGER PRIMARY KEY,lp VARCHAR(5), werset1 TEXT, werset2 TEXT, "
-                       "muzyk1 VARCHAR(120), muzyk2 VARCHAR(120), znak1 VARCHAR(3), znak2 VARCHAR(3), "
-                       "Picture BLOB COLLATE NOCASE);"
-                       "CREATE TABLE autor(ID2 INTEGER PRIMARY KEY,kod1 TEXT, kod2 TEXT, lekcja VARCHAR(20));"
-                       "INSERT INTO autor VALUES (NULL, '9F0AC61B3D', 'A05F19C8', 'lekcja nr.001');"
-                       "BEGIN;",
+                       rawlesson::kTablesIdentityBegin.c_str(),
                        nullptr, nullptr, nullptr),
           db);
     sqlite3_stmt *st = nullptr;

@@ -2,6 +2,7 @@
 // work of the same job: sqlite3 inserts of the same bytes in one transaction, and a raw
 // read of every picture with the same reduced-scale decode. Peak memory of the program
 // itself is measured in a child process for 1,000 and 5,000 rows.
+#include "RawLesson.h"
 #include "Check.h"
 #include "Import.h"
 #include "Jpeg.h"
@@ -111,11 +112,8 @@ void BM_RawSqliteInsert(benchmark::State &state)
         sqlite3 *db = nullptr;
         sqlite3_open(lesson.constData(), &db);
         sqlite3_exec(db, "PRAGMA SYNCHRONOUS=NORMAL; PRAGMA temp_store = MEMORY;", nullptr, nullptr, nullptr);
-        sqlite3_exec(db,
-                     "CREATE TABLE mowa (ID INTEGER PRIMARY KEY,lp VARCHAR(5), werset1 TEXT, werset2 TEXT, "
-                     "muzyk1 VARCHAR(120), muzyk2 VARCHAR(120), znak1 VARCHAR(3), znak2 VARCHAR(3), "
-                     "Picture BLOB COLLATE NOCASE); BEGIN;",
-                     nullptr, nullptr, nullptr);
+        const std::string tables = std::string(rawlesson::kTables) + "BEGIN;";
+        sqlite3_exec(db, tables.c_str(), nullptr, nullptr, nullptr);
         sqlite3_stmt *st = nullptr;
         sqlite3_prepare_v2(db, "INSERT INTO mowa (lp, werset1, werset2, picture) VALUES (?, ?, ?, ?)", -1, &st,
                            nullptr);

@@ -10,6 +10,7 @@
 //  - filling the grid from a loaded list, and the bytes the list and the grid hold
 //    against the listed text.
 // Children report "nanoseconds heldBytes peakBytes textBytes" on their standard output.
+#include "RawLesson.h"
 #include "Fajny.h"
 #include "Jpeg.h"
 #include "LessonRead.h"
@@ -50,14 +51,7 @@ std::string g_self;
 
 // ---------------------------------------------------------------- lessons
 
-struct Made {
-    std::vector<std::string> paths;
-    ~Made()
-    {
-        for (const auto &p : paths)
-            std::filesystem::remove(p);
-    }
-} made;
+rawlesson::TempFiles made;
 
 void check(int rc, sqlite3 *db, const char *what)
 {
@@ -109,12 +103,7 @@ const std::string &lessonOf(int n)
     sqlite3 *db = nullptr;
     check(sqlite3_open(path.c_str(), &db), db, "open");
     check(sqlite3_exec(db,
-                       "CREATE TABLE mowa (ID INTEGER PRIMARY KEY,lp VARCHAR(5), werset1 TEXT, "
-                       "werset2 TEXT, muzyk1 VARCHAR(120), muzyk2 VARCHAR(120), znak1 VARCHAR(3), "
-                       "znak2 VARCHAR(3), Picture BLOB COLLATE NOCASE);"
-                       "CREATE TABLE autor(ID2 INTEGER PRIMARY KEY,kod1 TEXT, kod2 TEXT, lekcja VARCHAR(20));"
-                       "INSERT INTO autor VALUES(NULL,'9F0AC61B3D','A05F19C8','lekcja nr.001');"
-                       "BEGIN;",
+                       rawlesson::kTablesIdentityBegin.c_str(),
                        nullptr, nullptr, nullptr),
           db, "schema");
     sqlite3_stmt *st = nullptr;

@@ -3,6 +3,7 @@
 //    reading the listed text columns straight from SQLite;
 //  - showing one record (a 1920x1080 JPEG, two ~3 s MP3 recordings), against the
 //    blob read, the JPEG decode and loading both sounds.
+#include "RawLesson.h"
 #include "Viewer.h"
 #include "ViewerCore.h"
 
@@ -61,12 +62,7 @@ void writeLesson(const QString &path, int records, const std::string &picture,
     sqlite3 *db = nullptr;
     check(sqlite3_open(path.toUtf8().constData(), &db), db, "open");
     check(sqlite3_exec(db,
-                       "CREATE TABLE mowa (ID INTEGER PRIMARY KEY,lp VARCHAR(5), werset1 TEXT, "
-                       "werset2 TEXT, muzyk1 VARCHAR(120), muzyk2 VARCHAR(120), znak1 VARCHAR(3), "
-                       "znak2 VARCHAR(3), Picture BLOB COLLATE NOCASE);"
-                       "CREATE TABLE autor(ID2 INTEGER PRIMARY KEY,kod1 TEXT, kod2 TEXT, lekcja VARCHAR(20));"
-                       "INSERT INTO autor VALUES(NULL,'9F0AC61B3D','A05F19C8','lekcja nr.001');"
-                       "BEGIN;",
+                       rawlesson::kTablesIdentityBegin.c_str(),
                        nullptr, nullptr, nullptr),
           db, "schema");
     sqlite3_stmt *st = nullptr;
