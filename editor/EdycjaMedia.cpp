@@ -381,8 +381,10 @@ void TFEdycja::Conveniences::PlaceSound(QLineEdit *field, const QString &path)
         field->setText(name);
         return;
     }
+    // Only a file can be copied; any other name goes into the field as before.
     if (!source.isFile()) {
-        platform::showError(&w, QStringLiteral("„%1” nie jest plikiem dźwiękowym.").arg(QDir::toNativeSeparators(path)));
+        field->setText(name);
+        Say(QStringLiteral("Nie skopiowano „%1” – to nie jest plik.").arg(QDir::toNativeSeparators(path)));
         return;
     }
     if (!CopyDecision(name)) {
