@@ -14,6 +14,7 @@ class QLabel;
 class QLineEdit;
 class QMimeData;
 class QPushButton;
+class QTimer;
 
 class TFEdycja::Conveniences : public QObject {
 public:
@@ -67,6 +68,7 @@ public:
     bool copyAsked = false, copyThisSession = false;
     media::Recorder recorder;
     int recordingPhrase = 0;
+    QTimer *recordingClock = nullptr;   // says how long the recording runs
     std::unique_ptr<platform::IMediaPlayer> player;
 
     QLineEdit *edGlos1 = nullptr, *edGlos2 = nullptr;

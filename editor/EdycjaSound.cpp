@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <stdexcept>
 
@@ -172,6 +173,7 @@ void TFEdycja::Conveniences::ShowRecording(int phrase)
 void TFEdycja::Conveniences::RecordClick(int phrase)
 {
     if (recordingPhrase == phrase) {
+        recordingClock->stop();
         const std::vector<std::int16_t> samples = recorder.stop();
         recordingPhrase = 0;
         ShowRecording(0);
@@ -192,6 +194,16 @@ void TFEdycja::Conveniences::RecordClick(int phrase)
     recordingPhrase = phrase;
     ShowRecording(phrase);
     Say(QStringLiteral("Nagrywanie frazy %1 – mów, potem naciśnij „Stop”.").arg(phrase));
+    if (!recordingClock) {
+        recordingClock = new QTimer(this);
+        recordingClock->setInterval(250);
+        connect(recordingClock, &QTimer::timeout, this, [this] {
+            Say(QStringLiteral("Nagrywanie frazy %1: %2 s – mów, potem naciśnij „Stop”.")
+                    .arg(recordingPhrase)
+                    .arg(QString::number(double(recorder.sampleCount()) / media::Recorder::kRate, 'f', 1)));
+        });
+    }
+    recordingClock->start();
 }
 
 void TFEdycja::Conveniences::StoreRecording(int phrase, const std::vector<std::int16_t> &samples)

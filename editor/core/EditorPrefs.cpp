@@ -50,9 +50,10 @@ void EditorPrefs::write(const QString &section, const QString &key, const QStrin
     try {
         if (!QDir().mkpath(folder))
             throw platform::ProfileWriteError("mkdir");
+        // Each write replaces the file under its name: the folder holds the new name.
         platform::TIniFile(m_path).WriteString(section, key, value);
-        if (fresh)
-            media::syncFolder(folder);
+        if (!media::syncFolder(folder))
+            throw platform::ProfileWriteError("sync");
     } catch (const platform::ProfileWriteError &) {
         throw std::runtime_error(
             QStringLiteral("Nie można zapisać ustawień w pliku „%1” – sprawdź, czy folder jest zapisywalny. "

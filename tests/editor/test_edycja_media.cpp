@@ -11,6 +11,7 @@
 #include "ProgramFolder.h"
 #include "Rtf.h"
 #include "ScriptedDialogs.h"
+#include "Recorder.h"
 #include "ViewerCore.h"
 #include "WavWriter.h"
 
@@ -37,7 +38,12 @@
 #include <QTest>
 #include <QTextDocument>
 #include <QUrl>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
 
 using platform::MsgResult;
 
@@ -333,6 +339,47 @@ TEST_F(EditorMediaTest, SpeakMakesTheNamedFileAndListenPlaysIt)
     button("bitPowiedz2")->click();
     EXPECT_TRUE(d->lastText().contains(QStringLiteral("sprawdź nazwę głosu"))) << d->lastText().toStdString();
     EXPECT_TRUE(edit("edmuzyk2")->text().isEmpty());
+}
+
+// "Nagraj" records until "Stop"; SDL's disk driver plays the microphone from a file.
+TEST_F(EditorMediaTest, RecordUntilStopStoresTheTrimmedRecordingBesideTheLesson)
+{
+    if (SDL_WasInit(SDL_INIT_AUDIO))
+        GTEST_SKIP() << "sound already opened with another driver in this process";
+    const int rate = media::Recorder::kRate;
+    std::vector<std::int16_t> heard(std::size_t(rate) * 3 / 10, 0);
+    for (int i = 0; i < rate * 4 / 10; ++i)
+        heard.push_back(std::int16_t(9000 * std::sin(i * 0.07)));
+    heard.resize(heard.size() + std::size_t(rate) * 3 / 10, 0);
+    const QString input = dir.filePath(QStringLiteral("mikrofon.raw"));
+    writeFile(input, QByteArray(reinterpret_cast<const char *>(heard.data()), qsizetype(heard.size() * 2)));
+    qputenv("SDL_AUDIODRIVER", "disk");
+    qputenv("SDL_DISKAUDIOFILEIN", input.toLocal8Bit());
+    qputenv("SDL_DISKAUDIODELAY", "0");
+
+    newUnlocked();
+    edit("edLp")->setText(QStringLiteral("003"));
+    button("bitNagraj1")->click();
+    ASSERT_TRUE(d->messages.empty()) << d->lastText().toStdString();
+    EXPECT_EQ(button("bitNagraj1")->text(), QStringLiteral("Stop"));
+    EXPECT_FALSE(button("bitNagraj2")->isEnabled());
+    // The status bar counts the seconds heard; wait until the whole input has come in.
+    const auto seconds = [&] {
+        static const QRegularExpression re(QStringLiteral("Nagrywanie frazy 1: ([0-9.]+) s"));
+        const auto m = re.match(status());
+        return m.hasMatch() ? m.captured(1).toDouble() : 0.0;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seconds() >= 1.2; }, 60000)) << status().toStdString();
+    button("bitNagraj1")->click();
+    EXPECT_EQ(button("bitNagraj1")->text(), QStringLiteral("Nagraj"));
+    EXPECT_TRUE(button("bitNagraj2")->isEnabled());
+    ASSERT_TRUE(d->messages.empty()) << d->lastText().toStdString();
+    const QString name = edit("edMuzyk1")->text();
+    EXPECT_EQ(name.chopped(4), QStringLiteral("zerowa_003_1"));
+    EXPECT_GT(QFileInfo(lessonFolder() + u'/' + name).size(), 0);
+    // 0.4 s of voice and a short margin at each end: the quiet around it is gone.
+    EXPECT_TRUE(status().contains(QStringLiteral("(0.5 s)"))) << status().toStdString();
+    qputenv("SDL_AUDIODRIVER", "dummy");
 }
 
 TEST_F(EditorMediaTest, NextNumberAfterAddIsOptIn)
