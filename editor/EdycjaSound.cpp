@@ -73,6 +73,10 @@ bool TFEdycja::Conveniences::FitsSpeech(int phrase, QString *why) const
         *why = QStringLiteral("Najpierw otwórz lekcję – nagrania zapisują się obok niej.");
     else if (w.Locked())
         *why = QStringLiteral("Edycja jest zablokowana – wpisz kod autora lekcji.");
+    else if (!QFileInfo(LessonFolder()).isWritable())
+        *why = QStringLiteral("W folderze lekcji „%1” nie można zapisywać – nagrań nie ma gdzie położyć. "
+                              "Zapisz lekcję w swoim folderze.")
+                   .arg(QDir::toNativeSeparators(LessonFolder()));
     else if (memo->toPlainText().trimmed().isEmpty())
         *why = QStringLiteral("Fraza %1 jest pusta – nie ma czego powiedzieć.").arg(phrase);
     else if (rozkoduj->isEnabled())
@@ -183,6 +187,12 @@ void TFEdycja::Conveniences::RecordClick(int phrase)
     if (!w.FSession.IsOpen() || w.Locked()) {
         platform::showInfo(&w, QStringLiteral("Najpierw otwórz lekcję i odblokuj ją kodem autora – nagrania "
                                               "zapisują się obok lekcji."));
+        return;
+    }
+    if (!QFileInfo(LessonFolder()).isWritable()) {
+        platform::showInfo(&w, QStringLiteral("W folderze lekcji „%1” nie można zapisywać – nagrań nie ma gdzie "
+                                              "położyć. Zapisz lekcję w swoim folderze.")
+                                   .arg(QDir::toNativeSeparators(LessonFolder())));
         return;
     }
     try {
