@@ -261,9 +261,8 @@ void TFEdycja::mnuZapiszKopieClick()
     OpenLessonFile(path);
     QString text = QStringLiteral("Zapisano kopię lekcji „%1” z nagraniami (plików: %2) w katalogu „%3” i "
                                   "otwarto ją. Edycję odblokujesz kodem autora tej lekcji.")
-                       .arg(QFileInfo(path).fileName())
-                       .arg(copied.soundsCopied)
-                       .arg(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+                       .arg(QFileInfo(path).fileName(), QString::number(copied.soundsCopied),
+                            QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
     if (!copied.missingSounds.isEmpty())
         text += QStringLiteral("\n\nNie znaleziono nagrań (nie ma ich też przy oryginale): ") +
                 copied.missingSounds.join(QStringLiteral(", ")) + QLatin1Char('.');
