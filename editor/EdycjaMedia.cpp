@@ -223,6 +223,9 @@ void TFEdycja::Conveniences::UpdateGuidance()
     }
     if (!w.FSession.IsOpen()) {
         text = QStringLiteral("Otwórz lekcję (Baza → Otwórz bazę) albo utwórz nową (Baza → Nowa baza).");
+    } else if (w.FSession.ReadOnly()) {
+        text = QStringLiteral("Lekcja jest tylko do odczytu – aby ją zmieniać, zapisz jej kopię: Baza → „Zapisz kopię "
+                              "jako…”.");
     } else if (code.empty() && (readable || id)) {
         text = locked ? QStringLiteral("Nowa lekcja nie ma jeszcze kodu autora: wyczyść pole „Wprowadź kod autora:” "
                                        "(u góry), wpisz tam własny kod i naciśnij „Zapis zmian”.")
