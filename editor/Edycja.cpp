@@ -1,4 +1,5 @@
 #include "Edycja.h"
+#include "EdycjaConveniences.h"
 
 #include "Application.h"
 #include "Dialogs.h"
@@ -59,6 +60,8 @@ TFEdycja::TFEdycja(QWidget *parent) : QMainWindow(parent)
     FEdycja = this;
     BuildWindow();
     BuildMenu();
+    FConv = std::make_unique<Conveniences>(*this);
+    FConv->Build();
     FormCreate();
     qApp->installEventFilter(this);
 }
@@ -145,6 +148,8 @@ void TFEdycja::SetEditingLocked(bool locked)
         w->setEnabled(!locked);
     for (QAction *a : {mnuDodaj, mnuZapis_zmian, mnuZniszcz})
         a->setEnabled(!locked);
+    if (FConv)
+        FConv->UpdateGuidance();
 }
 
 void TFEdycja::UpdateLessonCommands()
@@ -221,6 +226,7 @@ void TFEdycja::OpenLessonFile(const QString &path)
     edautor->setText(QString::fromUtf8(editor::DefaultAuthorCode()));
     edautor->blockSignals(false);
     edautorChange();
+    FConv->UpdateGuidance();
 
     if (FSession.ReadOnly()) {
         lblBaza->setText(fi.fileName() + QStringLiteral(" (tylko do odczytu)"));
@@ -394,6 +400,7 @@ void TFEdycja::mnuDodajClick()
         return;
     ShowListChange(FSession.Add(FieldEditsNow()));
     platform::showInfo(this, QStringLiteral("Rekord dodany do bazy. "));
+    FConv->AfterAdd();
 }
 
 void TFEdycja::mnuZapis_zmianClick()
@@ -512,6 +519,8 @@ void TFEdycja::bitKoduj_autoraClick()
     const auto &id = *FSession.Identity();
     edkod1->setText(fromBytes(id.kod1));
     edkod2->setText(fromBytes(id.kod2));
+    FConv->UpdateGuidance();
+    FConv->Say(QStringLiteral("Zapisano kod autora i symbol lekcji – odtąd lekcję odblokowuje ten kod."));
 }
 
 // The codes are long runs of digits that a message box cannot break: the joined text

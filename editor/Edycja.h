@@ -140,6 +140,10 @@ private:
 
     class ToolsHost;
     std::unique_ptr<ILessonToolsHost> FToolsHost;
+    // Quick commands (EdycjaMedia.cpp, EdycjaSound.cpp): pictures from anywhere, sounds
+    // beside the lesson, speech and recording, the next record, guidance on screen.
+    class Conveniences;
+    std::unique_ptr<Conveniences> FConv;
     editor::LessonSession FSession;
     QString FLastFileName;
     QString FLastFolder;

@@ -124,6 +124,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        // The editor's own preferences stay out of the user's real configuration.
+        qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toLocal8Bit());
         programDir = dir.path() + QStringLiteral("/program");
         QDir().mkpath(programDir);
         platform::setProgramFolder(programDir);
