@@ -63,14 +63,14 @@ void TFEdycja::btnFotoClick()
         return;
     QFile file(*chosen);
     if (!file.open(QIODevice::ReadOnly)) {
-        platform::showError(this, QStringLiteral("Nie można odczytać pliku \"%1\".")
+        platform::showError(this, QStringLiteral("Nie można odczytać pliku „%1”.")
                                       .arg(QDir::toNativeSeparators(*chosen)));
         return;
     }
     const QByteArray bytes = file.readAll();
     // Only JPEG pictures can be shown by the lesson's readers: refuse anything else.
     if (!platform::looksLikeJpeg(bytes)) {
-        platform::showError(this, QStringLiteral("Plik \"%1\" nie jest obrazem JPEG - "
+        platform::showError(this, QStringLiteral("Plik „%1” nie jest obrazem JPEG – "
                                                  "wybierz plik w formacie JPEG (*.jpg).")
                                       .arg(QFileInfo(*chosen).fileName()));
         return;

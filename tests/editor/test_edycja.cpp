@@ -620,6 +620,10 @@ TEST_F(EditorTest, FotoRefusesWhatIsNotAJpeg)
         btnFoto()->click();
         ASSERT_EQ(d->messages.size(), 1u) << c.name;
         EXPECT_EQ(d->messages[0].kind, platform::MsgKind::Error);
+        if (!c.content.startsWith("\xFF\xD8\xFF"))
+            EXPECT_EQ(d->messages[0].text, QStringLiteral("Plik „%1” nie jest obrazem JPEG – wybierz plik "
+                                                          "w formacie JPEG (*.jpg).")
+                                               .arg(QLatin1String(c.name)));
         EXPECT_EQ(w->Image1Bytes(), before) << c.name;
     }
     // Cancel of the file dialog changes nothing either.
@@ -1428,3 +1432,15 @@ TEST_F(EditorTest, CheckFromTheBazaMenuLoadsTheChosenProblemsRecord)
 }
 
 } // namespace
+
+TEST_F(EditorTest, SaveOrDeleteBeforeAnyRecordIsLoadedSaysWhatToDo)
+{
+    lessonOf(2);
+    for (void (TFEdycja::*command)() : {&TFEdycja::mnuZapis_zmianClick, &TFEdycja::mnuZniszczClick}) {
+        d->clear();
+        (w.get()->*command)();
+        ASSERT_EQ(d->messages.size(), 1u);
+        EXPECT_EQ(d->lastText(), QStringLiteral("Nie wczytano żadnego rekordu tej bazy – wybierz rekord z "
+                                                "listy i naciśnij F2."));
+    }
+}
