@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "Fajny.h"
+#include "ScreenFit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -92,6 +93,12 @@ Tfinddlg::Tfinddlg(QWidget *owner)
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+void Tfinddlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    platform::fitOnScreen(this);
 }
 
 void Tfinddlg::keyPressEvent(QKeyEvent *event)

@@ -10,6 +10,7 @@
 #include "PhraseCodec.h"
 #include "PlaceholderJpeg.h"
 #include "ProgramFolder.h"
+#include "ScreenFit.h"
 #include "TextCodec.h"
 #include "asfind.h"
 #include "help.h"
@@ -97,6 +98,7 @@ void TFEdycja::showEvent(QShowEvent *e)
             const QRect g = s->availableGeometry();
             move(g.center() - QPoint(width() / 2, height() / 2));
         }
+        platform::fitOnScreen(this);
         FormShow();
     }
 }
@@ -389,7 +391,7 @@ bool TFEdycja::RequireRecord()
 {
     if (FSession.CurrentID() > 0)
         return true;
-    platform::showInfo(this, QStringLiteral("Nie wczytano żadnego rekordu tej bazy - "
+    platform::showInfo(this, QStringLiteral("Nie wczytano żadnego rekordu tej bazy – "
                                             "wybierz rekord z listy i naciśnij F2."));
     return false;
 }
@@ -512,7 +514,7 @@ void TFEdycja::bitKoduj_autoraClick()
     if (!FSession.IsOpen())
         return;
     if (!FSession.SaveIdentity(platform::toAnsiStd(edautor->text()), platform::toAnsiStd(edlekcja->text()))) {
-        platform::showError(this, QStringLiteral("Otwarta baza nie ma danych autoryzacji (tabela autor) - "
+        platform::showError(this, QStringLiteral("Otwarta baza nie ma danych autoryzacji (tabela autor) – "
                                                  "nie można ich zapisać."));
         return;
     }

@@ -7,6 +7,7 @@
 #include "Jpeg.h"
 #include "PlaceholderJpeg.h"
 #include "PhraseCipher.h"
+#include "ScreenFit.h"
 
 #include <QAction>
 #include <QFrame>
@@ -107,6 +108,16 @@ void TFEdycja::BuildWindow()
     BuildListPanel(box);
     BuildBottomBar(box);
     ConnectButtons();
+    // A window the screen cannot hold whole keeps every field and button within
+    // reach of a scroll bar; the menu stays above it.
+    const int margin = 2 * pnlCentrum->frameWidth() + 4;
+    const QSize reach = platform::childrenReach(pnlMain, margin)
+                            .expandedTo(platform::childrenReach(pnlCentrum, margin))
+                            .expandedTo(platform::childrenReach(pnlDolny, margin));
+    const int height = pnlMain->height() + platform::childrenReach(pnlCentrum, margin).height()
+                       + pnlGrida->height() + pnlDolny->height();
+    central->setObjectName(QStringLiteral("obszarOkna"));
+    setCentralWidget(platform::scrollWhenSmall(central, QSize(reach.width(), height)));
 }
 
 void TFEdycja::BuildTopPanel(QVBoxLayout *box)

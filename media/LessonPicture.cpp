@@ -141,7 +141,7 @@ LessonPicture lessonPicture(const QImage &picture, int maxSide)
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
         throw PictureError(QStringLiteral("obraz jest pusty"));
     if (static_cast<long long>(picture.width()) * picture.height() > platform::kMaxJpegPixels)
-        throw PictureError(QStringLiteral("obraz jest zbyt duży (%1 x %2 pikseli)")
+        throw PictureError(QStringLiteral("obraz jest zbyt duży (%1 × %2 pikseli)")
                                .arg(picture.width()).arg(picture.height()));
     const QImage image = fitInto(flatten(picture), maxSide);
     LessonPicture out;
@@ -177,7 +177,7 @@ QString checkJpeg(const QByteArray &jpeg, QSize *size)
     if (w <= 0 || hgt <= 0)
         return QStringLiteral("obraz JPEG ma rozmiar 0");
     if (static_cast<long long>(w) * hgt > platform::kMaxJpegPixels)
-        return QStringLiteral("obraz JPEG jest zbyt duży do wyświetlenia (%1 x %2 pikseli)").arg(w).arg(hgt);
+        return QStringLiteral("obraz JPEG jest zbyt duży do wyświetlenia (%1 × %2 pikseli)").arg(w).arg(hgt);
     if (size)
         *size = QSize(w, hgt);
     // The smallest scale still reads every coded block of the stream.

@@ -4,6 +4,7 @@
 #include "Application.h"
 #include "Colors.h"
 #include "PhraseCipher.h"
+#include "ScreenFit.h"
 #include "TextCodec.h"
 
 #include <QAction>
@@ -15,10 +16,13 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -104,7 +108,12 @@ void TFMain::BuildPanels()
     BuildAuthorPanel(central, panelFont);
     BuildBottomPanel(central, panelFont);
 
-    setCentralWidget(central);
+    // On a screen narrower than the panels' designed width their right-hand controls
+    // (the volume bar, the password) stay reachable by a scroll bar.
+    const int panelsWidth = std::max(platform::childrenReach(pnlDolny, 8).width(),
+                                     platform::childrenReach(pnlAutor, 8).width());
+    central->setObjectName(QStringLiteral("Plansza"));
+    setCentralWidget(platform::scrollWhenSmall(central, QSize(panelsWidth, 0)));
     central->setContextMenuPolicy(Qt::NoContextMenu);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,

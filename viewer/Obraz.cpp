@@ -5,6 +5,7 @@
 
 #include "Application.h"
 #include "Jpeg.h"
+#include "ScreenFit.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -63,12 +64,26 @@ bool TFObraz::LoadPicture(const std::string &jpeg)
 void TFObraz::SetClientSize(int w, int h)
 {
     resize(w, h);
+    KeepOnScreen();
+}
+
+// A picture window cut down to the screen shows the rest of its picture by scroll bars.
+void TFObraz::KeepOnScreen()
+{
+    platform::fitOnScreen(this);
+    if (m_autoSize) {
+        const bool cut = m_picture.width() > width() || m_picture.height() > height();
+        const auto bars = cut ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+        ScrollBox->setHorizontalScrollBarPolicy(bars);
+        ScrollBox->setVerticalScrollBarPolicy(bars);
+    }
 }
 
 void TFObraz::FormShow()
 {
     move(viewer::StrToInt(m_layout.lblLewoObraz), viewer::StrToInt(m_layout.lblTopObraz));
     FitToPicture();
+    KeepOnScreen();
 }
 
 void TFObraz::FitToPicture()

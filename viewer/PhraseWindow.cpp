@@ -5,6 +5,7 @@
 #include "WindowLayout.h"
 
 #include "Application.h"
+#include "ScreenFit.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -180,6 +181,7 @@ void TPhraseWindow::FormShow()
     const PhraseWindowLayout &l = m_layout;
     setGeometry(viewer::StrToInt(l.Lewa), viewer::StrToInt(l.Top), viewer::StrToInt(l.Szer),
                 viewer::StrToInt(l.Wys));
+    platform::fitOnScreen(this);
     TakeLayoutLook();
     update();
 }

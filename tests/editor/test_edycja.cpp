@@ -1670,3 +1670,15 @@ TEST_F(EditorTest, CheckFromTheBazaMenuLoadsTheChosenProblemsRecord)
 }
 
 } // namespace
+
+TEST_F(EditorTest, SaveOrDeleteBeforeAnyRecordIsLoadedSaysWhatToDo)
+{
+    lessonOf(2);
+    for (void (TFEdycja::*command)() : {&TFEdycja::mnuZapis_zmianClick, &TFEdycja::mnuZniszczClick}) {
+        d->clear();
+        (w.get()->*command)();
+        ASSERT_EQ(d->messages.size(), 1u);
+        EXPECT_EQ(d->lastText(), QStringLiteral("Nie wczytano żadnego rekordu tej bazy – wybierz rekord z "
+                                                "listy i naciśnij F2."));
+    }
+}

@@ -1,6 +1,7 @@
 // The viewer's core without any window or platform plugin: the list and navigation,
 // the record buffer and its decoding, and the show's timeline on the manual clock.
 #include "ViewerCore.h"
+#include "NumberText.h"
 
 #include "FakeMediaPlayer.h"
 #include "LessonFixture.h"
@@ -363,4 +364,14 @@ TEST_F(ViewerCoreTest, AListClickPausesTheShowAndChoosesTheRow)
     EXPECT_EQ(core->Buffer().edID, "3");
     EXPECT_EQ(view.counter, "3 na 3");
     EXPECT_EQ(core->Buffer().Memo1(), "Jeden") << "chosen, not shown";
+}
+
+TEST(NumberText, ABadNumberIsNamedInPolishQuotes)
+{
+    try {
+        viewer::StrToInt(QStringLiteral("63x"));
+        FAIL() << "no error";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("„63x” nie jest poprawną liczbą całkowitą"));
+    }
 }
