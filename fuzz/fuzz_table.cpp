@@ -13,12 +13,12 @@
 
 void orlikFuzzInit(int *, char ***) {}
 
-// The tables in corpus/table beside this file, each behind the byte that chooses how
-// it is read (see below).
+// The tables in fuzz/corpus/table, each behind the byte that chooses how it is read
+// (see below).
 std::vector<std::string> orlikFuzzSeeds()
 {
     std::vector<std::string> seeds;
-    const QDir dir(QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/corpus/table"));
+    const QDir dir(QStringLiteral(ORLIK_TABLE_CORPUS));
     for (const QFileInfo &f : dir.entryInfoList(QDir::Files, QDir::Name)) {
         QFile file(f.absoluteFilePath());
         if (!file.open(QIODevice::ReadOnly))

@@ -13,6 +13,9 @@ function(orlik_fuzz_parts target srcs libs)
     set(l store platform PkgConfig::SQLITE3)
   elseif(target STREQUAL "table")
     set(l lekcjacore)
+    # The seed tables are read from the source tree.
+    set_source_files_properties(${ORLIK_FUZZ_DIR}/fuzz_table.cpp PROPERTIES
+      COMPILE_DEFINITIONS ORLIK_TABLE_CORPUS="${ORLIK_FUZZ_DIR}/corpus/table")
   else()
     set(l platform)
   endif()

@@ -38,10 +38,11 @@ TEST_F(Cli, EveryCommandExplainsItselfWithAnExample)
         {{"--help"}, {"import", "export", "sprawdz", "Przykład"}},
         {{"import", "--help"}, {"--kod-autora", "--nazwa", "--kodowanie", "--media", "--max-obraz", "--mowa",
                                 "--koduj", "--klucz", "--proba", "--cicho", "Przykład"}},
-        {{"export", "--help"}, {"--rozkoduj", "--klucz", "obrazy/", "Przykład"}},
+        {{"export", "--help"}, {"--rozkoduj", "--klucz", "obrazy/", "Przykład",
+                                "ID;lp;fraza1;fraza2;obraz;muzyk1;muzyk2;znak1;znak2;NULL", "bajt w bajt", "NUL"}},
         {{"sprawdz", "--help"}, {"--json", "--klucz", "missing-sound", "bad-sound", "no-picture", "bad-picture",
                                  "large-picture", "empty-lp", "duplicate-lp", "empty-phrase", "not-decodable",
-                                 "identity", "Przykład"}},
+                                 "hex-phrase", "nul-byte", "identity", "Przykład"}},
     };
     for (const Case &c : cases) {
         const Result r = runTool(c.args);

@@ -425,103 +425,184 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
             throw Interrupted();
         const auto cell = [&](Column c) -> const QString & { return r.cells[static_cast<std::size_t>(c)]; };
         try {
-        // The columns the row says hold NULL (an export lists them).
-        std::array<bool, kStoredColumns> nulls{};
-        const Column tableColumn[kStoredColumns] = {
-            Column::Lp, Column::Phrase1, Column::Phrase2,
-            table.has(Column::Stored1) ? Column::Stored1 : Column::Sound1,
-            table.has(Column::Stored2) ? Column::Stored2 : Column::Sound2,
-            Column::Mark1, Column::Mark2, Column::Picture};
-        for (const QString &name : cell(Column::Nulls).split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts)) {
-            int c = 0;
-            while (c < kStoredColumns && name.compare(QLatin1String(kStoredNames[c]), Qt::CaseInsensitive) != 0)
-                ++c;
-            if (c == kStoredColumns)
-                throw rowError(r.row, QStringLiteral("kolumna NULL: „%1” nie jest kolumną rekordu (dozwolone: lp, "
-                                                     "werset1, werset2, muzyk1, muzyk2, znak1, znak2, picture)")
-                                          .arg(name));
-            if (!cell(tableColumn[c]).isEmpty())
-                throw rowError(r.row, QStringLiteral("kolumna NULL wymienia „%1”, a jego komórka nie jest pusta").arg(name));
-            nulls[std::size_t(c)] = true;
-        }
-
-        lesson::RecordFields f;
-        f.lp = ansiOrThrow(cell(Column::Lp), r.row);
-        if (f.lp.empty() && !stored) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%03lld", ++highestLp);
-            f.lp = buf;
-        }
-        f.werset1 = ansiOrThrow(cell(Column::Phrase1), r.row);
-        f.werset2 = ansiOrThrow(cell(Column::Phrase2), r.row);
-        f.znak1 = ansiOrThrow(cell(Column::Mark1), r.row);
-        f.znak2 = ansiOrThrow(cell(Column::Mark2), r.row);
-
-        // The picture.
-        QByteArray jpeg;
-        const QString pictureCell = cell(Column::Picture).trimmed();
-        if (pictureCell.isEmpty()) {
-            // A copy of a lesson says "none" (NULL) or an empty picture; a person's table
-            // gets the placeholder.
-            if (!stored) {
-                jpeg = placeholder;
-                ++result.placeholders;
+            // The columns the row says hold NULL (an export lists them).
+            std::array<bool, kStoredColumns> nulls{};
+            const Column tableColumn[kStoredColumns] = {
+                Column::Lp, Column::Phrase1, Column::Phrase2,
+                table.has(Column::Stored1) ? Column::Stored1 : Column::Sound1,
+                table.has(Column::Stored2) ? Column::Stored2 : Column::Sound2,
+                Column::Mark1, Column::Mark2, Column::Picture};
+            for (const QString &name : cell(Column::Nulls).split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts)) {
+                int c = 0;
+                while (c < kStoredColumns && name.compare(QLatin1String(kStoredNames[c]), Qt::CaseInsensitive) != 0)
+                    ++c;
+                if (c == kStoredColumns)
+                    throw rowError(r.row, QStringLiteral("kolumna NULL: „%1” nie jest kolumną rekordu (dozwolone: lp, "
+                                                         "werset1, werset2, muzyk1, muzyk2, znak1, znak2, picture)")
+                                              .arg(name));
+                if (!cell(tableColumn[c]).isEmpty())
+                    throw rowError(r.row, QStringLiteral("kolumna NULL wymienia „%1”, a jego komórka nie jest pusta").arg(name));
+                nulls[std::size_t(c)] = true;
             }
-        } else {
-            const QString path = findMediaFile(mediaDir, pictureCell);
-            if (path.isEmpty()) {
-                refuseNonFile(mediaDir, pictureCell, r.row);
-                throw rowError(r.row, QStringLiteral("nie ma pliku „%1”").arg(pictureCell));
+
+            lesson::RecordFields f;
+            f.lp = ansiOrThrow(cell(Column::Lp), r.row);
+            if (f.lp.empty() && !stored) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%03lld", ++highestLp);
+                f.lp = buf;
             }
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw rowError(r.row, QStringLiteral("nie można odczytać pliku „%1”: %2").arg(path, file.errorString()));
-            if (stored) {
-                jpeg = file.readAll();   // the stored bytes, whatever the viewer makes of them
+            f.werset1 = ansiOrThrow(cell(Column::Phrase1), r.row);
+            f.werset2 = ansiOrThrow(cell(Column::Phrase2), r.row);
+            f.znak1 = ansiOrThrow(cell(Column::Mark1), r.row);
+            f.znak2 = ansiOrThrow(cell(Column::Mark2), r.row);
+
+            // The picture.
+            QByteArray jpeg;
+            const QString pictureCell = cell(Column::Picture).trimmed();
+            if (pictureCell.isEmpty()) {
+                // A copy of a lesson says "none" (NULL) or an empty picture; a person's table
+                // gets the placeholder.
+                if (!stored) {
+                    jpeg = placeholder;
+                    ++result.placeholders;
+                }
             } else {
-                try {
-                    const LessonPicture pic = lessonPicture(file.readAll(), o.maxPicture);
-                    jpeg = pic.jpeg;
-                    result.picturesConverted += pic.converted ? 1 : 0;
-                } catch (const PictureError &e) {
-                    throw rowError(r.row, QStringLiteral("obraz „%1”: %2").arg(pictureCell, e.reason()));
+                const QString path = findMediaFile(mediaDir, pictureCell);
+                if (path.isEmpty()) {
+                    refuseNonFile(mediaDir, pictureCell, r.row);
+                    throw rowError(r.row, QStringLiteral("nie ma pliku „%1”").arg(pictureCell));
+                }
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    throw rowError(r.row, QStringLiteral("nie można odczytać pliku „%1”: %2").arg(path, file.errorString()));
+                if (stored) {
+                    jpeg = file.readAll();   // the stored bytes, whatever the viewer makes of them
+                } else {
+                    try {
+                        const LessonPicture pic = lessonPicture(file.readAll(), o.maxPicture);
+                        jpeg = pic.jpeg;
+                        result.picturesConverted += pic.converted ? 1 : 0;
+                    } catch (const PictureError &e) {
+                        throw rowError(r.row, QStringLiteral("obraz „%1”: %2").arg(pictureCell, e.reason()));
+                    }
                 }
             }
-        }
 
-        // The two sounds.
-        std::string *names[2] = {&f.muzyk1, &f.muzyk2};
-        const std::string *phrases[2] = {&f.werset1, &f.werset2};
-        for (int i = 0; i < 2; ++i) {
-            const Column storedColumn = i == 0 ? Column::Stored1 : Column::Stored2;
-            if (table.has(storedColumn)) {
-                // The name as stored; its file, where the viewer looks for it, comes along.
-                const std::string value = ansiOrThrow(cell(storedColumn), r.row);
-                *names[i] = value;
-                const std::string shownBytes = shownValue(value, key);
-                if (shownBytes.empty() || shownBytes == "brak")
+            // The two sounds.
+            std::string *names[2] = {&f.muzyk1, &f.muzyk2};
+            const std::string *phrases[2] = {&f.werset1, &f.werset2};
+            for (int i = 0; i < 2; ++i) {
+                const Column storedColumn = i == 0 ? Column::Stored1 : Column::Stored2;
+                if (table.has(storedColumn)) {
+                    // The name as stored; its file, where the viewer looks for it, comes along.
+                    const std::string value = ansiOrThrow(cell(storedColumn), r.row);
+                    *names[i] = value;
+                    const std::string shownBytes = shownValue(value, key);
+                    if (shownBytes.empty() || shownBytes == "brak")
+                        continue;
+                    const QString shown = platform::fromAnsi(shownBytes);
+                    const QString what = QString::fromLatin1(kStoredNames[kMuzyk1 + i]);
+                    const QString source = platform::resolveSoundFile(mediaDir, shown);
+                    const QString rel = placeInside(shown);
+                    if (source.isEmpty()) {
+                        result.warnings << QStringLiteral("wiersz %1: nie ma pliku dźwiękowego „%2” (%3); nazwę zapisano "
+                                                          "bez pliku")
+                                               .arg(r.row)
+                                               .arg(shown, what);
+                        continue;
+                    }
+                    if (rel.isEmpty()) {
+                        result.warnings << QStringLiteral("wiersz %1: nazwa dźwięku „%2” (%3) wskazuje poza katalog "
+                                                          "lekcji; nazwę zapisano, pliku nie skopiowano")
+                                               .arg(r.row)
+                                               .arg(shown, what);
+                        continue;
+                    }
+                    const QString target = QDir(folder).filePath(rel);
+                    const QString key2 = rel.toLower();
+                    if (const auto earlier = planned.find(key2); earlier != planned.end()) {
+                        const PlannedSound &p = earlier->second;
+                        if (p.source.isEmpty() || (QFileInfo(p.source).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
+                                                   !sameContent(p.source, source)))
+                            throw rowError(r.row, QStringLiteral("plik „%1” ma tę samą nazwę co plik „%2” z wiersza %3, ale inną treść")
+                                                      .arg(source, p.source.isEmpty() ? QStringLiteral("(nagranie mowy)") : p.source)
+                                                      .arg(p.row));
+                        continue;
+                    }
+                    const QString present = platform::resolveSoundFile(folder, shown);
+                    if (!present.isEmpty() || QFileInfo::exists(target)) {
+                        const QString there = present.isEmpty() ? target : present;
+                        if (QFileInfo(there).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
+                            !sameContent(there, source))
+                            throw rowError(r.row, QStringLiteral("w katalogu lekcji jest już inny plik „%1”, a plik „%2” ma tę samą nazwę")
+                                                      .arg(there, source));
+                        planned[key2] = PlannedSound{source, r.row};
+                        ++result.soundsReused;
+                        continue;
+                    }
+                    planned[key2] = PlannedSound{source, r.row};
+                    if (!o.dryRun) {
+                        const QString temp = pending.newTemp(rel);
+                        pending.add(temp, target);
+                        copyInto(source, temp, r.row);
+                    }
+                    ++result.soundsCopied;
                     continue;
-                const QString shown = platform::fromAnsi(shownBytes);
-                const QString what = QString::fromLatin1(kStoredNames[kMuzyk1 + i]);
-                const QString source = platform::resolveSoundFile(mediaDir, shown);
-                const QString rel = placeInside(shown);
+                }
+
+                const QString soundCell = cell(i == 0 ? Column::Sound1 : Column::Sound2).trimmed();
+                if (soundCell.isEmpty()) {
+                    if (voices.isEmpty() || phrases[i]->empty())
+                        continue;
+                    // A recording of the phrase, named after the lesson, lp and phrase number.
+                    const QString stem = QStringLiteral("%1_%2_%3").arg(speechBase, safeNamePart(platform::fromAnsi(f.lp))).arg(i + 1);
+                    QString bare = stem + speaker.extension();
+                    for (int n = 2; planned.count(bare.toLower()) || QFileInfo::exists(QDir(folder).filePath(bare)); ++n)
+                        bare = QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(speaker.extension());
+                    planned[bare.toLower()] = PlannedSound{QString(), r.row};
+                    if (!o.dryRun) {
+                        const QString temp = pending.newTemp(bare);
+                        pending.add(temp, QDir(folder).filePath(bare));
+                        try {
+                            speaker.speak(voices.at(i), platform::fromAnsi(*phrases[i]), temp);
+                        } catch (const DataError &e) {
+                            if (cancelled())
+                                throw Interrupted();
+                            throw rowError(r.row, e.message());
+                        }
+                        syncFile(temp);
+                    }
+                    *names[i] = ansiOrThrow(bare, r.row);
+                    ++result.soundsSpoken;
+                    continue;
+                }
+
+                const std::string cellBytes = ansiOrThrow(soundCell, r.row);
+                QString source = findMediaFile(mediaDir, soundCell);
+                bool keepCell = false;
+                if (source.isEmpty() && looksEncoded(cellBytes)) {
+                    // An encoded name, as an export without --rozkoduj writes it: the file is
+                    // found under the decoded name and the cell is stored as it is.
+                    const QString decoded = platform::fromAnsi(shownValue(cellBytes, key));
+                    if (decoded == u"brak") {
+                        *names[i] = cellBytes;
+                        continue;
+                    }
+                    source = findMediaFile(mediaDir, decoded);
+                    keepCell = !source.isEmpty();
+                }
                 if (source.isEmpty()) {
-                    result.warnings << QStringLiteral("wiersz %1: nie ma pliku dźwiękowego „%2” (%3); nazwę zapisano "
-                                                      "bez pliku")
-                                           .arg(r.row)
-                                           .arg(shown, what);
-                    continue;
+                    refuseNonFile(mediaDir, soundCell, r.row);
+                    throw rowError(r.row, QStringLiteral("nie ma pliku „%1”").arg(soundCell));
                 }
-                if (rel.isEmpty()) {
-                    result.warnings << QStringLiteral("wiersz %1: nazwa dźwięku „%2” (%3) wskazuje poza katalog "
-                                                      "lekcji; nazwę zapisano, pliku nie skopiowano")
-                                           .arg(r.row)
-                                           .arg(shown, what);
-                    continue;
-                }
-                const QString target = QDir(folder).filePath(rel);
-                const QString key2 = rel.toLower();
-                if (const auto earlier = planned.find(key2); earlier != planned.end()) {
+                const QString bare = QFileInfo(source).fileName();
+                const std::string bareBytes = ansiOrThrow(bare, r.row);
+                const QString target = QDir(folder).filePath(bare);
+                *names[i] = keepCell ? cellBytes : bareBytes;
+
+                const auto earlier = planned.find(bare.toLower());
+                if (earlier != planned.end()) {
                     const PlannedSound &p = earlier->second;
                     if (p.source.isEmpty() || (QFileInfo(p.source).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
                                                !sameContent(p.source, source)))
@@ -530,126 +611,45 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
                                                   .arg(p.row));
                     continue;
                 }
-                const QString present = platform::resolveSoundFile(folder, shown);
-                if (!present.isEmpty() || QFileInfo::exists(target)) {
-                    const QString there = present.isEmpty() ? target : present;
-                    if (QFileInfo(there).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
-                        !sameContent(there, source))
+                if (QFileInfo::exists(target)) {
+                    if (QFileInfo(target).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
+                        !sameContent(target, source))
                         throw rowError(r.row, QStringLiteral("w katalogu lekcji jest już inny plik „%1”, a plik „%2” ma tę samą nazwę")
-                                                  .arg(there, source));
-                    planned[key2] = PlannedSound{source, r.row};
+                                                  .arg(target, source));
+                    planned[bare.toLower()] = PlannedSound{source, r.row};
                     ++result.soundsReused;
                     continue;
                 }
-                planned[key2] = PlannedSound{source, r.row};
+                planned[bare.toLower()] = PlannedSound{source, r.row};
                 if (!o.dryRun) {
-                    const QString temp = pending.newTemp(rel);
+                    const QString temp = pending.newTemp(bare);
                     pending.add(temp, target);
                     copyInto(source, temp, r.row);
                 }
                 ++result.soundsCopied;
-                continue;
             }
 
-            const QString soundCell = cell(i == 0 ? Column::Sound1 : Column::Sound2).trimmed();
-            if (soundCell.isEmpty()) {
-                if (voices.isEmpty() || phrases[i]->empty())
-                    continue;
-                // A recording of the phrase, named after the lesson, lp and phrase number.
-                const QString stem = QStringLiteral("%1_%2_%3").arg(speechBase, safeNamePart(platform::fromAnsi(f.lp))).arg(i + 1);
-                QString bare = stem + speaker.extension();
-                for (int n = 2; planned.count(bare.toLower()) || QFileInfo::exists(QDir(folder).filePath(bare)); ++n)
-                    bare = QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(speaker.extension());
-                planned[bare.toLower()] = PlannedSound{QString(), r.row};
-                if (!o.dryRun) {
-                    const QString temp = pending.newTemp(bare);
-                    pending.add(temp, QDir(folder).filePath(bare));
-                    try {
-                        speaker.speak(voices.at(i), platform::fromAnsi(*phrases[i]), temp);
-                    } catch (const DataError &e) {
-                        if (cancelled())
-                            throw Interrupted();
-                        throw rowError(r.row, e.message());
-                    }
-                    syncFile(temp);
+            if (o.encode) {
+                std::string *phraseOut[2] = {&f.werset1, &f.werset2};
+                std::string *marks[2] = {&f.znak1, &f.znak2};
+                for (int i = 0; i < 2; ++i) {
+                    if (phraseOut[i]->empty())
+                        continue;   // as the editor: an empty phrase is not encoded
+                    if (names[i]->empty())
+                        *names[i] = "brak";
+                    *phraseOut[i] = PhraseCipher("E", *phraseOut[i], key);
+                    *names[i] = PhraseCipher("E", *names[i], key);
+                    *marks[i] = "Zak";
                 }
-                *names[i] = ansiOrThrow(bare, r.row);
-                ++result.soundsSpoken;
-                continue;
             }
 
-            const std::string cellBytes = ansiOrThrow(soundCell, r.row);
-            QString source = findMediaFile(mediaDir, soundCell);
-            bool keepCell = false;
-            if (source.isEmpty() && looksEncoded(cellBytes)) {
-                // An encoded name, as an export without --rozkoduj writes it: the file is
-                // found under the decoded name and the cell is stored as it is.
-                const QString decoded = platform::fromAnsi(shownValue(cellBytes, key));
-                if (decoded == u"brak") {
-                    *names[i] = cellBytes;
-                    continue;
-                }
-                source = findMediaFile(mediaDir, decoded);
-                keepCell = !source.isEmpty();
+            if (insert) {
+                std::optional<qint64> id;
+                if (stored)
+                    id = idOfRow.at(r.row);
+                insert->run(id, f, jpeg, nulls);
             }
-            if (source.isEmpty()) {
-                refuseNonFile(mediaDir, soundCell, r.row);
-                throw rowError(r.row, QStringLiteral("nie ma pliku „%1”").arg(soundCell));
-            }
-            const QString bare = QFileInfo(source).fileName();
-            const std::string bareBytes = ansiOrThrow(bare, r.row);
-            const QString target = QDir(folder).filePath(bare);
-            *names[i] = keepCell ? cellBytes : bareBytes;
-
-            const auto earlier = planned.find(bare.toLower());
-            if (earlier != planned.end()) {
-                const PlannedSound &p = earlier->second;
-                if (p.source.isEmpty() || (QFileInfo(p.source).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
-                                           !sameContent(p.source, source)))
-                    throw rowError(r.row, QStringLiteral("plik „%1” ma tę samą nazwę co plik „%2” z wiersza %3, ale inną treść")
-                                              .arg(source, p.source.isEmpty() ? QStringLiteral("(nagranie mowy)") : p.source)
-                                              .arg(p.row));
-                continue;
-            }
-            if (QFileInfo::exists(target)) {
-                if (QFileInfo(target).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
-                    !sameContent(target, source))
-                    throw rowError(r.row, QStringLiteral("w katalogu lekcji jest już inny plik „%1”, a plik „%2” ma tę samą nazwę")
-                                              .arg(target, source));
-                planned[bare.toLower()] = PlannedSound{source, r.row};
-                ++result.soundsReused;
-                continue;
-            }
-            planned[bare.toLower()] = PlannedSound{source, r.row};
-            if (!o.dryRun) {
-                const QString temp = pending.newTemp(bare);
-                pending.add(temp, target);
-                copyInto(source, temp, r.row);
-            }
-            ++result.soundsCopied;
-        }
-
-        if (o.encode) {
-            std::string *phraseOut[2] = {&f.werset1, &f.werset2};
-            std::string *marks[2] = {&f.znak1, &f.znak2};
-            for (int i = 0; i < 2; ++i) {
-                if (phraseOut[i]->empty())
-                    continue;   // as the editor: an empty phrase is not encoded
-                if (names[i]->empty())
-                    *names[i] = "brak";
-                *phraseOut[i] = PhraseCipher("E", *phraseOut[i], key);
-                *names[i] = PhraseCipher("E", *names[i], key);
-                *marks[i] = "Zak";
-            }
-        }
-
-        if (insert) {
-            std::optional<qint64> id;
-            if (stored)
-                id = idOfRow.at(r.row);
-            insert->run(id, f, jpeg, nulls);
-        }
-        ++result.records;
+            ++result.records;
         } catch (const DataError &e) {
             if (!collect)
                 throw;
