@@ -520,7 +520,7 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
                         continue;
                     }
                     const QString target = QDir(folder).filePath(rel);
-                    const QString key2 = rel.toLower();
+                    const QString &key2 = rel;
                     if (const auto earlier = planned.find(key2); earlier != planned.end()) {
                         const PlannedSound &p = earlier->second;
                         if (p.source.isEmpty() || (QFileInfo(p.source).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
@@ -558,9 +558,9 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
                     // A recording of the phrase, named after the lesson, lp and phrase number.
                     const QString stem = QStringLiteral("%1_%2_%3").arg(speechBase, safeNamePart(platform::fromAnsi(f.lp))).arg(i + 1);
                     QString bare = stem + speaker.extension();
-                    for (int n = 2; planned.count(bare.toLower()) || QFileInfo::exists(QDir(folder).filePath(bare)); ++n)
+                    for (int n = 2; planned.count(bare) || QFileInfo::exists(QDir(folder).filePath(bare)); ++n)
                         bare = QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(speaker.extension());
-                    planned[bare.toLower()] = PlannedSound{QString(), r.row};
+                    planned[bare] = PlannedSound{QString(), r.row};
                     if (!o.dryRun) {
                         const QString temp = pending.newTemp(bare);
                         pending.add(temp, QDir(folder).filePath(bare));
@@ -601,7 +601,7 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
                 const QString target = QDir(folder).filePath(bare);
                 *names[i] = keepCell ? cellBytes : bareBytes;
 
-                const auto earlier = planned.find(bare.toLower());
+                const auto earlier = planned.find(bare);
                 if (earlier != planned.end()) {
                     const PlannedSound &p = earlier->second;
                     if (p.source.isEmpty() || (QFileInfo(p.source).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
@@ -616,11 +616,11 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
                         !sameContent(target, source))
                         throw rowError(r.row, QStringLiteral("w katalogu lekcji jest już inny plik „%1”, a plik „%2” ma tę samą nazwę")
                                                   .arg(target, source));
-                    planned[bare.toLower()] = PlannedSound{source, r.row};
+                    planned[bare] = PlannedSound{source, r.row};
                     ++result.soundsReused;
                     continue;
                 }
-                planned[bare.toLower()] = PlannedSound{source, r.row};
+                planned[bare] = PlannedSound{source, r.row};
                 if (!o.dryRun) {
                     const QString temp = pending.newTemp(bare);
                     pending.add(temp, target);
