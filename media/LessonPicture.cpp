@@ -8,7 +8,12 @@
 #include <turbojpeg.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace media {
 
@@ -83,6 +88,58 @@ QSize jpegHeaderSize(const QByteArray &jpeg)
     return QSize(w, hgt);
 }
 
+// Image plug-ins report damaged or oversized files in English, through Qt's messages
+// and (libpng's own errors) straight on the standard error; the user gets the Polish
+// reason instead, so both are silenced while a picture is read.
+class QuietImageMessages {
+public:
+    QuietImageMessages() : m_previous(qInstallMessageHandler(drop))
+    {
+        std::fflush(stderr);
+        m_savedStderr = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (m_savedStderr >= 0 && null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietImageMessages()
+    {
+        std::fflush(stderr);
+        if (m_savedStderr >= 0) {
+            ::dup2(m_savedStderr, STDERR_FILENO);
+            ::close(m_savedStderr);
+        }
+        qInstallMessageHandler(m_previous);
+    }
+    QuietImageMessages(const QuietImageMessages &) = delete;
+    QuietImageMessages &operator=(const QuietImageMessages &) = delete;
+private:
+    static void drop(QtMsgType type, const QMessageLogContext &, const QString &message)
+    {
+        if (type == QtFatalMsg) {
+            std::fputs(message.toLocal8Bit().constData(), stderr);
+            std::abort();
+        }
+    }
+    QtMessageHandler m_previous;
+    int m_savedStderr = -1;
+};
+
+QString readFailure(QImageReader::ImageReaderError error)
+{
+    switch (error) {
+    case QImageReader::UnsupportedFormatError:
+        return QStringLiteral("ten rodzaj obrazu nie jest obsługiwany");
+    case QImageReader::DeviceError:
+        return QStringLiteral("nie można odczytać danych obrazu");
+    case QImageReader::InvalidDataError:
+        return QStringLiteral("dane obrazu są uszkodzone");
+    default:
+        return QStringLiteral("obraz jest uszkodzony albo za duży do odczytania");
+    }
+}
+
 } // namespace
 
 PictureKind pictureKind(const QByteArray &b)
@@ -128,11 +185,19 @@ LessonPicture lessonPicture(const QByteArray &bytes, int maxSide)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
+    const QuietImageMessages quiet;
     QImageReader reader(&buffer, QByteArray(kindName(kind)).toLower());
+    const QSize declared = reader.size();
+    if (declared.isValid() && qint64(declared.width()) * declared.height() > platform::kMaxJpegPixels)
+        throw PictureError(QStringLiteral("obraz %1 ma %2 × %3 pikseli, a to za dużo (najwyżej %4 milionów pikseli)")
+                               .arg(QLatin1String(kindName(kind)))
+                               .arg(declared.width())
+                               .arg(declared.height())
+                               .arg(platform::kMaxJpegPixels / 1000000));
     QImage image = reader.read();
     if (image.isNull())
-        throw PictureError(QStringLiteral("nie można odczytać obrazu %1 (%2)")
-                               .arg(QLatin1String(kindName(kind)), reader.errorString()));
+        throw PictureError(QStringLiteral("nie można odczytać obrazu %1: %2")
+                               .arg(QLatin1String(kindName(kind)), readFailure(reader.error())));
     return lessonPicture(image, maxSide);
 }
 

@@ -56,6 +56,11 @@ extern const char *const kSoundNamesQuery;
 extern const char *const kDeleteAllRecords;
 // One record with its picture, seven texts and the blob bound in that order.
 extern const char *const kInsertRecordWithPicture;
+// The same with the record's ID bound first (NULL: SQLite assigns it); a copy of a
+// lesson keeps its IDs.
+extern const char *const kInsertRecordWithIdAndPicture;
+// Every record ID.
+extern const char *const kIdQuery;
 
 // A database of another program: opened, but neither repaired nor read as a lesson.
 class ENotALesson : public std::runtime_error {
