@@ -65,8 +65,8 @@ cudzysłowy podwojone i końce wierszy) albo .tsv/.txt (tabulator). Kodowanie UT
                             liczbowym lp lekcji, trzycyfrowo (001, 002, …)
   fraza1 / phrase1          fraza 1
   fraza2 / phrase2          fraza 2
-  obraz / picture           plik obrazu (JPEG zapisany bajt w bajt; PNG, BMP, GIF
-                            i TIFF zamienione na JPEG); brak: obrazek zastępczy
+  obraz / picture           plik obrazu (JPEG zapisany bajt w bajt; PNG, BMP, GIF,
+                            TIFF i WebP zamienione na JPEG); brak: obrazek zastępczy
   dzwiek1 / dźwięk1 / sound1  plik dźwięku frazy 1, kopiowany obok lekcji
   dzwiek2 / dźwięk2 / sound2  plik dźwięku frazy 2
   znak1 / mark1, znak2 / mark2  znaczniki fraz (tak jak zapisuje je eksport)
