@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "LessonFile.h"
 #include "LessonFormat.h"
+#include "LessonRead.h"
 #include "PhraseCipher.h"
 #include "SoundPath.h"
 #include "Table.h"
@@ -110,6 +111,7 @@ ExportResult runExport(const ExportOptions &o)
     try {
         // Pictures are read one record at a time, so memory stays flat however long the lesson.
         auto rows = db->GetTable(lesson::kExportRowsQuery);
+        lesson::PictureReader pictures(*db);
         for (rows->MoveFirst(); !rows->EOF_(); rows->Next()) {
             const qint64 id = rows->FieldAsInteger(0);
             const QString lp = platform::fromAnsi(rows->FieldAsString(1));
@@ -118,11 +120,10 @@ ExportResult runExport(const ExportOptions &o)
             std::string marks[2] = {rows->FieldAsString(6), rows->FieldAsString(7)};
 
             QString pictureCell;
-            auto pic = db->GetTable(lesson::selectPictureSql(id));
-            if (pic->Count() > 0 && !pic->FieldIsNull(0)) {
-                const std::string &bytes = pic->FieldAsBlob(0)->Data();
+            if (const auto bytes = pictures.read(id)) {
                 const QString name = pictureFileName(lp, id, takenPictures);
-                writeFile(out.filePath(QStringLiteral("obrazy/") + name), QByteArray::fromStdString(bytes));
+                writeFile(out.filePath(QStringLiteral("obrazy/") + name),
+                          QByteArray::fromRawData(bytes->data(), qsizetype(bytes->size())));
                 pictureCell = QStringLiteral("obrazy/") + name;
                 ++result.pictures;
             }
