@@ -19,8 +19,10 @@ if(ORLIK_PCH)
   set_target_properties(orlik_pch_qt PROPERTIES AUTOMOC OFF AUTORCC OFF)
   if(ORLIK_BUILD_TESTS)
     add_library(orlik_pch_test STATIC ${_holder_src})
-    target_link_libraries(orlik_pch_test PRIVATE Qt6::Widgets Qt6::Test GTest::gtest)
-    target_precompile_headers(orlik_pch_test PRIVATE ${ORLIK_PCH_QT} <gtest/gtest.h> <QtTest/QTest>)
+    # Without Qt Test's headers: their build-folder macro differs in every test folder,
+    # which would make the header unusable everywhere but here.
+    target_link_libraries(orlik_pch_test PRIVATE Qt6::Widgets GTest::gtest)
+    target_precompile_headers(orlik_pch_test PRIVATE ${ORLIK_PCH_QT} <gtest/gtest.h>)
     set_target_properties(orlik_pch_test PROPERTIES AUTOMOC OFF AUTORCC OFF)
   endif()
 endif()
@@ -32,10 +34,9 @@ function(orlik_qt_pch target)
   endif()
 endfunction()
 
-# A test that builds windows (links Qt Widgets, Qt Test and GoogleTest).
+# A test that builds windows (links Qt Widgets and GoogleTest).
 function(orlik_test_pch target)
   if(ORLIK_PCH)
-    target_link_libraries(${target} PRIVATE Qt6::Test)
     target_precompile_headers(${target} REUSE_FROM orlik_pch_test)
   endif()
 endfunction()
