@@ -1,6 +1,7 @@
 // Add, save and delete through the editor's window on lessons of 500, 5,000 and 50,000
 // records with a 40 KB picture in every record (and 5,000 without pictures), against
-// the raw work of one add: one INSERT with its picture through sqlite3, in the same run.
+// the raw work of one add: one INSERT with its picture through sqlite3, in the same run
+// (each command's counters: its median, the raw INSERT's median, and x_raw between them).
 // The lessons are written when the benchmark starts, each size once per run. An edit
 // changes only its own rows of the list, so its cost should not grow with the lesson.
 #include "RawLesson.h"
@@ -21,9 +22,12 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -154,6 +158,62 @@ struct Session {
 
 std::map<std::pair<int, bool>, std::unique_ptr<Session>> sessions;
 
+double nowMs()
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The raw work of an add, measured now on the session's lesson: the median of a few
+// single INSERTs of the texts and the picture through sqlite3 (with the store's
+// synchronous setting), each its own transaction; the rows are removed afterwards.
+double rawInsertMs(const Session &s, int rounds = 15)
+{
+    sqlite3 *db = nullptr;
+    check(sqlite3_open(s.lesson.toLocal8Bit().constData(), &db), db);
+    check(sqlite3_exec(db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr), db);
+    sqlite3_stmt *st = nullptr;
+    check(sqlite3_prepare_v2(db, "INSERT INTO mowa VALUES (NULL, ?, 'Fraza pierwsza', 'Phrase two', "
+                                 "'a.wav', 'b.wav', 'Nie', 'Nie', ?)",
+                             -1, &st, nullptr),
+          db);
+    const std::string lp = middleLp(s.records);
+    std::vector<double> times;
+    std::vector<sqlite3_int64> ids;
+    for (int i = 0; i < rounds; ++i) {
+        const double t0 = nowMs();
+        sqlite3_bind_text(st, 1, lp.c_str(), -1, SQLITE_STATIC);
+        sqlite3_bind_blob(st, 2, s.jpeg.constData(), int(s.jpeg.size()), SQLITE_STATIC);
+        check(sqlite3_step(st), db);
+        sqlite3_reset(st);
+        times.push_back(nowMs() - t0);
+        ids.push_back(sqlite3_last_insert_rowid(db));
+    }
+    sqlite3_finalize(st);
+    for (sqlite3_int64 id : ids)
+        check(sqlite3_exec(db, ("DELETE FROM mowa WHERE ID=" + std::to_string(id)).c_str(), nullptr, nullptr,
+                           nullptr),
+              db);
+    sqlite3_close(db);
+    return median(times);
+}
+
+// The command's median time against a raw INSERT measured in the same run.
+void reportRatio(benchmark::State &state, const Session &s, const std::vector<double> &times)
+{
+    const double raw = rawInsertMs(s);
+    const double own = median(times);
+    state.counters["median_ms"] = own;
+    state.counters["raw_insert_ms"] = raw;
+    state.counters["x_raw"] = own / raw;
+}
+
 Session &session(int records, bool pictures)
 {
     auto &s = sessions[{records, pictures}];
@@ -171,8 +231,13 @@ void BM_Add(benchmark::State &state)
 {
     Session &s = session(int(state.range(0)), state.range(1) != 0);
     s.setLp(state.range(2) ? kLastLp : middleLp(s.records));
-    for (auto _ : state)
+    std::vector<double> times;
+    for (auto _ : state) {
+        const double t0 = nowMs();
         s.window->mnuDodajClick();
+        times.push_back(nowMs() - t0);
+    }
+    reportRatio(state, s, times);
     state.SetLabel(std::string(label(state.range(1) != 0)) + (state.range(2) ? ", at the end" : ", in the middle"));
 }
 
@@ -206,8 +271,13 @@ void BM_Save(benchmark::State &state)
     Session &s = session(int(state.range(0)), state.range(1) != 0);
     s.setLp(middleLp(s.records));
     s.window->mnuEdytujClick();
-    for (auto _ : state)
+    std::vector<double> times;
+    for (auto _ : state) {
+        const double t0 = nowMs();
         s.window->mnuZapis_zmianClick();
+        times.push_back(nowMs() - t0);
+    }
+    reportRatio(state, s, times);
     if (s.dialogs->last != QStringLiteral("Wstawić do tego rekordu nowe dane?"))
         state.SkipWithError(s.dialogs->last.toStdString().c_str());
     state.SetLabel(label(state.range(1) != 0));
@@ -217,12 +287,16 @@ void BM_Delete(benchmark::State &state)
 {
     Session &s = session(int(state.range(0)), state.range(1) != 0);
     s.setLp(middleLp(s.records));
+    std::vector<double> times;
     for (auto _ : state) {
         state.PauseTiming();
         s.window->mnuDodajClick();   // the record to delete
         state.ResumeTiming();
+        const double t0 = nowMs();
         s.window->mnuZniszczClick();
+        times.push_back(nowMs() - t0);
     }
+    reportRatio(state, s, times);
     state.SetLabel(label(state.range(1) != 0));
 }
 

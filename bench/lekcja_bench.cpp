@@ -1,9 +1,13 @@
-// lekcja import and sprawdz on 5,000 records with 40 KB pictures, each against the raw
-// work of the same job: sqlite3 inserts of the same bytes in one transaction, and a raw
-// read of every picture with the same reduced-scale decode. Peak memory of the program
-// itself is measured in a child process for 1,000 and 5,000 rows.
+// lekcja import, export and sprawdz on 5,000 records with 40 KB pictures, each against
+// the raw work of the same job: sqlite3 inserts of the same bytes in one transaction; a
+// raw read of the rows in lp order and of every picture, each picture written to its
+// file and the table written once; and a raw read of every picture with the same
+// reduced-scale decode. Export and check run their raw work in the same iterations and
+// print x_raw, their median against the raw work's. Peak memory of the program itself
+// is measured in a child process for 1,000 and 5,000 rows.
 #include "RawLesson.h"
 #include "Check.h"
+#include "Export.h"
 #include "Import.h"
 #include "Jpeg.h"
 
@@ -21,8 +25,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -154,25 +162,23 @@ QString checkedLesson()
     return lesson;
 }
 
-void BM_LekcjaCheck(benchmark::State &state)
+double nowMs()
 {
-    lekcja::CheckOptions o;
-    o.lesson = checkedLesson();
-    for (auto _ : state) {
-        const auto problems = lekcja::runCheck(o);
-        if (!problems.empty())
-            state.SkipWithError("the lesson should be clean");
-    }
-    state.counters["rows/s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
-BENCHMARK(BM_LekcjaCheck)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
 
 // Every blob read in one pass and decoded at the smallest scale, straight through
 // sqlite3 and TurboJPEG.
-void BM_RawBlobReadAndScaledDecode(benchmark::State &state)
+void rawBlobReadAndScaledDecode(const QByteArray &lesson)
 {
-    const QByteArray lesson = QFile::encodeName(checkedLesson());
-    for (auto _ : state) {
+    {
         sqlite3 *db = nullptr;
         sqlite3_open(lesson.constData(), &db);
         sqlite3_stmt *st = nullptr;
@@ -196,9 +202,114 @@ void BM_RawBlobReadAndScaledDecode(benchmark::State &state)
         sqlite3_finalize(st);
         sqlite3_close(db);
     }
+}
+
+void BM_RawBlobReadAndScaledDecode(benchmark::State &state)
+{
+    const QByteArray lesson = QFile::encodeName(checkedLesson());
+    for (auto _ : state)
+        rawBlobReadAndScaledDecode(lesson);
     state.counters["rows/s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_RawBlobReadAndScaledDecode)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The check against the raw read and decode of every picture, alternating in one run.
+void BM_LekcjaCheck(benchmark::State &state)
+{
+    lekcja::CheckOptions o;
+    o.lesson = checkedLesson();
+    const QByteArray lesson = QFile::encodeName(o.lesson);
+    std::vector<double> own, raw;
+    for (auto _ : state) {
+        const double t0 = nowMs();
+        const auto problems = lekcja::runCheck(o);
+        const double t1 = nowMs();
+        if (!problems.empty())
+            state.SkipWithError("the lesson should be clean");
+        state.PauseTiming();
+        rawBlobReadAndScaledDecode(lesson);
+        raw.push_back(nowMs() - t1);
+        own.push_back(t1 - t0);
+        state.ResumeTiming();
+    }
+    state.counters["rows/s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["raw_ms"] = median(raw);
+    state.counters["x_raw"] = median(own) / median(raw);
+}
+BENCHMARK(BM_LekcjaCheck)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The raw work of an export: the rows in lp order and each picture read through sqlite3,
+// each picture written to its own file, the table written once at the end.
+void rawExport(const QByteArray &lesson, const QString &folder)
+{
+    QDir().mkpath(folder + QStringLiteral("/obrazy"));
+    sqlite3 *db = nullptr;
+    sqlite3_open(lesson.constData(), &db);
+    sqlite3_stmt *rows = nullptr, *pic = nullptr;
+    sqlite3_prepare_v2(db, "SELECT ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2 FROM mowa ORDER BY lp, ID",
+                       -1, &rows, nullptr);
+    sqlite3_prepare_v2(db, "SELECT picture FROM mowa WHERE ID=?", -1, &pic, nullptr);
+    std::string csv;
+    while (sqlite3_step(rows) == SQLITE_ROW) {
+        for (int c = 1; c < 8; ++c) {
+            const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(rows, c));
+            csv += t ? t : "";
+            csv += ';';
+        }
+        csv += "\r\n";
+        sqlite3_bind_int64(pic, 1, sqlite3_column_int64(rows, 0));
+        if (sqlite3_step(pic) == SQLITE_ROW) {
+            const auto *lp = reinterpret_cast<const char *>(sqlite3_column_text(rows, 1));
+            const std::string path = (folder + QStringLiteral("/obrazy/")).toStdString() + (lp ? lp : "") + ".jpg";
+            if (std::FILE *f = std::fopen(path.c_str(), "wb")) {
+                std::fwrite(sqlite3_column_blob(pic, 0), 1, std::size_t(sqlite3_column_bytes(pic, 0)), f);
+                std::fclose(f);
+            }
+        }
+        sqlite3_reset(pic);
+    }
+    sqlite3_finalize(pic);
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+    if (std::FILE *f = std::fopen((folder + QStringLiteral("/lekcja.csv")).toStdString().c_str(), "wb")) {
+        std::fwrite(csv.data(), 1, csv.size(), f);
+        std::fclose(f);
+    }
+}
+
+// The export against its raw work, alternating in one run, each into a fresh folder.
+void BM_LekcjaExport(benchmark::State &state)
+{
+    lekcja::ExportOptions o;
+    o.lesson = checkedLesson();
+    const QByteArray lesson = QFile::encodeName(o.lesson);
+    std::vector<double> own, raw;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QString mine = data().dir.filePath(QStringLiteral("eksport%1").arg(round));
+        const QString plain = data().dir.filePath(QStringLiteral("surowy%1").arg(round++));
+        QDir(mine).removeRecursively();
+        QDir(plain).removeRecursively();
+        o.folder = mine;
+        state.ResumeTiming();
+        const double t0 = nowMs();
+        const auto result = lekcja::runExport(o);
+        const double t1 = nowMs();
+        state.PauseTiming();
+        if (result.pictures != kRows)
+            state.SkipWithError("not every picture was written");
+        rawExport(lesson, plain);
+        raw.push_back(nowMs() - t1);
+        own.push_back(t1 - t0);
+        QDir(mine).removeRecursively();
+        QDir(plain).removeRecursively();
+        state.ResumeTiming();
+    }
+    state.counters["raw_ms"] = median(raw);
+    state.counters["x_raw"] = median(own) / median(raw);
+}
+BENCHMARK(BM_LekcjaExport)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The program's peak resident memory (KB) for an import and a check of n rows.
 long peakKb(const QStringList &args)

@@ -1,4 +1,9 @@
-// The viewer's two heavy paths against the raw work they cannot avoid:
+// The viewer's heavy paths against the raw work they cannot avoid:
+//  - the whole start of a new process until the list window shows a lesson of 5,000,
+//    20,000 or 50,000 records with 40 KB pictures, over the same start with a lesson of
+//    one record, against a small program that runs the list's SELECT through sqlite3
+//    (also over its one-record run); each iteration starts both as new processes and
+//    counts their CPU time (the machine is shared) and their wall time;
 //  - opening and listing a lesson of 5,000 records with 40 KB pictures, against
 //    reading the listed text columns straight from SQLite;
 //  - showing one record (a 1920x1080 JPEG, two ~3 s MP3 recordings), against the
@@ -27,10 +32,28 @@
 #include <sqlite3.h>
 #include <turbojpeg.h>
 
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QScreen>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <fcntl.h>
+#include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include "Application.h"
+
+extern char **environ;
 
 namespace {
 
@@ -179,6 +202,124 @@ void BM_StoreListQuery(benchmark::State &state)
     }
 }
 
+// ---------------------------------------------------------------- (c) the whole start
+
+std::string g_self;
+
+// The program's start as its main() makes it, in this process, until the list window
+// has painted its list; then the process ends at once.
+int startChild(int argc, char **argv, const QString &folder)
+{
+    if (qEnvironmentVariableIsEmpty("SDL_NO_SIGNAL_HANDLERS"))
+        qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
+    platform::TApplication app(argc, argv, QStringLiteral("Orlik"));
+    platform::setProgramFolder(folder);
+    platform::initAudio();
+    createViewerWindows();
+    struct ListPainted : QObject {
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            if (e->type() == QEvent::Paint)   // ends right after this paint
+                QMetaObject::invokeMethod(qApp, [] { std::_Exit(0); }, Qt::QueuedConnection);
+            return false;
+        }
+    } painted;
+    FPliki->findChild<TFajny *>(QStringLiteral("G1"))->viewport()->installEventFilter(&painted);
+    FMain->setAttribute(Qt::WA_DeleteOnClose);
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        FMain->setGeometry(screen->availableGeometry());
+    FMain->showMaximized();
+    return app.exec() == 0 ? 3 : 4;   // the list never showed
+}
+
+struct Run {
+    double cpuMs = 0, wallMs = 0;
+};
+
+Run runProcess(const std::vector<std::string> &argv)
+{
+    std::vector<char *> args;
+    for (const auto &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, args[0], &fa, nullptr, args.data(), environ) != 0)
+        throw std::runtime_error("spawn " + argv[0]);
+    posix_spawn_file_actions_destroy(&fa);
+    int status = 0;
+    rusage u{};
+    wait4(pid, &status, 0, &u);
+    const auto t1 = std::chrono::steady_clock::now();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(argv[0] + " " + argv[1] + " failed");
+    Run r;
+    r.wallMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    r.cpuMs = (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    return r;
+}
+
+// A program folder whose settings name a lesson of n records with 40 KB pictures.
+QString startFolder(int n)
+{
+    static std::map<int, QString> made;
+    if (auto it = made.find(n); it != made.end())
+        return it->second;
+    const QString folder = g_dir->filePath(QStringLiteral("start%1").arg(n));
+    QDir().mkpath(folder);
+    const QString lesson = folder + QStringLiteral("/lekcja.db");
+    writeLesson(lesson, n, std::string(40 * 1024, '\x5A'), "a.mp3", "b.mp3");
+    QFile ini(folder + QStringLiteral("/Orlik.ini"));
+    ini.open(QIODevice::WriteOnly);
+    ini.write("[Plik]\nNazwa=" + lesson.toUtf8() + "\n");
+    ini.close();
+    made[n] = folder;
+    return folder;
+}
+
+// Each iteration: Orlik's start and the raw SELECT's program, on the lesson of range(0)
+// records and on one of one record, each in a new process. x_raw is the start's time
+// over its one-record start against the raw program's over its own one-record run;
+// x_raw_whole puts the raw program's whole run below instead.
+void BM_OrlikStartUntilListShows(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    const QString big = startFolder(n), one = startFolder(1);
+    const std::string raw = RAW_LIST_READ_EXE;
+    auto lessonOf = [](const QString &folder) { return (folder + QStringLiteral("/lekcja.db")).toStdString(); };
+    std::vector<double> startN, start1, rawN, raw1, wallN, wall1, rawWallN, rawWall1;
+    for (auto _ : state) {
+        const Run sN = runProcess({g_self, "--start", big.toStdString()});
+        const Run s1 = runProcess({g_self, "--start", one.toStdString()});
+        const Run rN = runProcess({raw, lessonOf(big)});
+        const Run r1 = runProcess({raw, lessonOf(one)});
+        startN.push_back(sN.cpuMs);
+        start1.push_back(s1.cpuMs);
+        rawN.push_back(rN.cpuMs);
+        raw1.push_back(r1.cpuMs);
+        wallN.push_back(sN.wallMs);
+        wall1.push_back(s1.wallMs);
+        rawWallN.push_back(rN.wallMs);
+        rawWall1.push_back(r1.wallMs);
+        state.SetIterationTime(sN.cpuMs / 1e3);
+    }
+    auto med = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const double extra = med(startN) - med(start1), rawExtra = med(rawN) - med(raw1);
+    state.counters["start_ms"] = med(startN);
+    state.counters["start_1_ms"] = med(start1);
+    state.counters["raw_ms"] = med(rawN);
+    state.counters["raw_1_ms"] = med(raw1);
+    state.counters["x_raw"] = extra / rawExtra;
+    state.counters["x_raw_whole"] = extra / med(rawN);
+    state.counters["wall_x_raw"] = (med(wallN) - med(wall1)) / (med(rawWallN) - med(rawWall1));
+}
+
 // ---------------------------------------------------------------- (b) show one record
 
 struct ShowFixture {
@@ -270,6 +411,7 @@ void BM_RawShowWork(benchmark::State &state)
 
 } // namespace
 
+BENCHMARK(BM_OrlikStartUntilListShows)->Arg(5000)->Arg(20000)->Arg(50000)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ViewerOpenAndList)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_RawListTextColumns)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_StoreListQuery)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -281,6 +423,12 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER"))
         qputenv("SDL_AUDIODRIVER", "dummy");
+    if (argc > 2 && std::strcmp(argv[1], "--start") == 0) {
+        const QString folder = QString::fromLocal8Bit(argv[2]);
+        argc = 1;
+        return startChild(argc, argv, folder);
+    }
+    g_self = std::filesystem::canonical("/proc/self/exe").string();
     QApplication app(argc, argv);
     QTemporaryDir dir;
     g_dir = &dir;

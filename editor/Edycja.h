@@ -131,7 +131,6 @@ private:
     void LoadIdentityAlone();
     void FillRow(int row, const QString &id, const lesson::RecordFields &texts);
     void ShowListChange(const editor::ListChange &change);
-    void Renumber(int first, int last = -1);
     void G1DrawCell(TStringGrid *grid, int col, int row, const QRect &rect, int state);
     void Navigate(int row);
     bool HasListedRows() const;

@@ -43,6 +43,7 @@ void TFEdycja::SetupColumns()
                                            " Plik dźwiękowy 1", " Plik dźwiękowy 2", "zn1", "zn2"};
     static const int widths[9] = {35, 0, 50, 180, 180, 110, 110, 20, 20};
     G1->ClearAllRows();
+    G1->setNumberedColumn(-1);   // an empty list shows no numbers
     G1->setFixedRows(1);
     G1->setFixedColor(platform::toQColor(platform::clSilver));
     G1->setColCount(9);
@@ -85,7 +86,6 @@ void TFEdycja::LoadIdentityAlone()
 
 void TFEdycja::FillRow(int row, const QString &id, const lesson::RecordFields &texts)
 {
-    G1->setCells(0, row, QString::number(row));
     G1->setCells(1, row, id);
     const std::string *const cells[] = {&texts.lp,     &texts.werset1, &texts.werset2, &texts.muzyk1,
                                         &texts.muzyk2, &texts.znak1,   &texts.znak2};
@@ -110,27 +110,16 @@ void TFEdycja::LoadGrid()
         LabelCount->setText(QString::number(n));
         G1->setRowCount(n + 1);
         G1->setSortOnClick(false);
-        for (int r = 0; r < n; ++r) {
-            G1->setCells(0, r + 1, QString::number(r + 1));
+        // Column "Nr" numbers the rows from where they stand.
+        G1->setNumberedColumn(0);
+        for (int r = 0; r < n; ++r)
             for (int c = 0; c < lesson::kListColumnCount; ++c)
                 G1->setCells(c + 1, r + 1, platform::fromAnsi(std::string(rows.cell(r, lesson::ListColumn(c)))));
-        }
         G1->viewport()->update();
     } catch (const std::exception &) {
         platform::showWarning(this, QString::fromUtf8(kListWarning));
         G1->HideColumns(7, G1->ColCount() - 1);
     }
-}
-
-// The numbering column of the rows from first to last (to the end when last is -1).
-void TFEdycja::Renumber(int first, int last)
-{
-    if (last < 0)
-        last = G1->RowCount() - 1;
-    G1->setUpdatesEnabled(false);
-    for (int r = first; r <= last; ++r)
-        G1->setCells(0, r, QString::number(r));
-    G1->setUpdatesEnabled(true);
 }
 
 void TFEdycja::ShowListChange(const editor::ListChange &change)
@@ -151,16 +140,14 @@ void TFEdycja::ShowListChange(const editor::ListChange &change)
             G1->MoveRow(listed, change.to + 1);
         } else {
             ShowIdentity();   // the first row brings the identity it is listed with
+            G1->setNumberedColumn(0);
         }
         FillRow(change.to + 1, id, change.texts);
-        Renumber(change.to + 1);
     } else if (change.kind == Kind::Moved) {
         FillRow(change.from + 1, id, change.texts);
         G1->MoveRow(change.from + 1, change.to + 1);
-        Renumber(std::min(change.from, change.to) + 1, std::max(change.from, change.to) + 1);
     } else {
         G1->DeleteRow(change.from + 1);
-        Renumber(change.from + 1);
     }
     place.restore(*G1);
     LabelCount->setText(QString::number(listed));

@@ -104,6 +104,8 @@ QString TStringGrid::Cells(int col, int row) const
 {
     if (row < 0 || row >= FRowCount || col < 0 || col >= FColCount)
         return {};
+    if (col == FNumberedCol && row >= FFixedRows)
+        return QString::number(row - FFixedRows + 1);
     const RowData &rd = FRowsData[row];
     if (rd.source >= 0) {
         const int sc = FSourceCol[col];
@@ -177,6 +179,14 @@ void TStringGrid::setCellSource(std::shared_ptr<const TGridCellSource> source, i
     for (int i = 0; i < rows; ++i)
         FRowsData[firstRow + i].source = i;
     FSourceRows = rows;
+    viewport()->update();
+}
+
+void TStringGrid::setNumberedColumn(int col)
+{
+    if (col == FNumberedCol)
+        return;
+    FNumberedCol = col;
     viewport()->update();
 }
 

@@ -69,6 +69,12 @@ public:
     // texts back into the grid. A source shown before gives its rows' texts to the grid.
     void setCellSource(std::shared_ptr<const TGridCellSource> source, int firstCol, int firstRow);
     const TGridCellSource *CellSource() const { return FSource.get(); }
+    // Column col of every row below the fixed rows reads as that row's number, 1 for
+    // the first: taken from where the row stands, never stored, so a row put in or
+    // taken out renumbers the rows below it without a write to any of them. Texts
+    // written into the column are kept but not shown. -1 (the default): no such column.
+    void setNumberedColumn(int col);
+    int NumberedColumn() const { return FNumberedCol; }
 
     int RowCount() const;
     void setRowCount(int n);
@@ -212,6 +218,7 @@ private:
     std::shared_ptr<const TGridCellSource> FSource;
     std::vector<int> FSourceCol;   // source column of each grid column, -1 for none
     int FSourceRows = 0;           // rows still showing the source
+    int FNumberedCol = -1;
     std::vector<int> FColWidths;
     std::vector<int> FRowHeights;
     int FColCount = 5;

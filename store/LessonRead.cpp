@@ -2,8 +2,11 @@
 
 #include "LessonFormat.h"
 #include "MemoryStream.h"
+#include "SQLite3.h"
 #include "SQLiteTable3.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <stdexcept>
 
@@ -25,9 +28,24 @@ IdentityRow identityOf(ISQLiteTable &t)
             t.FieldByName("lekcja")};
 }
 
+// How the layer reads a column of this declared type (see TSQLiteTable): as an integer,
+// as text, or otherwise (numbers, blobs, an undeclared column).
+enum class Reads { Integer, Text, Other };
+Reads readsAs(const char *decl)
+{
+    if (!decl)
+        return Reads::Other;
+    const std::string d(decl);
+    if (d == "INTEGER" || d == "BOOLEAN")
+        return Reads::Integer;
+    if (d == "NUMERIC" || d == "FLOAT" || d == "DOUBLE" || d == "REAL" || d == "BLOB")
+        return Reads::Other;
+    return Reads::Text;
+}
+
 } // namespace
 
-std::string_view ListRows::cell(int row, ListColumn c) const
+std::string_view ListRows::storedCell(int row, ListColumn c) const
 {
     const std::size_t i = std::size_t(row) * kListColumnCount + std::size_t(c);
     const std::uint32_t begin = i == 0 ? 0 : m_ends[i - 1];
@@ -46,8 +64,31 @@ std::int64_t ListRows::id(int row) const
     return n;
 }
 
+void ListRows::sortByLp()
+{
+    const std::size_t n = std::size_t(size());
+    m_order.clear();
+    m_order.reserve(n);
+    for (std::size_t r = 0; r < n; ++r)
+        m_order.push_back(std::uint32_t(r));
+    // char_traits<char> compares bytes as unsigned values, as SQLite's binary order does.
+    std::stable_sort(m_order.begin(), m_order.end(), [this](std::uint32_t a, std::uint32_t b) {
+        const bool nullA = m_lpNull[a], nullB = m_lpNull[b];
+        if (nullA || nullB)
+            return nullA && !nullB;
+        return storedCell(int(a), ListColumn::lp) < storedCell(int(b), ListColumn::lp);
+    });
+    bool sorted = true;
+    for (std::size_t r = 0; r < n && sorted; ++r)
+        sorted = m_order[r] == r;
+    if (sorted)
+        m_order = {};   // a lesson kept in lp order needs no order of its own
+}
+
 void ListRows::appendRow(const std::string_view (&cells)[kListColumnCount], bool lpNull)
 {
+    if (!m_order.empty())
+        m_order.push_back(std::uint32_t(size()));
     m_lpNull.push_back(lpNull);
     for (const std::string_view c : cells) {
         if (m_text.size() + c.size() > std::numeric_limits<std::uint32_t>::max())
@@ -57,10 +98,149 @@ void ListRows::appendRow(const std::string_view (&cells)[kListColumnCount], bool
     }
 }
 
+// The list read in table order and put in lp order here: SQLite's own sort of the query
+// would hold every row of the result a second time while the list is built. The rows and
+// their order are those of the list query; where this cannot be sure of it (a lesson
+// whose lp is not plain text in the binary order, or whose autor does not hold exactly
+// one row) it declines and the query itself is run.
+class ListReader {
+public:
+    explicit ListReader(TSQLiteDatabase &db) : m_db(db) {}
+    // False, having read nothing, when the query must be run instead.
+    bool read(ListRows &rows);
+
+private:
+    struct Stmt {
+        sqlite3_stmt *st = nullptr;
+        ~Stmt() { sqlite3_finalize(st); }
+    };
+    bool prepare(Stmt &s, const char *sql);
+    [[noreturn]] void raiseBusy() const;
+    bool plainLesson();
+
+    TSQLiteDatabase &m_db;
+};
+
+[[noreturn]] void ListReader::raiseBusy() const
+{
+    // The query's own message, as if it had been run.
+    throw ESQLiteException(std::string("Could not prepare SQL statement \"") + kListQuery +
+                           "\" : SQLite is Busy");
+}
+
+bool ListReader::prepare(Stmt &s, const char *sql)
+{
+    const int rc = sqlite3_prepare_v2(m_db.Handle(), sql, -1, &s.st, nullptr);
+    if (rc == SQLITE_OK && s.st)
+        return true;
+    const int primary = rc & 0xFF;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        raiseBusy();
+    return false;
+}
+
+// The list query prepares (so it would run), its record columns read as text but ID, and
+// lp compares as plain bytes: a UTF-8 file and no collation of lp's own.
+bool ListReader::plainLesson()
+{
+    Stmt q;
+    if (!prepare(q, kListQuery) || sqlite3_column_count(q.st) != kListColumnCount + 4)
+        return false;
+    for (int c = 0; c < kListColumnCount + 4; ++c) {
+        // ID and ID2 are integers, every other listed column text.
+        const Reads want = c == 0 || c == kListColumnCount ? Reads::Integer : Reads::Text;
+        if (readsAs(sqlite3_column_decltype(q.st, c)) != want)
+            return false;
+    }
+    Stmt e;
+    if (!prepare(e, "PRAGMA encoding") || sqlite3_step(e.st) != SQLITE_ROW)
+        return false;
+    const auto *encoding = reinterpret_cast<const char *>(sqlite3_column_text(e.st, 0));
+    if (!encoding || std::string(encoding) != "UTF-8")
+        return false;
+    const char *collation = nullptr;
+    if (sqlite3_table_column_metadata(m_db.Handle(), "main", "mowa", "lp", nullptr, &collation,
+                                      nullptr, nullptr, nullptr) != SQLITE_OK ||
+        !collation || sqlite3_stricmp(collation, "BINARY") != 0)
+        return false;
+    return true;
+}
+
+bool ListReader::read(ListRows &rows)
+{
+    if (!plainLesson())
+        return false;
+    Stmt r;
+    if (!prepare(r, "SELECT ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2, typeof(lp) "
+                    "FROM mowa ORDER BY rowid"))
+        return false;
+    int rc = sqlite3_step(r.st);
+    if (rc == SQLITE_BUSY)
+        raiseBusy();
+    ListRows out;
+    if (rc == SQLITE_DONE) {   // no record: the join has no row
+        rows = std::move(out);
+        return true;
+    }
+    if (rc != SQLITE_ROW)
+        return false;
+    // Read while the records' statement keeps its snapshot of the file. The join with
+    // one identity row lists each record once, in the table's order where lp is equal.
+    Stmt a;
+    if (!prepare(a, "SELECT ID2, kod1, kod2, lekcja FROM autor"))
+        return false;
+    std::string identity[4];
+    int identities = 0;
+    for (int ra; (ra = sqlite3_step(a.st)) != SQLITE_DONE;) {
+        if (ra != SQLITE_ROW || ++identities > 1)
+            return false;
+        // ID2 reads as an integer column does (its decimal text, NULL as 0), the rest
+        // as text up to a zero byte.
+        identity[0] = std::to_string(sqlite3_column_int64(a.st, 0));
+        for (int c = 1; c < 4; ++c) {
+            const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(a.st, c));
+            identity[c] = t ? t : "";
+        }
+    }
+    if (identities != 1)
+        return false;
+    char idText[24];
+    for (; rc != SQLITE_DONE; rc = sqlite3_step(r.st)) {
+        if (rc == SQLITE_BUSY)
+            raiseBusy();
+        if (rc != SQLITE_ROW)
+            return false;
+        const auto *type = reinterpret_cast<const char *>(sqlite3_column_text(r.st, 8));
+        const bool lpNull = type && std::strcmp(type, "null") == 0;
+        if (!lpNull && !(type && std::strcmp(type, "text") == 0))
+            return false;   // numbers and blobs sort by rules of their own
+        std::string_view cells[kListColumnCount];
+        std::snprintf(idText, sizeof idText, "%lld", static_cast<long long>(sqlite3_column_int64(r.st, 0)));
+        cells[0] = idText;
+        for (int c = 1; c < kListColumnCount; ++c) {
+            const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(r.st, c));
+            // The layer reads a text up to its first zero byte.
+            cells[c] = t ? std::string_view(t) : std::string_view();
+            if (c == 1 && t && cells[c].size() != std::size_t(sqlite3_column_bytes(r.st, c)))
+                return false;   // SQLite orders an lp by bytes the list does not show
+        }
+        out.appendRow(cells, lpNull);
+    }
+    if (!out.empty())
+        out.setIdentity({identity[0], identity[1], identity[2], identity[3]});
+    out.sortByLp();
+    out.m_text.shrink_to_fit();
+    out.m_ends.shrink_to_fit();
+    rows = std::move(out);
+    return true;
+}
+
 ListRows readList(ISQLiteDatabase &db)
 {
     ListRows rows;
     auto *direct = dynamic_cast<TSQLiteDatabase *>(&db);
+    if (direct && ListReader(*direct).read(rows))
+        return rows;
     if (!direct) {
         ISQLiteTablePtr t = db.GetTable(kListQuery);
         if (t->RowCount() == 0)
@@ -156,6 +336,56 @@ std::optional<Record> readFirstRecord(ISQLiteDatabase &db)
 bool hasRecords(ISQLiteDatabase &db)
 {
     return db.GetTable(kHasRecordsQuery)->Count() > 0;
+}
+
+struct PictureReader::Statement {
+    TSQLiteDatabase &db;
+    sqlite3_stmt *st = nullptr;
+    ~Statement() { sqlite3_finalize(st); }
+};
+
+PictureReader::PictureReader(ISQLiteDatabase &db) : m_db(db)
+{
+    auto *direct = dynamic_cast<TSQLiteDatabase *>(&db);
+    if (!direct)
+        return;
+    auto s = std::make_unique<Statement>(Statement{*direct});
+    // Only a column the layer reads as a blob is read here; any other way of reading
+    // it is left to the query itself.
+    if (sqlite3_prepare_v2(direct->Handle(), "SELECT picture FROM mowa WHERE ID=?", -1, &s->st, nullptr) ==
+            SQLITE_OK &&
+        s->st && sqlite3_column_decltype(s->st, 0) && std::strcmp(sqlite3_column_decltype(s->st, 0), "BLOB") == 0)
+        m_st = std::move(s);
+}
+
+PictureReader::~PictureReader() = default;
+
+std::optional<std::string_view> PictureReader::read(std::int64_t id)
+{
+    if (!m_st) {
+        m_last = m_db.GetTable(selectPictureSql(id));
+        if (m_last->Count() == 0 || m_last->FieldIsNull(0))
+            return std::nullopt;
+        const std::string &bytes = m_last->FieldAsBlob(0)->Data();
+        return std::string_view(bytes);
+    }
+    sqlite3_stmt *st = m_st->st;
+    sqlite3_reset(st);
+    sqlite3_bind_int64(st, 1, id);
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE)
+        return std::nullopt;
+    if (rc != SQLITE_ROW) {
+        if (rc == SQLITE_BUSY)
+            throw ESQLiteException("Could not prepare SQL statement \"" + selectPictureSql(id) +
+                                   "\" : SQLite is Busy");
+        m_st->db.RaiseError("Could not retrieve data", selectPictureSql(id));
+    }
+    const void *p = sqlite3_column_blob(st, 0);
+    const int n = sqlite3_column_bytes(st, 0);
+    if (!p || n <= 0)
+        return std::nullopt;
+    return std::string_view(static_cast<const char *>(p), std::size_t(n));
 }
 
 } // namespace lesson

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <optional>
 #include <string>
@@ -26,25 +27,34 @@ enum class ListColumn { ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2 }
 inline constexpr int kListColumnCount = 8;
 
 // Every row of the list query (mowa joined with autor, in lp order). The text is held
-// once, in one buffer, however many rows there are.
+// once, in one buffer, however many rows there are; rows may be stored in table order
+// with their list order kept beside them as row numbers.
 class ListRows {
 public:
     int size() const { return int(m_ends.size() / kListColumnCount); }
     bool empty() const { return m_ends.empty(); }
-    std::string_view cell(int row, ListColumn c) const;
+    std::string_view cell(int row, ListColumn c) const { return storedCell(stored(row), c); }
     std::int64_t id(int row) const;
     // Whether the row's lp is NULL (it reads as empty text, but sorts before it).
-    bool lpIsNull(int row) const { return m_lpNull[std::size_t(row)]; }
+    bool lpIsNull(int row) const { return m_lpNull[std::size_t(stored(row))]; }
     // The identity row as the first list row carries it; absent when the list is empty.
     const std::optional<IdentityRow> &identity() const { return m_identity; }
     // Bytes of text held (what a list costs beyond its row count).
     std::size_t textBytes() const { return m_text.size(); }
 
+    // Appends a row at the end of the list (rows read in list order).
     void appendRow(const std::string_view (&cells)[kListColumnCount], bool lpNull = false);
     void setIdentity(IdentityRow row) { m_identity = std::move(row); }
+    // Puts the rows in the list query's order: lp as SQLite orders a text column without
+    // a collation (NULL first, then the bytes as unsigned values, a prefix first), equal
+    // lp in the order the rows were appended. For rows appended in table order.
+    void sortByLp();
 
 private:
     friend ListRows readList(ISQLiteDatabase &db);
+    friend class ListReader;
+    int stored(int row) const { return m_order.empty() ? row : int(m_order[std::size_t(row)]); }
+    std::string_view storedCell(int row, ListColumn c) const;
     // Grows in place where the allocator can (a long list is never copied to grow).
     template <typename T> class Buffer {
     public:
@@ -75,6 +85,7 @@ private:
     Buffer<char> m_text;
     Buffer<std::uint32_t> m_ends;   // end offset of each cell, row after row
     std::vector<bool> m_lpNull;       // one bit a row
+    std::vector<std::uint32_t> m_order;   // stored row of each list row; empty: the same
     std::optional<IdentityRow> m_identity;
 };
 
@@ -128,5 +139,25 @@ std::optional<Record> readFirstRecord(ISQLiteDatabase &db);
 
 // Whether mowa holds any record (reads no picture).
 bool hasRecords(ISQLiteDatabase &db);
+
+// The pictures of many records, one after another, as "SELECT picture FROM mowa WHERE
+// ID=" + id reads each (NULL and empty read as none), through one prepared statement
+// and without a copy: a pass over every record pays for its pictures' bytes only.
+// Raises the layer's exception as that query would.
+class PictureReader {
+public:
+    explicit PictureReader(ISQLiteDatabase &db);
+    ~PictureReader();
+    PictureReader(const PictureReader &) = delete;
+    PictureReader &operator=(const PictureReader &) = delete;
+    // The picture of the record with this ID, or none; the bytes last until the next read.
+    std::optional<std::string_view> read(std::int64_t id);
+
+private:
+    ISQLiteDatabase &m_db;
+    struct Statement;
+    std::unique_ptr<Statement> m_st;   // none: each read runs the query
+    ISQLiteTablePtr m_last;            // the query's result behind the last bytes
+};
 
 } // namespace lesson

@@ -2,6 +2,7 @@
 
 #include "SQLite3.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,8 @@
 namespace {
 
 const char *const kBusyDetail = "SQLite is Busy";
+
+std::atomic<std::int32_t> g_defaultBusyTimeout{TSQLiteDatabase::kBusyTimeoutMs};
 
 // A locked file shows up at prepare time when the schema has not been read yet;
 // it is the same condition as a busy step and is reported the same way.
@@ -103,7 +106,7 @@ TSQLiteDatabase::TSQLiteDatabase(const std::string &fileNameBytes)
     sqlite3_db_config(FDB, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     // The viewer and the editor share lessons: a short lock held by the other program
     // is waited for instead of failing the command.
-    sqlite3_busy_timeout(FDB, kBusyTimeoutMs);
+    sqlite3_busy_timeout(FDB, DefaultBusyTimeout());
     try {
         ExecSQL("PRAGMA SYNCHRONOUS=NORMAL;");
         ExecSQL("PRAGMA temp_store = MEMORY;");
@@ -260,6 +263,16 @@ bool TSQLiteDatabase::TableExists(const std::string &name)
 std::int64_t TSQLiteDatabase::GetLastInsertRowID()
 {
     return sqlite3_last_insert_rowid(FDB);
+}
+
+void TSQLiteDatabase::SetDefaultBusyTimeout(std::int32_t ms)
+{
+    g_defaultBusyTimeout = ms;
+}
+
+std::int32_t TSQLiteDatabase::DefaultBusyTimeout()
+{
+    return g_defaultBusyTimeout;
 }
 
 void TSQLiteDatabase::SetBusyTimeout(std::int32_t ms)

@@ -39,6 +39,11 @@ public:
     // How long a statement waits for a lock held by another connection (the other
     // program's write) before it fails with the layer's message.
     static constexpr std::int32_t kBusyTimeoutMs = 3000;
+    // The wait that connections opened from now on get (kBusyTimeoutMs unless changed).
+    // Tests that meet a held lock on purpose shorten it, so they do not sit out the
+    // programs' full wait; the programs never change it.
+    static void SetDefaultBusyTimeout(std::int32_t ms);
+    static std::int32_t DefaultBusyTimeout();
 
     // Opens (and, as SQLite does, creates) the file; raises ESQLiteException.
     explicit TSQLiteDatabase(const std::string &fileNameBytes);

@@ -10,6 +10,7 @@
 #include "ProgramFolder.h"
 #include "Rtf.h"
 #include "ScriptedDialogs.h"
+#include "ShortLockWait.h"
 #include "SoundPath.h"
 #include "asfind.h"
 #include "multicrypt.h"
@@ -824,6 +825,7 @@ TEST_F(EditorTest, NavigationStopsAtTheEnds)
 // A statement that fails inside the add's transaction leaves the lesson usable.
 TEST_F(EditorTest, FailedAddRollsBackAndNextAddWorks)
 {
+    const fixture::ShortLockWait shortWait;
     const std::string path = lessonOf(1);
     {
         fixture::RawLock lock(path);

@@ -159,3 +159,40 @@ TEST(ListSource, ListIsLetGoWhenNoRowShowsItAndReplacedByTheNextList)
     ShowListRows(g, std::make_shared<lesson::ListRows>());
     EXPECT_EQ(g.CellSource(), nullptr);
 }
+
+namespace {
+
+// A numbered column reads each data row's place, through inserts, moves and deletes,
+// exactly as a column renumbered after each of them would; nothing written to it shows.
+TEST(NumberedColumn, ReadsEachRowsPlaceThroughEveryChange)
+{
+    TFajny g;
+    g.setColCount(3);
+    g.setRowCount(6);
+    g.setFixedRows(1);
+    g.setCells(0, 0, QStringLiteral("Nr"));
+    for (int r = 1; r < 6; ++r)
+        g.setCells(1, r, QStringLiteral("w%1").arg(r));
+    g.setNumberedColumn(0);
+    auto expectNumbered = [&g] {
+        EXPECT_EQ(g.Cells(0, 0), QStringLiteral("Nr"));   // the fixed row keeps its text
+        for (int r = 1; r < g.RowCount(); ++r)
+            EXPECT_EQ(g.Cells(0, r), QString::number(r)) << r;
+        EXPECT_EQ(g.Cells(0, g.RowCount()), QString());
+    };
+    expectNumbered();
+    g.MoveRow(5, 2);
+    EXPECT_EQ(g.Cells(1, 2), QStringLiteral("w5"));
+    expectNumbered();
+    g.DeleteRow(1);
+    EXPECT_EQ(g.Cells(1, 1), QStringLiteral("w5"));
+    expectNumbered();
+    g.setRowCount(9);
+    g.setCells(0, 7, QStringLiteral("99"));
+    expectNumbered();
+    g.setNumberedColumn(-1);
+    EXPECT_EQ(g.Cells(0, 1), QString());
+    EXPECT_EQ(g.Cells(0, 7), QStringLiteral("99"));
+}
+
+} // namespace

@@ -11,6 +11,7 @@
 #include "LessonReader.h"
 #include "MemoryStream.h"
 #include "SQLiteTable3.h"
+#include "ShortLockWait.h"
 
 #include <QTemporaryDir>
 
@@ -238,6 +239,7 @@ TEST_F(TwoUsers, OtherProcessHoldsExclusiveLock)
     ASSERT_EQ(::read(fromChild[0], &c, 1), 1);
 
     // Opening needs the schema, so the lesson cannot even be opened: a clear message.
+    const fixture::ShortLockWait shortWait;
     try {
         TSQLiteDatabase blocked(path);
         ADD_FAILURE() << "opened a lesson locked by another process";
@@ -263,6 +265,7 @@ TEST_F(TwoUsers, OtherProcessHoldsExclusiveLock)
 // A connection that is already open meets another connection's exclusive lock.
 TEST_F(TwoUsers, OpenConnectionMeetsExclusiveLock)
 {
+    const fixture::ShortLockWait shortWait;
     TSQLiteDatabase db(path);
     {
         fixture::RawLock lock(path);

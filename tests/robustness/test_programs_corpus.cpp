@@ -8,6 +8,7 @@
 #include "Edycja.h"
 #include "LessonFormat.h"
 #include "LessonReader.h"
+#include "ShortLockWait.h"
 
 #include <QAction>
 #include <QCryptographicHash>
@@ -114,6 +115,7 @@ TEST_F(ProgramsCorpus, ViewerOpensEveryDamagedLesson)
 // Another program writes the lesson (exclusive lock) while the viewer steps through it.
 TEST_F(ProgramsCorpus, ViewerMeetsALockedLesson)
 {
+    const fixture::ShortLockWait shortWait;
     start();
     dlg->pushOpenFile(QString::fromStdString(good));
     FMain->findChild<QAction *>(QStringLiteral("mnuBaza"))->trigger();
@@ -252,6 +254,7 @@ TEST_F(EditorCorpus, EditorRefusesAnotherProgramsDatabase)
 // message, nothing half-written, and the same command works once the lock is gone.
 TEST_F(EditorCorpus, EditorMeetsALockedLesson)
 {
+    const fixture::ShortLockWait shortWait;
     open(good);
     unlock();
     ASSERT_TRUE(w->findChild<QAction *>("mnuDodaj")->isEnabled());

@@ -14,12 +14,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 
 namespace {
 
-constexpr auto kRun = std::chrono::seconds(3);
+// The editor's side adds this many records; the viewer's reads until it is done.
+constexpr long kAdds = 60;
 
 struct Tally {
     long done = 0;
@@ -32,15 +32,14 @@ struct Tally {
     }
 };
 
-// The editor's side: adds until the time is up; its tally goes back through the pipe.
+// The editor's side: adds kAdds records; its tally goes back through the pipe.
 [[noreturn]] void editorAdds(const std::string &path, int fd)
 {
     Tally t;
     const std::string picture = corpus::goodJpeg(32, 32).toStdString() + std::string(20000, 'E');
     try {
         TSQLiteDatabase db(path);
-        const auto end = std::chrono::steady_clock::now() + kRun;
-        for (long n = 0; std::chrono::steady_clock::now() < end; ++n) {
+        for (long n = 0; n < kAdds; ++n) {
             lesson::RecordFields f{"9" + std::to_string(n), "Fraza \xB9 " + std::to_string(n),
                                    "Phrase", "a.wav", "b.wav", "Nie", "Nie"};
             try {

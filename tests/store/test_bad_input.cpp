@@ -1,4 +1,5 @@
 #include "LessonFixture.h"
+#include "ShortLockWait.h"
 #include "LessonFormat.h"
 #include "SQLiteTable3.h"
 #include "TempLesson.h"
@@ -84,10 +85,14 @@ TEST_F(BadInput, LessonLockedByAnotherConnection)
 {
     lesson::createNewLesson(*open(path));
     auto db = open(path);
+    EXPECT_EQ(db->GetTableValue("PRAGMA busy_timeout"), TSQLiteDatabase::kBusyTimeoutMs);
     {
         fixture::RawLock lock(path);
+        // The programs' full wait, once; the calls after it wait briefly.
         EXPECT_EQ(errorOf([&] { db->GetTable(lesson::kSelectAll); }),
                   "Could not prepare SQL statement \"SELECT * FROM mowa\" : SQLite is Busy");
+        db->SetBusyTimeout(50);
+        const fixture::ShortLockWait shortWait;
         EXPECT_EQ(errorOf([&] { lesson::deleteRecord(*db, 1); }),
                   "Error executing SQL statement \"DELETE FROM mowa WHERE ID=1\" : database is locked");
         EXPECT_EQ(errorOf([&] { lesson::savePicture(*db, 1, "\xFF\xD8"); }),

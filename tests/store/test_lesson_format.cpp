@@ -1,4 +1,5 @@
 #include "LessonFixture.h"
+#include "ShortLockWait.h"
 #include "LessonFormat.h"
 #include "SQLiteTable3.h"
 #include "TempLesson.h"
@@ -138,6 +139,7 @@ TEST_F(Format, WritesReadBackRawByteForByte)
 TEST_F(Format, AFailedWriteRollsBackAndTheNextOneWorks)
 {
     lesson::createNewLesson(*open(path));
+    const fixture::ShortLockWait shortWait;
     auto db = open(path);
     const lesson::RecordFields f{"001", "a", "b", "", "", "", ""};
     const std::vector<std::function<void()>> writes = {

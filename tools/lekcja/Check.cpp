@@ -3,6 +3,7 @@
 #include "Errors.h"
 #include "LessonFile.h"
 #include "LessonFormat.h"
+#include "LessonRead.h"
 #include "Media.h"
 #include "MediaPlayer.h"
 #include "PhraseCipher.h"
@@ -161,6 +162,7 @@ std::vector<Problem> runCheck(const CheckOptions &o)
                     nulColumns[row.id] << QString::fromLatin1(kTextNames[c]);
         });
         auto rows = db->GetTable(lesson::kCheckRowsQuery);
+        lesson::PictureReader pictures(*db);
         std::map<std::string, qint64> firstWithLp;
         QHash<QString, SoundResult> measured;   // one measurement per file
         std::unique_ptr<platform::IMediaPlayer> player;
@@ -250,15 +252,14 @@ std::vector<Problem> runCheck(const CheckOptions &o)
             }
 
             // The picture, one record at a time.
-            auto pic = db->GetTable(lesson::selectPictureSql(id));
-            if (pic->Count() == 0 || pic->FieldIsNull(0)) {
+            const auto bytes = pictures.read(id);
+            if (!bytes) {
                 add("no-picture", QStringLiteral("rekord nie ma obrazu, więc przeglądarka go nie pokaże"));
                 continue;
             }
-            const std::string &bytes = pic->FieldAsBlob(0)->Data();
             QSize size;
             const QString failure =
-                checkJpeg(QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())), &size);
+                checkJpeg(QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size())), &size);
             if (!failure.isEmpty())
                 add("bad-picture", failure);
             else if (size.width() > kScreenWidth || size.height() > kScreenHeight)
