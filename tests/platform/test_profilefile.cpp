@@ -208,7 +208,7 @@ TEST_F(ProfileFileTest, AWriteTheDiskRefusesKeepsTheOldFile)
 
         EXPECT_EQ(error, ("Unable to write to " + path()).toStdString());
         EXPECT_EQ(content(), before);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Orlik.ini")});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Orlik.ini")});
     }
 }
 
@@ -253,5 +253,5 @@ TEST_F(ProfileFileTest, ABatchOfKeysIsOneDurableReplacement)
     EXPECT_EQ(events[1].to, target);
     EXPECT_EQ(events[2].kind, Kind::SyncFolder);
     setFileEventObserver({});
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Orlik.ini")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Orlik.ini")});
 }
