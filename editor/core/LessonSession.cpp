@@ -1,6 +1,7 @@
 #include "LessonSession.h"
 
 #include "DurableFile.h"
+#include "LessonCopy.h"
 #include "LessonIdentity.h"
 #include "PlaceholderJpeg.h"
 #include "SQLiteTable3.h"
@@ -12,6 +13,9 @@
 #include <stdexcept>
 
 #include <unistd.h>
+
+#include <QFile>
+#include <sqlite3.h>
 
 #ifndef ORLIK_DEFAULT_AUTHOR_CODE
 #define ORLIK_DEFAULT_AUTHOR_CODE "kaligrafowy"
@@ -99,6 +103,10 @@ bool LessonSession::Open(const std::string &path)
     Close();
     auto db = std::make_shared<TSQLiteDatabase>(path);
     const bool repaired = lesson::repairIfNeeded(*db);
+    // The store opens a file it may not write for reading only; a folder it may not
+    // write would fail at the first write, when the journal is made.
+    m_readOnly = sqlite3_db_readonly(db->Handle(), "main") == 1 ||
+                 !LessonWritable(QFile::decodeName(QByteArray::fromStdString(path)));
     m_db = std::move(db);
     return repaired;
 }
@@ -109,6 +117,7 @@ void LessonSession::Close()
     m_identity.reset();
     m_list.clear();
     m_locked = true;
+    m_readOnly = false;
     ClearRecord();
 }
 
@@ -136,8 +145,8 @@ void LessonSession::ReadIdentity()
 
 bool LessonSession::TryUnlock(const std::string &authorCode)
 {
-    if (!m_db)
-        return false;   // nothing to unlock without a lesson
+    if (!m_db || m_readOnly)
+        return false;   // nothing to unlock without a lesson, nor in one that cannot be written
     if (identity::AuthorCodeUnlocks(m_identity ? m_identity->kod1 : std::string(), authorCode))
         m_locked = false;
     return !m_locked;
