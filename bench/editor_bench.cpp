@@ -5,6 +5,7 @@
 // The lessons are written when the benchmark starts, each size once per run. An edit
 // changes only its own rows of the list, so its cost should not grow with the lesson.
 #include "RawLesson.h"
+#include "SQLiteTable3.h"
 #include "Dialogs.h"
 #include "Edycja.h"
 #include "Fajny.h"
@@ -248,7 +249,7 @@ void BM_RawInsert(benchmark::State &state)
     Session &s = session(int(state.range(0)), state.range(1) != 0);
     sqlite3 *db = nullptr;
     check(sqlite3_open(s.lesson.toLocal8Bit().constData(), &db), db);
-    check(sqlite3_exec(db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr), db);
+    check(sqlite3_exec(db, TSQLiteDatabase::kSynchronousPragma, nullptr, nullptr, nullptr), db);
     sqlite3_stmt *st = nullptr;
     check(sqlite3_prepare_v2(db, "INSERT INTO mowa VALUES (NULL, ?, 'Fraza pierwsza', 'Phrase two', "
                                  "'a.wav', 'b.wav', 'Nie', 'Nie', ?)",

@@ -6,6 +6,7 @@
 // print x_raw, their median against the raw work's. Peak memory of the program itself
 // is measured in a child process for 1,000 and 5,000 rows.
 #include "RawLesson.h"
+#include "SQLiteTable3.h"
 #include "Check.h"
 #include "Export.h"
 #include "Import.h"
@@ -119,7 +120,8 @@ void BM_RawSqliteInsert(benchmark::State &state)
         state.ResumeTiming();
         sqlite3 *db = nullptr;
         sqlite3_open(lesson.constData(), &db);
-        sqlite3_exec(db, "PRAGMA SYNCHRONOUS=NORMAL; PRAGMA temp_store = MEMORY;", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, (std::string(TSQLiteDatabase::kSynchronousPragma) + " PRAGMA temp_store = MEMORY;").c_str(),
+                     nullptr, nullptr, nullptr);
         const std::string tables = std::string(rawlesson::kTables) + "BEGIN;";
         sqlite3_exec(db, tables.c_str(), nullptr, nullptr, nullptr);
         sqlite3_stmt *st = nullptr;

@@ -108,6 +108,9 @@ bool TFEdycja::eventFilter(QObject *o, QEvent *e)
 {
     if (!o->isWidgetType() || (o != this && !isAncestorOf(static_cast<QWidget *>(o))))
         return QMainWindow::eventFilter(o, e);
+    // Only a key event may be read as one: most events reaching the filter are not.
+    if (e->type() != QEvent::ShortcutOverride && e->type() != QEvent::KeyPress)
+        return QMainWindow::eventFilter(o, e);
     auto *k = static_cast<QKeyEvent *>(e);
     // The menu's shortcuts win over the edit fields' own keys (Ctrl+Ins, Ctrl+Del, Ctrl+D).
     if (e->type() == QEvent::ShortcutOverride) {

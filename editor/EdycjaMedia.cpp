@@ -4,7 +4,7 @@
 #include "EdycjaConveniences.h"
 
 #include "Dialogs.h"
-#include "DurableFile.h"
+#include "FileCopy.h"
 #include "Fajny.h"
 #include "Guarded.h"
 #include "Jpeg.h"

@@ -3,7 +3,7 @@
 #include "EdycjaConveniences.h"
 
 #include "Dialogs.h"
-#include "DurableFile.h"
+#include "FileCopy.h"
 #include "Guarded.h"
 #include "Speech.h"
 

@@ -1,6 +1,7 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "Fonts.h"
+#include "Guarded.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -40,7 +41,7 @@ bool TApplication::notify(QObject *receiver, QEvent *event)
 void TApplication::showException(const std::exception &e)
 {
     try {
-        showError(nullptr, QString::fromUtf8(e.what()));
+        showError(nullptr, QString::fromStdString(exceptionText(e)));
     } catch (...) {
         // The error box itself failed: nothing more can be shown; the program goes on.
     }

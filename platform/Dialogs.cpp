@@ -118,7 +118,7 @@ QString appTitle()
 void showEscapedException(const std::exception &e)
 {
     try {
-        showError(nullptr, QString::fromUtf8(e.what()));
+        showError(nullptr, QString::fromStdString(exceptionText(e)));
     } catch (...) {
         // The error box itself failed: nothing more can be shown.
     }

@@ -1,8 +1,8 @@
 #include "ProfileFile.h"
 #include "TextCodec.h"
+#include "DurableFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #ifndef SI_NO_CONVERSION
@@ -92,6 +92,7 @@ bool parseInteger(QString s, int &out)
 
 struct TIniFile::Impl {
     QString path;
+    int updating = 0;   // BeginUpdate depth: writes wait for the last EndUpdate
     CSimpleIniA ini{true, false, false};   // UTF-8, one value per key, single lines
 
     Impl()
@@ -115,18 +116,12 @@ struct TIniFile::Impl {
         ini.LoadData(data.constData(), static_cast<size_t>(data.size()));
     }
 
-    // The whole new content replaces the file, or the old file stays as it was.
+    // The whole new content replaces the file, or the old file stays as it was; the
+    // file and then its folder are synced before the write counts as done.
     void save()
     {
         std::string out;
-        if (ini.Save(out) < 0)
-            throw ProfileWriteError(("Unable to write to " + path).toStdString());
-        QSaveFile f(path);
-        // The write is buffered and meets the disk only at flush, and commit() renames
-        // even after a failed flush: flush and sync here, and commit only what is on disk.
-        if (!f.open(QIODevice::WriteOnly) ||
-            f.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size()) ||
-            !f.flush() || ::fsync(f.handle()) != 0 || !f.commit())
+        if (ini.Save(out) < 0 || !writeFileDurably(pathBytes(path).toStdString(), out))
             throw ProfileWriteError(("Unable to write to " + path).toStdString());
     }
 
@@ -183,7 +178,19 @@ void TIniFile::WriteString(const QString &section, const QString &key, const QSt
     v.replace(u'\n', u' ');
     if (d->ini.SetValue(utf8(section).c_str(), utf8(key).c_str(), utf8(v).c_str()) < 0)
         throw ProfileWriteError(("Unable to write to " + d->path).toStdString());
-    d->save();
+    if (d->updating == 0)
+        d->save();
+}
+
+void TIniFile::BeginUpdate()
+{
+    ++d->updating;
+}
+
+void TIniFile::EndUpdate()
+{
+    if (d->updating > 0 && --d->updating == 0)
+        d->save();
 }
 
 void TIniFile::WriteInteger(const QString &section, const QString &key, int value)

@@ -1,6 +1,6 @@
 #pragma once
 // A Windows-style profile (INI) file: sections and keys compare without regard to
-// case; every write goes to disk at once.
+// case; every write, or every batch of writes, goes to disk at once.
 #include <QString>
 #include <memory>
 #include <stdexcept>
@@ -24,7 +24,12 @@ public:
     int ReadInteger(const QString &section, const QString &key, int def) const;
     bool ReadBool(const QString &section, const QString &key, bool def) const;
 
-    // Each write goes to disk at once; a refused write throws ProfileWriteError.
+    // Each write goes to disk at once, unless inside BeginUpdate/EndUpdate: there the
+    // writes are held and EndUpdate writes the file once, whole (one temporary file,
+    // synced, renamed into place, the folder synced). A refused write throws
+    // ProfileWriteError. Writes held when the object goes without EndUpdate are dropped.
+    void BeginUpdate();
+    void EndUpdate();
     void WriteString(const QString &section, const QString &key, const QString &value);
     void WriteInteger(const QString &section, const QString &key, int value);
     void WriteBool(const QString &section, const QString &key, bool value);

@@ -93,11 +93,12 @@ TSQLiteDatabase::TSQLiteDatabase(const std::string &fileNameBytes)
     if (rc != SQLITE_OK) {
         if (!FDB)
             throw ESQLiteException("Failed to open database \"" + fileNameBytes +
-                                   "\" : unknown error");
+                                   "\" : unknown error", rc);
         const std::string msg = "Failed to open database \"" + fileNameBytes + "\" : " +
                                 sqlite3_errmsg(FDB);
+        const int code = sqlite3_extended_errcode(FDB);
         Close();
-        throw ESQLiteException(msg);
+        throw ESQLiteException(msg, code);
     }
     // A lesson holds two tables and no view or trigger. Those can only come from
     // outside, and a recursive one never finishes (the viewer would hang on every start,
@@ -108,7 +109,7 @@ TSQLiteDatabase::TSQLiteDatabase(const std::string &fileNameBytes)
     // is waited for instead of failing the command.
     sqlite3_busy_timeout(FDB, DefaultBusyTimeout());
     try {
-        ExecSQL("PRAGMA SYNCHRONOUS=NORMAL;");
+        ExecSQL(kSynchronousPragma);
         ExecSQL("PRAGMA temp_store = MEMORY;");
         // The page cache stays at SQLite's default: a larger one only pays off for a
         // reload in the same connection of a lesson whose record pages all fit in it,
@@ -150,9 +151,11 @@ bool TSQLiteDatabase::InTransaction() const
 
 void TSQLiteDatabase::RaiseError(const std::string &msg, const std::string &sql) const
 {
+    const int code = sqlite3_extended_errcode(FDB);
     const std::string detail = sqlite3_errcode(FDB) != SQLITE_OK ? sqlite3_errmsg(FDB)
                                                                  : "No message";
-    throw ESQLiteException(msg + " \"" + sql + "\" : " + detail);
+    throw ESQLiteException(msg + " \"" + sql + "\" : " + detail,
+                           sqlite3_errcode(FDB) != SQLITE_OK ? code : 0);
 }
 
 void TSQLiteDatabase::ExecSQL(const std::string &sql)
@@ -307,7 +310,7 @@ void TSQLiteTable::Run(TSQLiteDatabase &db, const std::string &sql,
     if (rc != SQLITE_OK) {
         if (isBusy(rc))
             throw ESQLiteException("Could not prepare SQL statement \"" + sql + "\" : " +
-                                   kBusyDetail);
+                                   kBusyDetail, SQLITE_BUSY);
         db.RaiseError("Error executing SQL", sql);
     }
     if (!g.st)
@@ -318,7 +321,7 @@ void TSQLiteTable::Run(TSQLiteDatabase &db, const std::string &sql,
             break;
         if (step == SQLITE_BUSY)
             throw ESQLiteException("Could not prepare SQL statement \"" + sql + "\" : " +
-                                   kBusyDetail);
+                                   kBusyDetail, SQLITE_BUSY);
         if (step != SQLITE_ROW)
             db.RaiseError("Could not retrieve data", sql);
         if (++FRowCount == 1 && FColNames.empty()) {

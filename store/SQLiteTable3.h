@@ -16,10 +16,17 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-// Every failure the layer detects; the text is the layer's English message.
+// Every failure the layer detects; the text is the layer's English message. The code
+// is SQLite's extended result code behind it (0 when SQLite reported none), so a
+// program can say in its own words what happened.
 class ESQLiteException : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit ESQLiteException(const std::string &msg, int code = 0)
+        : std::runtime_error(msg), m_code(code) {}
+    int Code() const { return m_code; }
+
+private:
+    int m_code;
 };
 
 // Kinds of result columns; the codes are SQLite's fundamental datatype codes.
@@ -44,6 +51,10 @@ public:
     // programs' full wait; the programs never change it.
     static void SetDefaultBusyTimeout(std::int32_t ms);
     static std::int32_t DefaultBusyTimeout();
+    // Every commit is on disk before it is reported, the removal of its rollback journal
+    // included: with less, a power cut soon after brings the journal back and undoes
+    // the commit. The rollback journal stays (the old programs open only that).
+    static constexpr const char *kSynchronousPragma = "PRAGMA SYNCHRONOUS=EXTRA;";
 
     // Opens (and, as SQLite does, creates) the file; raises ESQLiteException.
     explicit TSQLiteDatabase(const std::string &fileNameBytes);

@@ -219,6 +219,9 @@ void TFMain::ReadSettings()
 void TFMain::WriteSettings()
 {
     platform::TIniFile ini(m_settingsFile);
+    // One write of the whole file: a cut or a kill during the save leaves the old file
+    // or the new one, never a file with some keys.
+    ini.BeginUpdate();
     m_layout.Write(ini);
     const QString plansza = QStringLiteral("Plansza"), plik = QStringLiteral("Plik");
     ini.WriteInteger(plansza, QStringLiteral("Kolor"), m_color);
@@ -227,6 +230,7 @@ void TFMain::WriteSettings()
     ini.WriteBool(plik, QStringLiteral("Repetuj"), CheckRepetuj->isChecked());
     ini.WriteBool(plik, QStringLiteral("Od_Tylu"), CheckTyl->isChecked());
     ini.WriteInteger(plik, QStringLiteral("Spin"), SpinEdit1->value());
+    ini.EndUpdate();
 }
 
 // ---------------------------------------------------------------- what the core shows

@@ -1,6 +1,6 @@
 #include "EditorPrefs.h"
 
-#include "DurableFile.h"
+#include "FileCopy.h"
 #include "ProfileFile.h"
 
 #include <QCryptographicHash>

@@ -3,6 +3,7 @@
 #include "LessonFormat.h"
 #include "PhraseCipher.h"
 #include "SQLiteTable3.h"
+#include "StoreErrors.h"
 #include "SoundPath.h"
 #include "TextCodec.h"
 
@@ -147,7 +148,7 @@ CopyResult CopyLessonWithSounds(ISQLiteDatabase &db, const QString &source, cons
             }
         }
     } catch (const ESQLiteException &e) {
-        fail(QStringLiteral("Nie udało się odczytać nazw nagrań lekcji.\n%1").arg(QString::fromUtf8(e.what())));
+        fail(QStringLiteral("Nie udało się odczytać nazw nagrań lekcji.\n%1").arg(QString::fromStdString(lesson::StoreErrorText(e))));
     }
 
     // Another file of the same name in the chosen folder is not overwritten.
@@ -200,7 +201,7 @@ CopyResult CopyLessonWithSounds(ISQLiteDatabase &db, const QString &source, cons
     } catch (const ESQLiteException &e) {
         for (const QString &f : written)
             QFile::remove(f);
-        fail(QStringLiteral("Nie udało się odczytać lekcji do skopiowania.\n%1").arg(QString::fromUtf8(e.what())));
+        fail(QStringLiteral("Nie udało się odczytać lekcji do skopiowania.\n%1").arg(QString::fromStdString(lesson::StoreErrorText(e))));
     } catch (...) {
         for (const QString &f : written)
             QFile::remove(f);

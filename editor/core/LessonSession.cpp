@@ -1,11 +1,18 @@
 #include "LessonSession.h"
 
+#include "DurableFile.h"
 #include "LessonCopy.h"
 #include "LessonIdentity.h"
 #include "PlaceholderJpeg.h"
 #include "SQLiteTable3.h"
+#include "StoreErrors.h"
+#include "Guarded.h"
 
+#include <cerrno>
 #include <exception>
+#include <stdexcept>
+
+#include <unistd.h>
 
 #include <QFile>
 #include <sqlite3.h>
@@ -18,11 +25,39 @@ namespace editor {
 
 namespace {
 
+// A failure of the store reaches the error box in Polish words, the store's own text
+// below them.
+[[maybe_unused]] const bool g_storeWords =
+    (platform::setExceptionText(&lesson::StoreErrorText), true);
+
 std::string *fieldOf(lesson::RecordFields &f, int i)
 {
     std::string *const all[kFieldCount] = {&f.lp,     &f.werset1, &f.werset2, &f.muzyk1,
                                            &f.muzyk2, &f.znak1,   &f.znak2};
     return all[i];
+}
+
+// A step of a new lesson outside the store failed: said in Polish, by what the system
+// reported.
+[[noreturn]] void failCreate(int err)
+{
+    switch (err) {
+    case EEXIST:
+        throw std::runtime_error("Plik taki już istnieje - proszę podaj inną nazwę!");
+    case ENOSPC:
+    case EDQUOT:
+        throw std::runtime_error("Brak miejsca na dysku: nowa lekcja nie została utworzona. "
+                                 "Zwolnij miejsce na dysku i powtórz polecenie.");
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        throw std::runtime_error("Nowej lekcji nie można zapisać w tym folderze: jest tylko do "
+                                 "odczytu. Wybierz folder, w którym możesz zapisywać.");
+    default:
+        throw std::runtime_error("Błąd zapisu dysku: nowa lekcja nie została utworzona (kod błędu "
+                                 "systemu " + std::to_string(err) + "). Sprawdź dysk i powtórz "
+                                 "polecenie.");
+    }
 }
 
 } // namespace
@@ -34,8 +69,33 @@ const char *DefaultAuthorCode()
 
 void LessonSession::CreateLesson(const std::string &path)
 {
-    TSQLiteDatabase fresh(path);
-    lesson::createNewLesson(fresh);
+    // The lesson is built whole under a temporary name beside it and only then renamed
+    // into place: a cut or a full disk halfway leaves no half-made lesson under the
+    // chosen name (nor a file that makes the retry fail as existing).
+    const std::string temp = platform::temporaryNameBeside(path, "nowa");
+    auto removeTemp = [&temp] {
+        ::unlink(temp.c_str());
+        ::unlink((temp + "-journal").c_str());
+    };
+    try {
+        {
+            TSQLiteDatabase fresh(temp);
+            fresh.BeginTransaction();
+            lesson::createNewLesson(fresh);
+            fresh.Commit();
+        }
+        if (!platform::syncFile(temp) || !platform::renameNoReplace(temp, path))
+            failCreate(errno);
+    } catch (...) {
+        removeTemp();
+        throw;
+    }
+    // The lesson is there; a folder that refuses the sync is said, as the rename may not
+    // outlast a power cut.
+    if (!platform::syncFolder(platform::folderOf(path)))
+        throw std::runtime_error("Nowa lekcja jest w folderze, ale dysk nie potwierdził zapisu "
+                                 "folderu (kod błędu systemu " + std::to_string(errno) + "): "
+                                 "po awarii zasilania może jej nie być. Sprawdź dysk.");
 }
 
 bool LessonSession::Open(const std::string &path)

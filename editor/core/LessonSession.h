@@ -42,7 +42,9 @@ struct ListChange {
 
 class LessonSession {
 public:
-    // Writes a new lesson into a file that does not exist yet (path in file-system bytes).
+    // Writes a new lesson into a file that does not exist yet (path in file-system bytes):
+    // built whole beside it, synced, renamed into place, the folder synced. A failure
+    // leaves no file behind; it raises the store's exception or a Polish runtime_error.
     static void CreateLesson(const std::string &path);
     // Forgets the previous lesson, then opens this one, repairing a lesson without mowa;
     // true when it was repaired. Raises lesson::ENotALesson for another program's file.

@@ -1,5 +1,8 @@
 // The editor's window driven as a user drives it; lesson files checked through raw sqlite3.
 #include "Edycja.h"
+#include "DiskFaults.h"
+#include "Guarded.h"
+#include "StoreErrors.h"
 
 #include "Fajny.h"
 #include "Jpeg.h"
@@ -832,6 +835,9 @@ TEST_F(EditorTest, FailedAddRollsBackAndNextAddWorks)
         bitDodaj()->click();
         ASSERT_EQ(d->messages.size(), 1u);
         EXPECT_EQ(d->messages[0].kind, platform::MsgKind::Error);
+        EXPECT_TRUE(d->messages[0].text.startsWith(
+            QString::fromUtf8(lesson::StoreFailureSentence(lesson::StoreFailure::Busy))))
+            << d->messages[0].text.toStdString();
     }
     EXPECT_EQ(fixture::countRows(path, "mowa"), 1);
     ASSERT_FALSE(w->Session().Database().InTransaction());
@@ -1683,4 +1689,54 @@ TEST_F(EditorTest, SaveOrDeleteBeforeAnyRecordIsLoadedSaysWhatToDo)
         EXPECT_EQ(d->lastText(), QStringLiteral("Nie wczytano żadnego rekordu tej bazy – wybierz rekord z "
                                                 "listy i naciśnij F2."));
     }
+}
+
+// A full disk met by any write of the editor is said in Polish, what happened and what
+// to do, with the store's own text below it; the lesson is as it was, and once there is
+// room the same command works.
+TEST_F(EditorTest, AFullDiskIsSaidInPolishForEveryWrite)
+{
+    diskfaults::FaultyDisk disk;
+    const std::string path = lessonOf(2);
+    loadRow(1);
+    const QString sentence = QString::fromUtf8(lesson::StoreFailureSentence(lesson::StoreFailure::DiskFull));
+    const std::vector<std::pair<const char *, std::function<void()>>> commands = {
+        {"add", [&] { bitDodaj()->click(); }},
+        {"save", [&] { d->pushAnswer(MsgResult::Yes); btnWstaw()->click(); }},
+        {"delete", [&] { d->pushAnswer(MsgResult::Yes); bitDelete()->click(); }},
+    };
+    for (const auto &[name, command] : commands) {
+        SCOPED_TRACE(name);
+        const std::string before = fixture::snapshot(path);
+        d->clear();
+        disk.fail(diskfaults::Fault::JournalWrite);
+        command();
+        disk.fail(diskfaults::Fault::None);
+        ASSERT_FALSE(d->messages.empty());
+        const RecordedMessage &m = d->messages.back();
+        EXPECT_EQ(m.kind, platform::MsgKind::Error);
+        const QStringList lines = m.text.split(u'\n');
+        EXPECT_EQ(lines.first(), sentence);
+        EXPECT_TRUE(lines.last().startsWith(QStringLiteral("Error executing SQL statement"))) << m.text.toStdString();
+        EXPECT_EQ(fixture::snapshot(path), before);
+        d->clear();
+        command();
+        EXPECT_NE(fixture::snapshot(path), before);
+        loadRow(1);
+    }
+    // A new lesson on a full disk: the sentence, and no file left to refuse the retry.
+    const std::string fresh = lessonPath("zerowa.db");
+    d->clear();
+    disk.fail(diskfaults::Fault::DatabaseWrite);
+    d->pushSaveFile(QString::fromStdString(fresh));
+    platform::guarded([&] { w->mnuNowaClick(); });
+    disk.fail(diskfaults::Fault::None);
+    ASSERT_FALSE(d->messages.empty());
+    EXPECT_TRUE(d->messages.back().text.startsWith(sentence)) << d->messages.back().text.toStdString();
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(fresh)));
+    d->clear();
+    d->pushSaveFile(QString::fromStdString(fresh));
+    w->mnuNowaClick();
+    EXPECT_TRUE(d->messages.empty()) << d->lastText().toStdString();
+    EXPECT_EQ(fixture::countRows(fresh, "mowa"), 1);
 }

@@ -1,6 +1,6 @@
 // The media module shared by the lesson tool and the editor: pictures of every kind a
 // teacher has, recording through SDL's capture, copies that reach the disk.
-#include "DurableFile.h"
+#include "FileCopy.h"
 #include "EditorPrefs.h"
 #include "Jpeg.h"
 #include "LessonPicture.h"
@@ -165,7 +165,7 @@ TEST(Recording, CapturesFromTheDeviceAndStoresATrimmedWav)
 
 // ---------------------------------------------------------------- files and names
 
-TEST(DurableFile, CopyReplacesWholeAndLeavesNoTemporaryName)
+TEST(FileCopy, CopyReplacesWholeAndLeavesNoTemporaryName)
 {
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.wav")), b = dir.filePath(QStringLiteral("b.wav"));

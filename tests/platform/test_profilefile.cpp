@@ -1,3 +1,4 @@
+#include "DurableFile.h"
 #include "ProfileFile.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <vector>
 
 using namespace platform;
 
@@ -206,7 +208,7 @@ TEST_F(ProfileFileTest, AWriteTheDiskRefusesKeepsTheOldFile)
 
         EXPECT_EQ(error, ("Unable to write to " + path()).toStdString());
         EXPECT_EQ(content(), before);
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("Orlik.ini")});
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Orlik.ini")});
     }
 }
 
@@ -215,4 +217,41 @@ TEST_F(ProfileFileTest, Windows1250TextIsStillReadable)
     write("[Font1]\nFontName=\xA3\xF3\x64\xBF\n");   // "Łódż" in the 8-bit code page
     TIniFile ini(path());
     EXPECT_EQ(ini.ReadString("Font1", "FontName", ""), QStringLiteral("Łódż"));
+}
+
+// A save of many keys writes the file once, whole: one temporary file beside it, synced,
+// renamed over it, and the folder synced after the rename. A write outside a batch goes
+// the same way on its own.
+TEST_F(ProfileFileTest, ABatchOfKeysIsOneDurableReplacement)
+{
+    using Kind = FileEvent::Kind;
+    std::vector<FileEvent> events;
+    setFileEventObserver([&](const FileEvent &e) { events.push_back(e); });
+    {
+        TIniFile ini(path());
+        ini.BeginUpdate();
+        for (int i = 0; i < 26; ++i)
+            ini.WriteInteger("Okno", QStringLiteral("Klucz%1").arg(i), i);
+        EXPECT_TRUE(events.empty()) << "a key of the batch was written on its own";
+        EXPECT_FALSE(QFile::exists(path()));
+        ini.EndUpdate();
+    }
+    const std::string target = QFile::encodeName(path()).toStdString();
+    const std::string folder = QFile::encodeName(dir.path()).toStdString();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].kind, Kind::SyncFile);
+    EXPECT_EQ(events[1].kind, Kind::Rename);
+    EXPECT_EQ(events[1].path, events[0].path);
+    EXPECT_EQ(events[1].to, target);
+    EXPECT_EQ(events[2].kind, Kind::SyncFolder);
+    EXPECT_EQ(events[2].path, folder);
+    EXPECT_EQ(TIniFile(path()).ReadInteger("Okno", "Klucz25", -1), 25);
+
+    events.clear();
+    TIniFile(path()).WriteString("Plik", "Nazwa", "x");
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[1].to, target);
+    EXPECT_EQ(events[2].kind, Kind::SyncFolder);
+    setFileEventObserver({});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Orlik.ini")});
 }

@@ -32,7 +32,7 @@ protected:
 
     QStringList files() const
     {
-        QStringList l = QDir(folder).entryList(QDir::Files, QDir::Name);
+        QStringList l = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
         l.removeAll(QStringLiteral("FILLER"));
         return l;
     }

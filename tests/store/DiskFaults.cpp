@@ -12,6 +12,8 @@ sqlite3_vfs *g_real = nullptr;
 sqlite3_vfs g_vfs;
 Fault g_fault = Fault::None;
 int g_failures = 0;
+bool g_readOnly = false;
+int g_passing = 0;
 
 struct File {
     sqlite3_file base;
@@ -26,8 +28,12 @@ sqlite3_file *realOf(sqlite3_file *f)
 
 bool failing(Fault f)
 {
-    if (g_fault != f)
+    if (g_fault != f && g_fault != Fault::AnyWrite)
         return false;
+    if (g_passing > 0) {
+        --g_passing;
+        return false;
+    }
     ++g_failures;
     return true;
 }
@@ -123,6 +129,8 @@ int xOpen(sqlite3_vfs *, sqlite3_filename name, sqlite3_file *f, int flags, int 
     file->base.pMethods = nullptr;
     file->real = reinterpret_cast<sqlite3_file *>(file + 1);
     file->journal = (flags & SQLITE_OPEN_MAIN_JOURNAL) != 0;
+    if (g_readOnly && (flags & SQLITE_OPEN_MAIN_DB))
+        flags = (flags & ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE)) | SQLITE_OPEN_READONLY;
     const int rc = g_real->xOpen(g_real, name, file->real, flags, outFlags);
     if (file->real->pMethods)
         file->base.pMethods = &kMethods;   // also after a failed open: SQLite closes it
@@ -145,6 +153,7 @@ FaultyDisk::FaultyDisk()
     g_vfs.xOpen = xOpen;
     g_fault = Fault::None;
     g_failures = 0;
+    g_readOnly = false;
     sqlite3_vfs_register(&g_vfs, 1);
 }
 
@@ -158,8 +167,19 @@ FaultyDisk::~FaultyDisk()
 
 void FaultyDisk::fail(Fault f)
 {
+    failAfter(f, 0);
+}
+
+void FaultyDisk::failAfter(Fault f, int passing)
+{
     g_fault = f;
+    g_passing = passing;
     g_failures = 0;
+}
+
+void FaultyDisk::readOnly(bool on)
+{
+    g_readOnly = on;
 }
 
 int FaultyDisk::failures() const
@@ -174,6 +194,7 @@ const char *nameOf(Fault f)
     case Fault::JournalWrite: return "journal write";
     case Fault::DatabaseWrite: return "lesson write";
     case Fault::Sync: return "sync";
+    case Fault::AnyWrite: return "any write";
     }
     return "?";
 }

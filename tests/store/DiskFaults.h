@@ -10,6 +10,7 @@ enum class Fault {
     JournalWrite,    // writes to a rollback journal
     DatabaseWrite,   // writes to a lesson file itself
     Sync,            // syncs of either
+    AnyWrite,        // writes and syncs of any file
 };
 
 // While it lives, connections opened from then on go through it; it passes every call
@@ -22,7 +23,13 @@ public:
     FaultyDisk &operator=(const FaultyDisk &) = delete;
 
     void fail(Fault f);      // every matching call from now on, until fail(Fault::None)
+    // The first `passing` matching calls go through, every later one fails: the disk
+    // fills up at that point of a command.
+    void failAfter(Fault f, int passing);
     int failures() const;    // calls failed since the last fail()
+    // Lessons opened from now on are on read-only media, as the system opens a file it
+    // may not write: read-only, whatever the connection asked for.
+    void readOnly(bool on);
 };
 
 const char *nameOf(Fault f);

@@ -12,6 +12,10 @@ namespace {
 
 using BadInput = TempLesson;
 
+// A file SQLite cannot read fails at the connection's first statement.
+const std::string kOpenPragmaError =
+    "Error executing SQL \"" + std::string(TSQLiteDatabase::kSynchronousPragma) + "\" : ";
+
 ISQLiteDatabasePtr open(const std::string &path)
 {
     return std::make_shared<TSQLiteDatabase>(path);
@@ -52,7 +56,7 @@ TEST_F(BadInput, DamagedDatabase)
         const char *prefix;
     } cases[] = {
         {"truncated", [](const std::string &p) { std::filesystem::resize_file(p, 3 * 4096); },
-         "Error executing SQL \"PRAGMA SYNCHRONOUS=NORMAL;\" : "},
+         kOpenPragmaError.c_str()},
         {"page overwritten",
          [](const std::string &p) {
              std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
@@ -104,7 +108,8 @@ TEST_F(BadInput, LessonLockedByAnotherConnection)
 
         // Opening while the lock is held fails too, with the layer's message.
         EXPECT_TRUE(startsWith(errorOf([&] { open(path)->GetTable(lesson::kSelectAll); }),
-                               "Error executing SQL statement \"PRAGMA SYNCHRONOUS=NORMAL;\" : "));
+                               "Error executing SQL statement \"" +
+                                   std::string(TSQLiteDatabase::kSynchronousPragma) + "\" : "));
     }
     // The lock is gone: the same connection works on.
     EXPECT_EQ(lesson::addRecord(*db, {"1", "a", "b", "", "", "", ""}), 2);

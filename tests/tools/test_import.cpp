@@ -1,7 +1,9 @@
 // lekcja import: records from tables, media beside the lesson, all or nothing.
 #include "ToolFixture.h"
 
+#include "DiskFaults.h"
 #include "Errors.h"
+#include "StoreErrors.h"
 #include "Import.h"
 #include "Jpeg.h"
 #include "LessonIdentity.h"
@@ -11,6 +13,8 @@
 #include "TextCodec.h"
 
 #include <QFileInfo>
+
+#include <functional>
 
 using namespace lekcja;
 
@@ -342,4 +346,37 @@ TEST_F(Import, SpeechWithEspeakAsMp3OrWavWithoutLame)
     bad.voices = {QStringLiteral("xx-nieznany")};
     EXPECT_TRUE(errorOf(bad).contains(QStringLiteral("espeak-ng nie zna głosu „xx-nieznany”")));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("lekcje/zly.db"))));
+}
+
+// A lesson the store cannot write (a full disk, read-only media) is said in Polish alone,
+// with what to do; no English text of the store reaches the user of the tool.
+TEST_F(Import, StoreFailuresAreSaidInPolishAlone)
+{
+    struct Case {
+        const char *what;
+        std::function<void(diskfaults::FaultyDisk &)> fault;
+        lesson::StoreFailure expected;
+    } cases[] = {
+        {"full disk", [](diskfaults::FaultyDisk &d) { d.fail(diskfaults::Fault::AnyWrite); },
+         lesson::StoreFailure::DiskFull},
+        {"read-only media", [](diskfaults::FaultyDisk &d) { d.readOnly(true); },
+         lesson::StoreFailure::ReadOnly},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(path(QStringLiteral("lekcje"))).removeRecursively();
+        QDir(dir.path()).mkpath(QStringLiteral("lekcje"));
+        makeLesson(QStringLiteral("lekcje/l.db"));
+        const auto before = snapshot(path(QStringLiteral("lekcje")));
+        writeText(QStringLiteral("t.csv"), QStringLiteral("fraza1\ndruga\n"));
+        ImportOptions o = options(QStringLiteral("t.csv"), QStringLiteral("lekcje/l.db"));
+        QString message;
+        {
+            diskfaults::FaultyDisk disk;
+            c.fault(disk);
+            message = errorOf(o);
+        }
+        EXPECT_EQ(message, QString::fromUtf8(lesson::StoreFailureSentence(c.expected)));
+        EXPECT_EQ(snapshot(path(QStringLiteral("lekcje"))), before);
+    }
 }

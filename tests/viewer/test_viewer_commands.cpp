@@ -1,6 +1,8 @@
 // Find, help, window commands, password field, volume and shortcuts.
 #include "ViewerFixture.h"
 
+#include "DurableFile.h"
+
 #include "asfind.h"
 #include "help.h"
 
@@ -336,4 +338,27 @@ TEST_F(ViewerCommandTest, PopupFindNextKeyWorksInEveryWindowAfterAFailedSearch)
         ASSERT_EQ(dlg->messages.size(), 1u) << "find next ran once";
         EXPECT_EQ(dlg->messages[0].text, QStringLiteral("Takiej frazy już nie znalazłem"));
     }
+}
+
+// "Zapisz i ukryj okna programu" writes Orlik.ini once, whole, synced, with its folder
+// synced after the rename: a cut or a kill never leaves a file with some keys.
+TEST_F(ViewerCommandTest, SavingSettingsReplacesTheFileOnceDurably)
+{
+    using Kind = platform::FileEvent::Kind;
+    start();
+    std::vector<platform::FileEvent> events;
+    platform::setFileEventObserver([&](const platform::FileEvent &e) { events.push_back(e); });
+    act("mnuUkryj_okna")->trigger();
+    platform::setFileEventObserver({});
+    const std::string ini = QFile::encodeName(path(QStringLiteral("Orlik.ini"))).toStdString();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].kind, Kind::SyncFile);
+    EXPECT_EQ(events[1].kind, Kind::Rename);
+    EXPECT_EQ(events[1].path, events[0].path);
+    EXPECT_EQ(events[1].to, ini);
+    EXPECT_EQ(events[2].kind, Kind::SyncFolder);
+    const QString saved = readIni().remove(QLatin1Char(' '));
+    for (const char *key : {"[Obraz]", "[Okno1]", "[Font1]", "[Okno2]", "[Font2]", "[Plansza]",
+                            "Nazwa=", "Repetuj=", "Od_Tylu=", "Spin="})
+        EXPECT_TRUE(saved.contains(QLatin1String(key))) << key;
 }

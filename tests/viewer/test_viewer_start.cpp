@@ -1,5 +1,6 @@
 // Start, settings file and the lesson list.
 #include "ViewerFixture.h"
+#include "StoreErrors.h"
 
 #include "PhraseCipher.h"
 
@@ -325,6 +326,11 @@ TEST_F(ViewerTest, NotADatabaseIsReportedByTheDefaultHandler)
     act("mnuBaza")->trigger();
     ASSERT_EQ(dlg->messages.size(), 1u);
     EXPECT_EQ(dlg->messages[0].kind, platform::MsgKind::Error);
+    // Polish first, saying what happened and what to do; the store's own text below.
+    const QStringList lines = dlg->messages[0].text.split(u'\n');
+    EXPECT_EQ(lines.first(), QString::fromUtf8(lesson::StoreFailureSentence(lesson::StoreFailure::Damaged)));
+    EXPECT_TRUE(lines.last().startsWith(QStringLiteral("Error executing SQL"))) << lines.last().toStdString();
+    EXPECT_TRUE(lines.last().contains(QStringLiteral("file is not a database")));
 }
 
 TEST_F(ViewerTest, ClickChoosesAndDoubleClickShows)

@@ -10,6 +10,7 @@
 #include "PhraseView.h"
 #include "SoundPath.h"
 #include "TextCodec.h"
+#include "StoreErrors.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -270,7 +271,7 @@ std::vector<Problem> runCheck(const CheckOptions &o)
                                          .arg(kScreenHeight));
         }
     } catch (const ESQLiteException &e) {
-        throw NotALessonError(QStringLiteral("nie można odczytać lekcji „%1”: %2").arg(path, QString::fromUtf8(e.what())));
+        throw NotALessonError(QStringLiteral("nie można odczytać lekcji „%1”: %2").arg(path, QString::fromStdString(lesson::StoreErrorSentence(e))));
     }
     return problems;
 }

@@ -7,6 +7,7 @@
 #include "SoundPath.h"
 #include "Table.h"
 #include "TextCodec.h"
+#include "StoreErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -212,7 +213,7 @@ ExportResult runExport(const ExportOptions &o)
             ++result.records;
         });
     } catch (const ESQLiteException &e) {
-        throw DataError(QStringLiteral("błąd odczytu lekcji: %1").arg(QString::fromUtf8(e.what())));
+        throw DataError(QStringLiteral("błąd odczytu lekcji: %1").arg(QString::fromStdString(lesson::StoreErrorSentence(e))));
     }
     writeFile(out.filePath(QStringLiteral("lekcja.csv")), csv.toUtf8());
     return result;

@@ -10,6 +10,7 @@
 #include "PlaceholderJpeg.h"
 #include "SoundPath.h"
 #include "TextCodec.h"
+#include "StoreErrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -695,7 +696,7 @@ ImportResult runImport(const ImportOptions &options, Progress &progress)
     try {
         return importTable(options, progress);
     } catch (const ESQLiteException &e) {
-        throw DataError(QStringLiteral("błąd bazy danych lekcji: %1").arg(QString::fromUtf8(e.what())));
+        throw DataError(QString::fromStdString(lesson::StoreErrorSentence(e)));
     } catch (const EConvertError &e) {
         throw DataError(QStringLiteral("nie można zakodować frazy: %1").arg(QString::fromUtf8(e.what())));
     }

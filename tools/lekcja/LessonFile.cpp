@@ -4,6 +4,7 @@
 #include "LessonFormat.h"
 #include "PhraseView.h"
 #include "TextCodec.h"
+#include "StoreErrors.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -38,7 +39,7 @@ std::shared_ptr<TSQLiteDatabase> openExistingLesson(const QString &path)
             throw NotALessonError(QStringLiteral("plik „%1” nie ma tabeli mowa, więc nie jest lekcją").arg(path));
         return db;
     } catch (const ESQLiteException &e) {
-        throw NotALessonError(QStringLiteral("nie można otworzyć lekcji „%1”: %2").arg(path, QString::fromUtf8(e.what())));
+        throw NotALessonError(QStringLiteral("nie można otworzyć lekcji „%1”: %2").arg(path, QString::fromStdString(lesson::StoreErrorSentence(e))));
     }
 }
 

@@ -3,6 +3,7 @@
 #include "Check.h"
 #include "Errors.h"
 #include "Export.h"
+#include "StoreErrors.h"
 #include "Import.h"
 #include "Progress.h"
 
@@ -399,7 +400,11 @@ int main(int argc, char **argv)
         err(QStringLiteral("lekcja: %1\n").arg(e.message()));
         return kData;
     } catch (const std::exception &e) {
-        err(QStringLiteral("lekcja: nieoczekiwany błąd: %1\n").arg(QString::fromUtf8(e.what())));
+        // A failure of the store is told in Polish alone; its English text would only
+        // confuse the user of a Polish tool.
+        const std::string sentence = lesson::StoreErrorSentence(e);
+        err(sentence.empty() ? QStringLiteral("lekcja: nieoczekiwany błąd: %1\n").arg(QString::fromUtf8(e.what()))
+                             : QStringLiteral("lekcja: %1\n").arg(QString::fromStdString(sentence)));
         return kData;
     }
 }

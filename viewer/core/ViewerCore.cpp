@@ -4,6 +4,8 @@
 
 #include "LessonFormat.h"
 #include "SQLiteTable3.h"
+#include "StoreErrors.h"
+#include "Guarded.h"
 #include "SoundPath.h"
 #include "TextCodec.h"
 
@@ -13,6 +15,11 @@
 namespace viewer {
 
 namespace {
+
+// A failure of the store reaches the error box in Polish words, the store's own text
+// below them.
+[[maybe_unused]] const bool g_storeWords =
+    (platform::setExceptionText(&lesson::StoreErrorText), true);
 
 int phraseIntervalMs(int seconds, int marginMs)
 {

@@ -1,5 +1,6 @@
-#include "DurableFile.h"
+#include "FileCopy.h"
 
+#include "DurableFile.h"
 #include "TextCodec.h"
 
 #include <QDir>
@@ -14,16 +15,6 @@ namespace media {
 
 namespace {
 
-bool syncPath(const QString &path, int flags)
-{
-    const int fd = ::open(platform::pathBytes(path).constData(), flags | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 void say(QString *error, const QString &text)
 {
     if (error)
@@ -32,9 +23,9 @@ void say(QString *error, const QString &text)
 
 } // namespace
 
-bool syncFile(const QString &path) { return syncPath(path, O_RDONLY); }
+bool syncFile(const QString &path) { return platform::syncFile(platform::pathBytes(path).toStdString()); }
 
-bool syncFolder(const QString &folder) { return syncPath(folder, O_RDONLY | O_DIRECTORY); }
+bool syncFolder(const QString &folder) { return platform::syncFolder(platform::pathBytes(folder).toStdString()); }
 
 bool renameDurably(const QString &from, const QString &to, QString *error)
 {
