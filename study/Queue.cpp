@@ -45,34 +45,50 @@ std::vector<QueueEntry> buildQueue(const std::vector<std::int64_t> &lessonOrder,
                                    const std::vector<Card> &cards, int today,
                                    const QueueOptions &options)
 {
-    const LessonIndex index(lessonOrder);
-    struct Due {
-        int due, position;
-        std::int64_t record;
-    };
-    std::vector<Due> due;
-    std::vector<char> hasCard(lessonOrder.size(), 0);
-    int introducedToday = 0;
+    QueueInput in;
     for (const Card &c : cards) {
-        const int pos = index.position(c.record);
-        if (pos < 0)
-            continue;   // deleted from the lesson: its history stays, its reviews stop
-        hasCard[std::size_t(pos)] = 1;
-        if (c.reps > 0 && c.firstDay == today)
-            ++introducedToday;
         if (c.due <= today)
-            due.push_back({c.due, pos, c.record});
+            in.due.push_back({c.record, c.due});
+        else
+            in.studied.push_back(c.record);
     }
-    std::sort(due.begin(), due.end(), [](const Due &a, const Due &b) {
-        return a.due != b.due ? a.due < b.due : a.position < b.position;
-    });
+    std::stable_sort(in.due.begin(), in.due.end(),
+                     [](const QueueInput::Due &a, const QueueInput::Due &b) { return a.due < b.due; });
+    in.newToday = newToday(cards, today);
+    return buildQueue(lessonOrder, LessonIndex(lessonOrder), in, options);
+}
+
+std::vector<QueueEntry> buildQueue(const std::vector<std::int64_t> &lessonOrder, const LessonIndex &index,
+                                   const QueueInput &input, const QueueOptions &options)
+{
     std::vector<QueueEntry> queue;
-    const int newLimit = std::max(0, options.newPerDay - introducedToday);
-    queue.reserve(due.size() + std::size_t(newLimit));
-    for (const Due &d : due)
-        queue.push_back({d.record, false});
+    const int newLimit = std::max(0, options.newPerDay - input.newToday);
+    queue.reserve(input.due.size() + std::size_t(newLimit));
+    // The rows come in due order; records due on the same day go in lesson order.
+    std::vector<std::pair<int, std::int64_t>> sameDay;
+    auto flush = [&] {
+        std::sort(sameDay.begin(), sameDay.end());
+        for (const auto &p : sameDay)
+            queue.push_back({p.second, false});
+        sameDay.clear();
+    };
+    for (std::size_t i = 0; i < input.due.size(); ++i) {
+        if (i > 0 && input.due[i].due != input.due[i - 1].due)
+            flush();
+        const int pos = index.position(input.due[i].record);
+        if (pos >= 0)   // a record deleted from the lesson keeps its history, not its reviews
+            sameDay.emplace_back(pos, input.due[i].record);
+    }
+    flush();
     if (newLimit == 0)
         return queue;
+    std::vector<char> hasCard(lessonOrder.size(), 0);
+    for (const QueueInput::Due &d : input.due)
+        if (const int pos = index.position(d.record); pos >= 0)
+            hasCard[std::size_t(pos)] = 1;
+    for (std::int64_t r : input.studied)
+        if (const int pos = index.position(r); pos >= 0)
+            hasCard[std::size_t(pos)] = 1;
     if (!options.shuffleNew) {
         int taken = 0;
         for (std::size_t i = 0; i < lessonOrder.size() && taken < newLimit; ++i)

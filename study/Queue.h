@@ -25,6 +25,21 @@ std::vector<QueueEntry> buildQueue(const std::vector<std::int64_t> &lessonOrder,
                                    const std::vector<Card> &cards, int today,
                                    const QueueOptions &options);
 
+// What the queue needs of the progress file, read by ProgressStore::queueInput.
+struct QueueInput {
+    struct Due {
+        std::int64_t record;
+        int due;
+    };
+    std::vector<Due> due;                    // due today or earlier, in due order
+    std::vector<std::int64_t> studied;       // every other record with a card
+    int newToday = 0;                        // records first graded today
+};
+class LessonIndex;
+// index: built once from lessonOrder for as long as the lesson is open.
+std::vector<QueueEntry> buildQueue(const std::vector<std::int64_t> &lessonOrder, const LessonIndex &index,
+                                   const QueueInput &input, const QueueOptions &options);
+
 // New records first graded today (they count against the daily limit).
 int newToday(const std::vector<Card> &cards, int today);
 

@@ -7,30 +7,32 @@ namespace study {
 Session::Session(ProgressStore &store, std::int64_t lessonId, std::vector<std::int64_t> lessonOrder,
                  const Options &options, std::int64_t startUtcMs, int today, std::uint64_t seed)
     : m_store(store), m_lessonId(lessonId), m_lessonOrder(std::move(lessonOrder)),
-      m_options(options), m_seed(seed), m_startMs(startUtcMs)
+      m_index(m_lessonOrder), m_options(options), m_seed(seed), m_startMs(startUtcMs)
 {
     build(today);
 }
 
 void Session::build(int today)
 {
-    const std::vector<Card> cards = m_store.cards(m_lessonId);
     m_cards.clear();
-    for (const Card &c : cards)
-        m_cards.emplace(c.record, c);
+    m_store.queueInput(m_lessonId, today, m_input);
     const std::vector<QueueEntry> q =
-        buildQueue(m_lessonOrder, cards, today, {m_options.newPerDay, m_options.shuffleNew, m_seed});
+        buildQueue(m_lessonOrder, m_index, m_input, {m_options.newPerDay, m_options.shuffleNew, m_seed});
     m_queue.assign(q.begin(), q.end());
 }
 
 Card Session::currentCard() const
 {
-    const auto it = m_cards.find(current().record);
-    if (it != m_cards.end())
-        return it->second;
-    Card c;
-    c.record = current().record;
-    return c;
+    const std::int64_t record = current().record;
+    auto it = m_cards.find(record);
+    if (it == m_cards.end()) {
+        Card c;
+        c.record = record;
+        if (const auto stored = m_store.card(m_lessonId, record))
+            c = *stored;
+        it = m_cards.emplace(record, c).first;
+    }
+    return it->second;
 }
 
 int Session::previewDays(int grade, int today) const
@@ -64,7 +66,7 @@ void Session::setOptions(const Options &options, int today)
     // wait in this sitting: they stay at the head of the new queue.
     std::vector<QueueEntry> relearning;
     for (const QueueEntry &e : m_queue) {
-        const auto it = m_cards.find(e.record);
+        const auto it = m_cards.find(e.record);   // graded in this sitting
         if (!e.isNew && it != m_cards.end() && it->second.state == CardState::Learning
             && it->second.lastDay == today && it->second.due > today)
             relearning.push_back(e);

@@ -52,11 +52,14 @@ private:
     ProgressStore &m_store;
     std::int64_t m_lessonId;
     std::vector<std::int64_t> m_lessonOrder;
+    LessonIndex m_index;
+    QueueInput m_input;
     Options m_options;
     MemoryModel m_model;
     std::uint64_t m_seed;
     std::int64_t m_startMs;
-    std::unordered_map<std::int64_t, Card> m_cards;
+    // Cards read or written in this sitting.
+    mutable std::unordered_map<std::int64_t, Card> m_cards;
     std::deque<QueueEntry> m_queue;
     Summary m_summary;
 };

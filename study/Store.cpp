@@ -37,6 +37,10 @@ const char *const kCards =
 const char *const kCard =
     "SELECT record, state, stability, difficulty, due, last_day, first_day, reps, lapses"
     " FROM cards WHERE lesson = ? AND record = ?";
+const char *const kDueRows =
+    "SELECT record, due FROM cards WHERE lesson = ? AND due <= ? ORDER BY due";
+// "+due": the primary key is walked once; the due index would look every row up again.
+const char *const kStudied = "SELECT record, first_day = ? FROM cards WHERE lesson = ? AND +due > ?";
 const char *const kSaveCard =
     "INSERT OR REPLACE INTO cards(lesson, record, state, stability, difficulty, due, last_day,"
     " first_day, reps, lapses) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
@@ -126,6 +130,7 @@ QString defaultStorePath()
 }
 
 struct ProgressStore::Statements {
+    sqlite3_stmt *dueRows = nullptr, *studied = nullptr;
     sqlite3_stmt *findLesson = nullptr, *addLesson = nullptr, *cards = nullptr, *card = nullptr,
                  *saveCard = nullptr, *addReview = nullptr, *history = nullptr,
                  *remembered = nullptr, *begin = nullptr, *commit = nullptr, *rollback = nullptr;
@@ -177,7 +182,7 @@ ProgressStore::ProgressStore(const QString &path, Mode mode)
 
 ProgressStore::~ProgressStore()
 {
-    for (sqlite3_stmt *st : {m_st->findLesson, m_st->addLesson, m_st->cards, m_st->card,
+    for (sqlite3_stmt *st : {m_st->dueRows, m_st->studied, m_st->findLesson, m_st->addLesson, m_st->cards, m_st->card,
                              m_st->saveCard, m_st->addReview, m_st->history, m_st->remembered,
                              m_st->begin, m_st->commit, m_st->rollback})
         sqlite3_finalize(st);
@@ -258,6 +263,39 @@ std::vector<Card> ProgressStore::cards(std::int64_t lessonId)
     if (rc != SQLITE_DONE)
         fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(m_path));
     return out;
+}
+
+void ProgressStore::queueInput(std::int64_t lessonId, int today, QueueInput &in)
+{
+    if (!m_st->dueRows) {
+        m_st->dueRows = prepare(kDueRows);
+        m_st->studied = prepare(kStudied);
+    }
+    in.due.clear();
+    in.studied.clear();
+    in.newToday = 0;
+    int rc;
+    {
+        sqlite3_stmt *st = m_st->dueRows;
+        Reset r(st);
+        sqlite3_bind_int64(st, 1, lessonId);
+        sqlite3_bind_int(st, 2, today);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            in.due.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1)});
+        if (rc != SQLITE_DONE)
+            fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(m_path));
+    }
+    sqlite3_stmt *st = m_st->studied;
+    Reset r(st);
+    sqlite3_bind_int(st, 1, today);
+    sqlite3_bind_int64(st, 2, lessonId);
+    sqlite3_bind_int(st, 3, today);
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        in.studied.push_back(sqlite3_column_int64(st, 0));
+        in.newToday += sqlite3_column_int(st, 1);
+    }
+    if (rc != SQLITE_DONE)
+        fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(m_path));
 }
 
 std::optional<Card> ProgressStore::card(std::int64_t lessonId, std::int64_t record)

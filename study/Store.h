@@ -4,6 +4,7 @@
 // a crash or a power cut. A lesson is known by its identity row, or by its absolute
 // path when it has none; a record by its ID.
 #include "Card.h"
+#include "Queue.h"
 
 #include <QString>
 #include <cstdint>
@@ -83,6 +84,9 @@ public:
     // Every card of the lesson (records since deleted included), by record ID.
     std::vector<Card> cards(std::int64_t lessonId);
     std::optional<Card> card(std::int64_t lessonId, std::int64_t record);
+    // What the day's queue needs: the due rows in due order and the other studied
+    // records. Fills in (its buffers are reused from one call to the next).
+    void queueInput(std::int64_t lessonId, int today, QueueInput &in);
 
     // Grades one record in one durable transaction: the review joins the history and
     // the card takes its new state. Returns the new card.
