@@ -32,7 +32,8 @@ QChartView *chartView(QChart *chart, const char *name, const QString &accessible
     return view;
 }
 
-QString dayLabel(int julianDay) { return QDate::fromJulianDay(julianDay).toString(QStringLiteral("d.MM")); }
+// The day of the month: thirty of them fit under the bars.
+QString dayLabel(int julianDay) { return QString::number(QDate::fromJulianDay(julianDay).day()); }
 
 } // namespace
 
@@ -68,15 +69,17 @@ TFPostepy::TFPostepy(const QString &lessonTitle, const study::Stats &stats, int 
     for (int i = 0; i < study::kStatsDays; ++i) {
         *m_dueBars << stats.duePerDay[std::size_t(i)];
         most = std::max(most, stats.duePerDay[std::size_t(i)]);
-        days << (i % 5 == 0 ? dayLabel(today + i) : QString(i, u' '));
+        days << dayLabel(today + i);
     }
     auto *bars = new QBarSeries();
     bars->append(m_dueBars);
     auto *dueChart = new QChart();
-    dueChart->setTitle(QStringLiteral("Powtórki na najbliższe 30 dni"));
+    dueChart->setTitle(QStringLiteral("Powtórki na najbliższe 30 dni (z lewej dziś)"));
     dueChart->addSeries(bars);
     auto *dayAxis = new QBarCategoryAxis();
     dayAxis->append(days);
+    // Thirty day names side by side would be cut: the axis says where the days run.
+    dayAxis->setLabelsVisible(false);
     auto *countAxis = new QValueAxis();
     countAxis->setRange(0, std::max(1, most));
     countAxis->setLabelFormat(QStringLiteral("%d"));
