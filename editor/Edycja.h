@@ -52,6 +52,7 @@ public slots:
     void mnuNowaClick();
     void mnuOpenClick();
     void mnuRegenerujClick();
+    void mnuZapiszKopieClick();
     void OpenLessonFile(const QString &path);
     void LoadGrid();
     // Records
@@ -134,6 +135,7 @@ private:
     void G1DrawCell(TStringGrid *grid, int col, int row, const QRect &rect, int state);
     void Navigate(int row);
     bool HasListedRows() const;
+    int RowOfRecord(std::int64_t id) const;
     bool RequireRecord();
 
     class ToolsHost;
@@ -177,7 +179,7 @@ private:
     QPushButton *btnZeruj = nullptr, *btnZamknij = nullptr;
     // Menu
     QMenu *mnuBaza = nullptr, *mnuEdycja = nullptr, *mnuSzukanie = nullptr;
-    QAction *mnuNowa = nullptr, *mnuOpen = nullptr, *mnuRegeneruj = nullptr;
+    QAction *mnuNowa = nullptr, *mnuOpen = nullptr, *mnuZapiszKopie = nullptr, *mnuRegeneruj = nullptr;
     QAction *mnuEdytuj = nullptr, *mnuPierwszy = nullptr, *mnuPoprzedni = nullptr,
             *mnuNastepny = nullptr, *mnuOstatni = nullptr;
     QAction *mnuDodaj = nullptr, *mnuZapis_zmian = nullptr, *mnuZniszcz = nullptr;

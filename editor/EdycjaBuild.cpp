@@ -319,6 +319,12 @@ void TFEdycja::BuildMenu()
     mnuBaza->setObjectName(QStringLiteral("mnuBaza"));
     mnuNowa = item(mnuBaza, "mnuNowa", QStringLiteral("Nowa baza"), {}, &TFEdycja::mnuNowaClick);
     mnuOpen = item(mnuBaza, "mnuOpen", QStringLiteral("Otwórz bazę"), {}, &TFEdycja::mnuOpenClick);
+    // Ctrl+Shift+S: the usual key of "save as", taken by no other command of the window.
+    mnuZapiszKopie = item(mnuBaza, "mnuZapiszKopie", QStringLiteral("Zapisz kopię jako…"),
+                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TFEdycja::mnuZapiszKopieClick);
+    mnuZapiszKopie->setStatusTip(QStringLiteral("Zapisuje kopię lekcji z jej nagraniami w wybranym katalogu "
+                                                "i otwiera tę kopię"));
+    mnuZapiszKopie->setToolTip(mnuZapiszKopie->statusTip());
     mnuBaza->addSeparator();
     mnuRegeneruj = item(mnuBaza, "mnuRegeneruj", QStringLiteral("Regeneruj bazę"), {},
                         &TFEdycja::mnuRegenerujClick);

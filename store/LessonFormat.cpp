@@ -29,6 +29,7 @@ const char *const kCheckRowsQuery =
 const char *const kRecordOrderQuery = "SELECT ID, lp FROM mowa ORDER BY lp, ID";
 const char *const kExportRowsQuery =
     "SELECT ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2 FROM mowa ORDER BY lp, ID";
+const char *const kSoundNamesQuery = "SELECT muzyk1, muzyk2 FROM mowa";
 const char *const kDeleteAllRecords = "DELETE FROM mowa";
 const char *const kInsertRecordWithPicture =
     "INSERT INTO mowa (ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2, "

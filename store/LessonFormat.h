@@ -52,6 +52,8 @@ extern const char *const kCheckRowsQuery;
 extern const char *const kExportRowsQuery;
 // Every record's ID and lp in lp order (ID breaks ties): the order a learner studies in.
 extern const char *const kRecordOrderQuery;
+// The two sound names of every record (a copy of a lesson takes their files along).
+extern const char *const kSoundNamesQuery;
 // Removes every record (the seed record of a lesson built from a table).
 extern const char *const kDeleteAllRecords;
 // One record with its picture, seven texts and the blob bound in that order.

@@ -198,7 +198,8 @@ void TFMain::BuildBottomPanel(QWidget *central, const QFont &panelFont)
     guardedSlot(BitPoprzedni, &TFMain::mnuPoprzedniClick);
     guardedSlot(BitKolejny, &TFMain::mnuNastepnyClick);
     guardedSlot(BitOstatni, &TFMain::mnuOstatniClick);
-    guardedSlot(BitAuto, &TFMain::mnuAutoClick);
+    // A click on the button that already has the focus prepares the show as well.
+    guardedSlot(BitAuto, &TFMain::AutoCommandClick);
     guardedSlot(BitStop, &TFMain::mnuStopClick);
 
     panelLabel(pnlDolny, 320, 11, QStringLiteral("Czas pokazu:"));

@@ -33,7 +33,8 @@ const std::vector<Guide> &guides()
           "Dodaj rekord", "Ctrl+D", "Zapis zmian w rekordzie", "Ctrl+Ins",
           "Zniszcz wybrany rekord", "Ctrl+Del", "Wprowadź kod autora:", "Symbol (bazy) lekcji:",
           "Klucz (serial) dla bazy:", "Koduj", "Rozkoduj", "Sprawdź kod", "Pliki dzwiękowe:",
-          "Wymazuje obraz z pola graficznego", "nauczyciel", "zerowa.db"}},
+          "Wymazuje obraz z pola graficznego", "nauczyciel", "zerowa.db", "Zapisz kopię jako…",
+          "Ctrl+Shift+S", "tylko do odczytu", "(Lp. „002”)"}},
     };
     return list;
 }
