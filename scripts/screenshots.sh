@@ -154,3 +154,9 @@ sleep 3
 shoot "$docs/czeladnik-szybko.png" "${WIDTH}x${HEIGHT}+${X}+${Y}"
 stop "${pids[0]}"
 pids=()
+
+# Study mode: the sample lesson studied over four weeks on a set calendar, then the study
+# window with an answer shown (docs/nauka.png) and "Postępy" (docs/postepy.png).
+if [ -x "$build/tests/study/study_screens" ]; then
+  QT_QPA_PLATFORM=xcb "$build/tests/study/study_screens" "$work/lekcje/angielski.db" "$docs"
+fi

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git ccache
   qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libqt6svg6
-  qt6-image-formats-plugins
+  qt6-image-formats-plugins qt6-charts-dev libqt6opengl6-dev
   libgl1-mesa-dev
   libsqlite3-dev sqlite3
   libturbojpeg0-dev

@@ -26,6 +26,7 @@ const char *const kSmallCacheStatement = "PRAGMA cache_size = -2000";
 const char *const kLpQuery = "SELECT lp FROM mowa";
 const char *const kCheckRowsQuery =
     "SELECT ID, lp, werset1, werset2, muzyk1, muzyk2 FROM mowa ORDER BY lp, ID";
+const char *const kRecordOrderQuery = "SELECT ID, lp FROM mowa ORDER BY lp, ID";
 const char *const kExportRowsQuery =
     "SELECT ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2 FROM mowa ORDER BY lp, ID";
 const char *const kSoundNamesQuery = "SELECT muzyk1, muzyk2 FROM mowa";

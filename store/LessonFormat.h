@@ -50,6 +50,8 @@ extern const char *const kLpQuery;
 extern const char *const kCheckRowsQuery;
 // The texts an export writes, in lp order (ID breaks ties): the check's columns and marks.
 extern const char *const kExportRowsQuery;
+// Every record's ID and lp in lp order (ID breaks ties): the order a learner studies in.
+extern const char *const kRecordOrderQuery;
 // The two sound names of every record (a copy of a lesson takes their files along).
 extern const char *const kSoundNamesQuery;
 // Removes every record (the seed record of a lesson built from a table).

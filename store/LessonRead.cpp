@@ -291,6 +291,16 @@ std::optional<IdentityRow> readIdentity(ISQLiteDatabase &db)
     return identityOf(*t);
 }
 
+std::vector<RecordKey> readRecordOrder(ISQLiteDatabase &db)
+{
+    ISQLiteTablePtr t = db.GetTable(kRecordOrderQuery);
+    std::vector<RecordKey> out;
+    out.reserve(std::size_t(t->RowCount()));
+    for (t->MoveFirst(); !t->EOF_(); t->Next())
+        out.push_back({t->FieldAsInteger(0), bytesOf(*t, 1)});
+    return out;
+}
+
 namespace {
 
 Record recordOf(ISQLiteTable &t)

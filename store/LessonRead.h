@@ -137,6 +137,13 @@ Record readRecordRequired(ISQLiteDatabase &db, std::int64_t id);
 // The first record in table order; absent when mowa is empty.
 std::optional<Record> readFirstRecord(ISQLiteDatabase &db);
 
+// A record's ID and lp, in the order a learner meets the records.
+struct RecordKey {
+    std::int64_t ID = 0;
+    std::string lp;
+};
+std::vector<RecordKey> readRecordOrder(ISQLiteDatabase &db);
+
 // Whether mowa holds any record (reads no picture).
 bool hasRecords(ISQLiteDatabase &db);
 

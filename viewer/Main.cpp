@@ -1,5 +1,7 @@
 #include "Main.h"
 
+#include "Nauka.h"
+#include "Postepy.h"
 #include "Obraz.h"
 #include "Pliki.h"
 #include "Unit1.h"
@@ -14,6 +16,10 @@
 #include "ProfileFile.h"
 #include "ProgramFolder.h"
 #include "help.h"
+
+#include "Clock.h"
+#include "Stats.h"
+#include "Store.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -391,4 +397,85 @@ void TFMain::SB1Change()
 {
     const auto pos = static_cast<unsigned short>(SB1->value());
     platform::volume().SetWaveVolume(pos, pos);
+}
+
+// ---------------------------------------------------------------- study mode
+
+TFNauka *TFMain::StudyWindow() const { return m_nauka.data(); }
+
+void TFMain::mnuUczClick()
+{
+    // A study window that was closed is on its way out: a new sitting gets a new one.
+    if (m_nauka && m_nauka->isVisible()) {
+        m_nauka->raise();
+        m_nauka->activateWindow();
+        return;
+    }
+    if (!m_core.HasLesson()) {
+        platform::showWarning(this, QStringLiteral("Nauka potrzebuje otwartej lekcji. "
+                                                   "Otwórz ją poleceniem „Baza” (Ctrl+D)."));
+        return;
+    }
+    StudyLesson lesson;
+    try {
+        lesson = readStudyLesson(m_core);
+    } catch (const std::exception &e) {
+        platform::showWarning(this, QStringLiteral("Nie można odczytać lekcji do nauki. Otwórz ją "
+                                                   "jeszcze raz poleceniem „Baza”.\n")
+                                        + QString::fromUtf8(e.what()));
+        return;
+    }
+    if (lesson.order.empty()) {
+        platform::showInfo(this, QStringLiteral("Ta lekcja nie ma rekordów do nauki."));
+        return;
+    }
+    try {
+        auto store = std::make_unique<study::ProgressStore>(study::defaultStorePath());
+        // The study takes the one sound player: a running show stops.
+        m_core.mnuStopClick();
+        m_nauka = new TFNauka(m_core, std::move(store), std::move(lesson), this);
+    } catch (const study::StoreError &e) {
+        platform::showError(this, e.message());
+        return;
+    }
+    m_nauka->show();
+    m_nauka->activateWindow();
+}
+
+void TFMain::mnuPostepyClick()
+{
+    if (!m_core.HasLesson()) {
+        platform::showWarning(this, QStringLiteral("Postępy dotyczą otwartej lekcji. "
+                                                   "Otwórz ją poleceniem „Baza” (Ctrl+D)."));
+        return;
+    }
+    StudyLesson lesson;
+    std::unique_ptr<study::ProgressStore> store;
+    std::int64_t lessonId = 0;
+    try {
+        lesson = readStudyLesson(m_core);
+        const QString file = study::defaultStorePath();
+        if (QFileInfo::exists(file)) {
+            store = std::make_unique<study::ProgressStore>(file, study::ProgressStore::Mode::ReadOnly);
+            lessonId = store->lessonId(lesson.key, false);
+        }
+    } catch (const study::StoreError &e) {
+        platform::showError(this, e.message());
+        return;
+    } catch (const std::exception &e) {
+        platform::showWarning(this, QStringLiteral("Nie można odczytać lekcji. Otwórz ją jeszcze raz "
+                                                   "poleceniem „Baza”.\n")
+                                        + QString::fromUtf8(e.what()));
+        return;
+    }
+    const int today = study::today();
+    study::Stats stats;
+    try {
+        stats = study::computeStats(store.get(), lessonId, lesson.order, today);
+    } catch (const study::StoreError &e) {
+        platform::showError(this, e.message());
+        return;
+    }
+    TFPostepy dialog(lesson.title, stats, today, this);
+    platform::execModal(&dialog);
 }

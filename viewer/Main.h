@@ -5,6 +5,7 @@
 #include "WindowLayout.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 class QAction;
@@ -18,6 +19,7 @@ class QScrollBar;
 class QSpinBox;
 class QToolButton;
 class TPhraseWindow;
+class TFNauka;
 namespace viewer {
 class ViewerCore;
 }
@@ -70,6 +72,10 @@ public:
     void CheckHasloClick();
     void BitAutoraClick();
     void SB1Change();
+    // The study mode: the study window on the open lesson, and its statistics.
+    void mnuUczClick();
+    void mnuPostepyClick();
+    TFNauka *StudyWindow() const;
 
     // The author message.
     static QString AuthorMessage();
@@ -112,6 +118,7 @@ private:
     platform::TColor m_autorFontColor = platform::clMaroon;
     bool m_hasloMasked = false;
     bool m_lastLessonPending = false;
+    QPointer<TFNauka> m_nauka;
 
     // ---- controls ----
     QWidget *Panel1 = nullptr;
@@ -130,8 +137,10 @@ private:
             *mnuUkryj1 = nullptr, *mnuKolor_Ekranu = nullptr, *mnuLitery = nullptr,
             *mnuUstaw_okna = nullptr, *mnuKolor_okna1 = nullptr, *mnuFonty_okna1 = nullptr,
             *mnuKolor_okna2 = nullptr, *mnuFonty_okna2 = nullptr, *mnuUkryj_okna = nullptr,
-            *mnuFAQ = nullptr, *mnuAutor = nullptr, *mnuKoniec = nullptr;
-    QMenu *mnuEdycja = nullptr, *mnuSzukanie = nullptr, *mnuUstaw = nullptr, *mnuPomoc = nullptr;
+            *mnuFAQ = nullptr, *mnuAutor = nullptr, *mnuKoniec = nullptr,
+            *mnuUcz = nullptr, *mnuPostepy = nullptr;
+    QMenu *mnuEdycja = nullptr, *mnuSzukanie = nullptr, *mnuUstaw = nullptr, *mnuPomoc = nullptr,
+          *mnuNauka = nullptr;
     // Pop-up menu shared by the list, picture and phrase windows.
     QMenu *PopupMenu1 = nullptr;
     QAction *pupKatalog = nullptr, *pupFind = nullptr, *pupFind_Nast = nullptr,

@@ -284,6 +284,10 @@ void TFMain::BuildMenus()
     mnuFonty_okna2 = AddAction(mnuUstaw, "mnuFonty_okna2", QStringLiteral("Fonty (czcionka) okna II"), {}, &TFMain::mnuFonty_okna2Click);
     mnuUstaw->addSeparator();
     mnuUkryj_okna = AddAction(mnuUstaw, "mnuUkryj_okna", QStringLiteral("Zapisz i ukryj okna programu"), QKeySequence(Qt::CTRL | Qt::Key_Z), &TFMain::mnuUkryj_oknaClick);
+    mnuNauka = bar->addMenu(QStringLiteral("&Nauka"));
+    mnuNauka->setObjectName(QStringLiteral("mnuNauka"));
+    mnuUcz = AddAction(mnuNauka, "mnuUcz", QStringLiteral("Ucz się"), QKeySequence(Qt::CTRL | Qt::Key_L), &TFMain::mnuUczClick);
+    mnuPostepy = AddAction(mnuNauka, "mnuPostepy", QStringLiteral("Postępy"), {}, &TFMain::mnuPostepyClick);
     mnuPomoc = bar->addMenu(QStringLiteral("&Pomoc"));
     mnuPomoc->setObjectName(QStringLiteral("mnuPomoc"));
     mnuFAQ = AddAction(mnuPomoc, "mnuFAQ", QStringLiteral("Wskazówki dla obsługi programu"), QKeySequence(Qt::Key_F1), &TFMain::mnuFAQClick);
@@ -328,7 +332,7 @@ void TFMain::AttachPopup(QWidget *window)
         window->addAction(a);
     // The main menu's keys without a pop-up twin work there too: arranging the
     // phrase windows ends with Ctrl+Z pressed while one of them is active.
-    for (QAction *a : {mnuEdytuj, mnuUkryj1, mnuUkryj_okna, mnuFAQ})
+    for (QAction *a : {mnuEdytuj, mnuUkryj1, mnuUkryj_okna, mnuFAQ, mnuUcz})
         window->addAction(a);
     window->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(window, &QWidget::customContextMenuRequested, PopupMenu1,

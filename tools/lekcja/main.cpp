@@ -6,6 +6,7 @@
 #include "StoreErrors.h"
 #include "Import.h"
 #include "Progress.h"
+#include "StudyProgress.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -44,6 +45,7 @@ Komendy:
   import TABELA LEKCJA     dopisuje rekordy z tabeli do lekcji (tworzy ją, gdy jej nie ma)
   export LEKCJA KATALOG    zapisuje lekcję jako tabelę, obrazy i kopie dźwięków
   sprawdz LEKCJA           wypisuje problemy, które zobaczy uczeń w przeglądarce
+  postep LEKCJA            wypisuje postępy użytkownika w nauce lekcji (Orlik, „Nauka”)
 
 Opis opcji komendy: lekcja KOMENDA --help
 
@@ -389,6 +391,8 @@ int main(int argc, char **argv)
             return commandExport(rest);
         if (command == u"sprawdz" || command == u"sprawdź")
             return commandCheck(rest);
+        if (command == u"postep" || command == u"postęp")
+            return commandProgress(rest);
         throw UsageError(QStringLiteral("nieznana komenda „%1” (lekcja --help)").arg(command));
     } catch (const UsageError &e) {
         err(QStringLiteral("lekcja: %1\n").arg(e.message()));

@@ -42,6 +42,8 @@ public:
     const QString &LessonDir() const { return m_lessonDir; }
     void SetLessonDir(const QString &dir) { m_lessonDir = dir; }
     bool HasLesson() const { return m_db != nullptr; }
+    // The open lesson's connection (reads of the study mode); none when no lesson is open.
+    ISQLiteDatabasePtr Database() const { return m_db; }
     // The folder the open dialog starts in: the lesson, else its folder.
     QString ChooseStart() const;
     // Opens the file the user chose in the open dialog.

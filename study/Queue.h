@@ -1,0 +1,59 @@
+#pragma once
+// The day's queue: records due first (most overdue first), then new records up to the
+// daily limit, in lesson order or shuffled. Records no longer in the lesson drop out.
+#include "Card.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace study {
+
+struct QueueEntry {
+    std::int64_t record = 0;
+    bool isNew = false;
+};
+
+struct QueueOptions {
+    int newPerDay = 20;
+    bool shuffleNew = false;
+    std::uint64_t seed = 0;   // the shuffle's seed
+};
+
+// lessonOrder: the lesson's record IDs in lesson order; cards: the learner's cards of
+// that lesson, in any order.
+std::vector<QueueEntry> buildQueue(const std::vector<std::int64_t> &lessonOrder,
+                                   const std::vector<Card> &cards, int today,
+                                   const QueueOptions &options);
+
+// What the queue needs of the progress file, read by ProgressStore::queueInput.
+struct QueueInput {
+    struct Due {
+        std::int64_t record;
+        int due;
+    };
+    std::vector<Due> due;                    // due today or earlier, in due order
+    std::vector<std::int64_t> studied;       // every other record with a card
+    int newToday = 0;                        // records first graded today
+};
+class LessonIndex;
+// index: built once from lessonOrder for as long as the lesson is open.
+std::vector<QueueEntry> buildQueue(const std::vector<std::int64_t> &lessonOrder, const LessonIndex &index,
+                                   const QueueInput &input, const QueueOptions &options);
+
+// New records first graded today (they count against the daily limit).
+int newToday(const std::vector<Card> &cards, int today);
+
+// Where each record of a lesson stands in lesson order, for look-ups by ID.
+class LessonIndex {
+public:
+    explicit LessonIndex(const std::vector<std::int64_t> &lessonOrder);
+    // The position in lesson order, or -1 when the lesson has no such record.
+    int position(std::int64_t record) const;
+
+private:
+    std::vector<int> m_dense;   // by ID, when the IDs are dense enough
+    std::vector<std::pair<std::int64_t, int>> m_sorted;   // otherwise, by ID
+    bool m_isDense = true;
+};
+
+} // namespace study

@@ -1,0 +1,135 @@
+#include "Postepy.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QScatterSeries>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+QChartView *chartView(QChart *chart, const char *name, const QString &accessible, QWidget *parent)
+{
+    chart->legend()->hide();
+    chart->setAnimationOptions(QChart::NoAnimation);
+    auto *view = new QChartView(chart, parent);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setAccessibleName(accessible);
+    view->setRenderHint(QPainter::Antialiasing);
+    view->setFocusPolicy(Qt::StrongFocus);
+    view->setMinimumSize(640, 240);
+    return view;
+}
+
+// The day of the month: thirty of them fit under the bars.
+QString dayLabel(int julianDay) { return QString::number(QDate::fromJulianDay(julianDay).day()); }
+
+} // namespace
+
+TFPostepy::TFPostepy(const QString &lessonTitle, const study::Stats &stats, int today, QWidget *parent)
+    : QDialog(parent), m_stats(stats)
+{
+    setObjectName(QStringLiteral("FPostepy"));
+    setWindowTitle(QStringLiteral("Postępy – %1").arg(lessonTitle));
+    setAccessibleName(windowTitle());
+    auto *layout = new QVBoxLayout(this);
+
+    auto *counts = new QGridLayout();
+    const struct { const char *name; QString caption; int value; } items[] = {
+        {"lblNowe", QStringLiteral("Nowe"), stats.fresh},
+        {"lblWNauce", QStringLiteral("W nauce"), stats.learning},
+        {"lblNaDzis", QStringLiteral("Do powtórki dziś"), stats.dueToday},
+        {"lblZnane", QStringLiteral("Znane"), stats.known},
+    };
+    int column = 0;
+    for (const auto &item : items) {
+        auto *l = new QLabel(QStringLiteral("%1: <b>%2</b>").arg(item.caption).arg(item.value), this);
+        l->setObjectName(QString::fromLatin1(item.name));
+        l->setAccessibleName(QStringLiteral("%1: %2").arg(item.caption).arg(item.value));
+        counts->addWidget(l, 0, column++);
+    }
+    layout->addLayout(counts);
+
+    // Reviews due on each of the next 30 days.
+    m_dueBars = new QBarSet(QStringLiteral("Powtórki"));
+    m_dueBars->setColor(QColor(0x3b, 0x7d, 0xc4));
+    QStringList days;
+    int most = 0;
+    for (int i = 0; i < study::kStatsDays; ++i) {
+        *m_dueBars << stats.duePerDay[std::size_t(i)];
+        most = std::max(most, stats.duePerDay[std::size_t(i)]);
+        days << dayLabel(today + i);
+    }
+    auto *bars = new QBarSeries();
+    bars->append(m_dueBars);
+    auto *dueChart = new QChart();
+    dueChart->setTitle(QStringLiteral("Powtórki na najbliższe 30 dni (z lewej dziś)"));
+    dueChart->addSeries(bars);
+    auto *dayAxis = new QBarCategoryAxis();
+    dayAxis->append(days);
+    // Thirty day names side by side would be cut: the axis says where the days run.
+    dayAxis->setLabelsVisible(false);
+    auto *countAxis = new QValueAxis();
+    countAxis->setRange(0, std::max(1, most));
+    countAxis->setLabelFormat(QStringLiteral("%d"));
+    countAxis->setTickCount(std::min(6, std::max(2, most + 1)));
+    dueChart->addAxis(dayAxis, Qt::AlignBottom);
+    dueChart->addAxis(countAxis, Qt::AlignLeft);
+    bars->attachAxis(dayAxis);
+    bars->attachAxis(countAxis);
+    layout->addWidget(chartView(dueChart, "wykPowtorki",
+                                QStringLiteral("Wykres: powtórki na najbliższe 30 dni"), this), 1);
+
+    // Share remembered on each of the last 30 days (days without reviews left out).
+    m_remembered = new QLineSeries();
+    m_remembered->setName(QStringLiteral("Zapamiętane"));
+    auto *points = new QScatterSeries();
+    points->setMarkerSize(7);
+    for (int i = 0; i < study::kStatsDays; ++i)
+        if (const auto share = stats.rememberedPerDay[std::size_t(i)]) {
+            m_remembered->append(i - (study::kStatsDays - 1), *share * 100);
+            points->append(i - (study::kStatsDays - 1), *share * 100);
+        }
+    points->setColor(QColor(0x2e, 0x8b, 0x57));
+    m_remembered->setColor(QColor(0x2e, 0x8b, 0x57));
+    auto *shareChart = new QChart();
+    shareChart->setTitle(QStringLiteral("Zapamiętane (%) w ostatnich 30 dniach"));
+    shareChart->addSeries(m_remembered);
+    shareChart->addSeries(points);
+    auto *pastAxis = new QValueAxis();
+    pastAxis->setRange(-(study::kStatsDays - 1), 0);
+    pastAxis->setTickCount(7);
+    pastAxis->setLabelFormat(QStringLiteral("%d"));
+    pastAxis->setTitleText(QStringLiteral("dni temu (0 – dziś)"));
+    auto *percentAxis = new QValueAxis();
+    percentAxis->setRange(0, 100);
+    percentAxis->setLabelFormat(QStringLiteral("%d %%"));
+    shareChart->addAxis(pastAxis, Qt::AlignBottom);
+    shareChart->addAxis(percentAxis, Qt::AlignLeft);
+    for (QAbstractSeries *s : {static_cast<QAbstractSeries *>(m_remembered), static_cast<QAbstractSeries *>(points)}) {
+        s->attachAxis(pastAxis);
+        s->attachAxis(percentAxis);
+    }
+    layout->addWidget(chartView(shareChart, "wykZapamietane",
+                                QStringLiteral("Wykres: zapamiętane w ostatnich 30 dniach"), this), 1);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
+    QPushButton *close = buttons->button(QDialogButtonBox::Close);
+    close->setText(QStringLiteral("Zamknij"));
+    close->setObjectName(QStringLiteral("btnZamknij"));
+    close->setAccessibleName(QStringLiteral("Zamknij"));
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+    resize(760, 640);
+}
