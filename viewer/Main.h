@@ -70,6 +70,10 @@ public:
     void CheckHasloClick();
     void BitAutoraClick();
     void SB1Change();
+    // Strong colour pairs for the bottom panels and the list, remembered by the program.
+    void mnuWysokiKontrastClick();
+    bool HighContrast() const { return m_highContrast; }
+    void SetHighContrast(bool on);
 
     // The author message.
     static QString AuthorMessage();
@@ -112,6 +116,7 @@ private:
     platform::TColor m_autorFontColor = platform::clMaroon;
     bool m_hasloMasked = false;
     bool m_lastLessonPending = false;
+    bool m_highContrast = false;
 
     // ---- controls ----
     QWidget *Panel1 = nullptr;
@@ -130,7 +135,8 @@ private:
             *mnuUkryj1 = nullptr, *mnuKolor_Ekranu = nullptr, *mnuLitery = nullptr,
             *mnuUstaw_okna = nullptr, *mnuKolor_okna1 = nullptr, *mnuFonty_okna1 = nullptr,
             *mnuKolor_okna2 = nullptr, *mnuFonty_okna2 = nullptr, *mnuUkryj_okna = nullptr,
-            *mnuFAQ = nullptr, *mnuAutor = nullptr, *mnuKoniec = nullptr;
+            *mnuFAQ = nullptr, *mnuAutor = nullptr, *mnuKoniec = nullptr,
+            *mnuWysokiKontrast = nullptr;
     QMenu *mnuEdycja = nullptr, *mnuSzukanie = nullptr, *mnuUstaw = nullptr, *mnuPomoc = nullptr;
     // Pop-up menu shared by the list, picture and phrase windows.
     QMenu *PopupMenu1 = nullptr;

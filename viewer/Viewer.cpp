@@ -9,6 +9,8 @@
 
 namespace {
 
+std::unique_ptr<viewer::ViewerCore> g_core;
+
 // Shows what the core decides in whichever windows are still open.
 class ViewerWindows : public viewer::IViewerView {
 public:
@@ -55,7 +57,11 @@ public:
     }
     bool PictureLoaded(const std::string &jpeg) override
     {
-        return FObraz && FObraz->LoadPicture(jpeg);
+        if (!FObraz || !FObraz->LoadPicture(jpeg))
+            return false;
+        // The picture is heard as the record's first phrase.
+        FObraz->SetPictureText(g_core ? g_core->Buffer().Memo1() : QString());
+        return true;
     }
     void ShowPicture(bool visible) override
     {
@@ -93,7 +99,6 @@ private:
 };
 
 std::unique_ptr<ViewerWindows> g_windows;
-std::unique_ptr<viewer::ViewerCore> g_core;
 
 } // namespace
 
@@ -105,6 +110,7 @@ void createViewerWindows()
     g_core = std::make_unique<viewer::ViewerCore>(*g_windows);
     FMain = new TFMain(*g_core);
     FPliki = new TFPliki(*g_core, FMain);
+    FPliki->SetHighContrast(FMain->HighContrast());
     FObraz = new TFObraz(FMain->Layout());
     Form1 = new TForm1(FMain->Layout(), *g_core);
     Form2 = new TForm2(FMain->Layout(), *g_core);
