@@ -94,6 +94,8 @@ void TFEdycja::showEvent(QShowEvent *e)
             move(g.center() - QPoint(width() / 2, height() / 2));
         }
         FormShow();
+        // The work starts in the first field: the author code that unlocks editing.
+        edautor->setFocus(Qt::OtherFocusReason);
     }
 }
 
