@@ -9,7 +9,7 @@
 #include <functional>
 #include <map>
 
-namespace access {
+namespace axs {
 
 struct Control {
     QString object;   // the control's object name (or its class when unnamed)
@@ -94,4 +94,4 @@ inline std::string describe(const std::vector<Control> &controls)
     return s;
 }
 
-} // namespace access
+} // namespace axs
