@@ -334,6 +334,8 @@ TEST_F(ViewerAccessTest, HighContrastChoice)
 
     hc->trigger();
     ASSERT_TRUE(FMain->HighContrast());
+    // As drawn: the panel black, its captions white.
+    EXPECT_EQ(panel->grab().toImage().pixelColor(20, 20), QColor(Qt::black));
     for (const char *panelName : {"pnlDolny", "pnlAutor"}) {
         auto *p = ui<QFrame>(FMain, panelName);
         const QColor back = p->palette().color(QPalette::Window);
