@@ -34,8 +34,8 @@ int readHex(const std::string &piece)
         std::string shown;
         for (char c : piece)   // the message stays printable whatever the bytes were
             shown += (c >= 0x20 && c < 0x7F) ? c : '?';
-        throw EConvertError("Tekst nie jest zakodowany: \"" + shown +
-                            "\" nie jest liczb\xC4\x85 szesnastkow\xC4\x85.");
+        throw EConvertError("Tekst nie jest zakodowany: \xE2\x80\x9E" + shown +
+                            "\xE2\x80\x9D nie jest liczb\xC4\x85 szesnastkow\xC4\x85.");
     }
     return v;
 }

@@ -3,6 +3,7 @@
 #include "Access.h"
 #include "Dialogs.h"
 #include "Fajny.h"
+#include "ScreenFit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -94,6 +95,12 @@ Tfinddlg::Tfinddlg(QWidget *owner)
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+void Tfinddlg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    platform::fitOnScreen(this);
 }
 
 void Tfinddlg::keyPressEvent(QKeyEvent *event)

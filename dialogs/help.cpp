@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "ProgramFolder.h"
+#include "ScreenFit.h"
 #include "Rtf.h"
 
 #include <QFile>
@@ -93,12 +94,12 @@ void TFhelp::FormShow()
     RichEdit1->clear();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        platform::showError(this, QStringLiteral("Nie mogę otworzyć pliku \"%1\".").arg(path));
+        platform::showError(this, QStringLiteral("Nie mogę otworzyć pliku „%1”.").arg(path));
         return;
     }
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        platform::showError(this, QStringLiteral("Błąd odczytu pliku \"%1\".").arg(path));
+        platform::showError(this, QStringLiteral("Błąd odczytu pliku „%1”.").arg(path));
         return;
     }
     platform::loadRtf(*RichEdit1->document(), data);
@@ -123,6 +124,12 @@ void TFhelp::keyPressEvent(QKeyEvent *event)
     FormKeyDown(event);
     if (!event->isAccepted() || event->key() != Qt::Key_Escape)
         QDialog::keyPressEvent(event);
+}
+
+void TFhelp::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    platform::fitOnScreen(this);
 }
 
 void TFhelp::resizeEvent(QResizeEvent *event)

@@ -1,13 +1,16 @@
 #include "Edycja.h"
+#include "EdycjaConveniences.h"
 
 #include "Application.h"
 #include "Dialogs.h"
 #include "Fajny.h"
 #include "Jpeg.h"
+#include "LessonCopy.h"
 #include "PhraseCipher.h"
 #include "PhraseCodec.h"
 #include "PlaceholderJpeg.h"
 #include "ProgramFolder.h"
+#include "ScreenFit.h"
 #include "TextCodec.h"
 #include "asfind.h"
 #include "help.h"
@@ -58,6 +61,8 @@ TFEdycja::TFEdycja(QWidget *parent) : QMainWindow(parent)
     FEdycja = this;
     BuildWindow();
     BuildMenu();
+    FConv = std::make_unique<Conveniences>(*this);
+    FConv->Build();
     FormCreate();
     qApp->installEventFilter(this);
 }
@@ -93,6 +98,7 @@ void TFEdycja::showEvent(QShowEvent *e)
             const QRect g = s->availableGeometry();
             move(g.center() - QPoint(width() / 2, height() / 2));
         }
+        platform::fitOnScreen(this);
         FormShow();
         // The work starts in the first field: the author code that unlocks editing.
         edautor->setFocus(Qt::OtherFocusReason);
@@ -146,11 +152,15 @@ void TFEdycja::SetEditingLocked(bool locked)
         w->setEnabled(!locked);
     for (QAction *a : {mnuDodaj, mnuZapis_zmian, mnuZniszcz})
         a->setEnabled(!locked);
+    if (FConv)
+        FConv->UpdateGuidance();
 }
 
 void TFEdycja::UpdateLessonCommands()
 {
-    mnuRegeneruj->setEnabled(FSession.IsOpen());
+    // Compacting writes the whole file.
+    mnuRegeneruj->setEnabled(FSession.IsOpen() && !FSession.ReadOnly());
+    mnuZapiszKopie->setEnabled(FSession.IsOpen());
 }
 
 // ---------------------------------------------------------------- lesson files
@@ -220,6 +230,53 @@ void TFEdycja::OpenLessonFile(const QString &path)
     edautor->setText(QString::fromUtf8(editor::DefaultAuthorCode()));
     edautor->blockSignals(false);
     edautorChange();
+    FConv->UpdateGuidance();
+
+    if (FSession.ReadOnly()) {
+        lblBaza->setText(fi.fileName() + QStringLiteral(" (tylko do odczytu)"));
+        platform::showInfo(this, QStringLiteral("Lekcja „%1” jest tylko do odczytu: nie wolno zapisywać "
+                                                "tego pliku albo jego katalogu. Można ją przeglądać, ale "
+                                                "edycja zostaje zablokowana, także po wpisaniu kodu autora.\n\n"
+                                                "Aby ją zmieniać, wybierz „Baza” → „Zapisz kopię jako…” i "
+                                                "zapisz kopię w katalogu, w którym możesz zapisywać (np. w "
+                                                "Dokumentach); kopia otworzy się od razu.")
+                                     .arg(fi.fileName()));
+    }
+}
+
+void TFEdycja::mnuZapiszKopieClick()
+{
+    if (!FSession.IsOpen())
+        return;
+    const QFileInfo source(FLastFileName);
+    const auto chosen = platform::dialogs().saveFile(
+        this, QStringLiteral("Zapisz kopię lekcji"), withSeparator(platform::newFilesFolder()),
+        source.fileName(), platform::qtFilter(QString::fromUtf8(kLessonFilter)));
+    if (!chosen || chosen->isEmpty())
+        return;
+    QString path = *chosen;
+    if (QFileInfo(path).suffix().isEmpty() && !path.endsWith(QLatin1Char('.')))
+        path += QStringLiteral(".db");
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+        platform::showInfo(this, QStringLiteral("Plik taki już istnieje - proszę podaj inną nazwę!"));
+        return;
+    }
+    editor::CopyResult copied;
+    try {
+        copied = editor::CopyLessonWithSounds(FSession.Database(), FLastFileName, path, LessonKey());
+    } catch (const editor::CopyError &e) {
+        platform::showError(this, QStringLiteral("Nie zapisano kopii lekcji. ") + QString::fromUtf8(e.what()));
+        return;
+    }
+    OpenLessonFile(path);
+    QString text = QStringLiteral("Zapisano kopię lekcji „%1” z nagraniami (plików: %2) w katalogu „%3” i "
+                                  "otwarto ją. Edycję odblokujesz kodem autora tej lekcji.")
+                       .arg(QFileInfo(path).fileName(), QString::number(copied.soundsCopied),
+                            QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+    if (!copied.missingSounds.isEmpty())
+        text += QStringLiteral("\n\nNie znaleziono nagrań (nie ma ich też przy oryginale): ") +
+                copied.missingSounds.join(QStringLiteral(", ")) + QLatin1Char('.');
+    platform::showInfo(this, text);
 }
 
 void TFEdycja::mnuRegenerujClick()
@@ -336,7 +393,7 @@ bool TFEdycja::RequireRecord()
 {
     if (FSession.CurrentID() > 0)
         return true;
-    platform::showInfo(this, QStringLiteral("Nie wczytano żadnego rekordu tej bazy - "
+    platform::showInfo(this, QStringLiteral("Nie wczytano żadnego rekordu tej bazy – "
                                             "wybierz rekord z listy i naciśnij F2."));
     return false;
 }
@@ -347,6 +404,7 @@ void TFEdycja::mnuDodajClick()
         return;
     ShowListChange(FSession.Add(FieldEditsNow()));
     platform::showInfo(this, QStringLiteral("Rekord dodany do bazy. "));
+    FConv->AfterAdd();
 }
 
 void TFEdycja::mnuZapis_zmianClick()
@@ -368,22 +426,42 @@ void TFEdycja::mnuZapis_zmianClick()
                                         .arg(name));
     }
     ShowListChange(saved.change);
-    G1Click();
+    // The list marks the record just saved, wherever its lp has moved it, so that the
+    // next command is not taken for a row clicked before.
+    if (const int row = saved.found ? RowOfRecord(a) : 0; row > 0) {
+        FCurrentRow = row;
+        SelectCurrentRow();
+    } else {
+        G1Click();
+    }
 }
 
 void TFEdycja::mnuZniszczClick()
 {
     if (!FSession.IsOpen() || !RequireRecord())
         return;
-    // The question names the record that will go: the one in the edit fields.
-    const int position = FSession.List().positionOf(FSession.CurrentID());
-    const QString name = position >= 0 ? QString::number(position + 1) : lblRekord->text();
+    // The question names the record that will go, the one in the edit fields, by its
+    // row in the list as it is now and by its lp; a row clicked meanwhile is not it.
+    const std::int64_t id = FSession.CurrentID();
+    const int row = RowOfRecord(id);
+    const QString lp = row > 0 ? G1->Cells(2, row)
+                               : platform::fromAnsi(FSession.FieldBytes(editor::Field::lp, std::nullopt));
+    const QString name = row > 0 ? QString::number(row) : QStringLiteral("o ID %1").arg(id);
     const auto answer = platform::ask(this, QStringLiteral("Zniszczyć rekord ") + name +
+                                                QStringLiteral(" (Lp. „%1”)").arg(lp) +
                                                 QStringLiteral("  jesteś tego pewny ?"),
                                       platform::MsgButtons::YesNoCancel);
-    if (answer == platform::MsgResult::Yes)
-        ShowListChange(FSession.Delete());
-    G1Click();
+    if (answer != platform::MsgResult::Yes) {
+        G1Click();
+        return;
+    }
+    ShowListChange(FSession.Delete());
+    // The record that took the deleted one's place (the new last one at the end) goes
+    // into the fields and is marked, so the fields never show a record the list lacks.
+    if (row > 0 && HasListedRows())
+        Navigate(std::min(row, G1->RowCount() - 1));
+    else
+        G1Click();
 }
 
 void TFEdycja::btnZerujClick()
@@ -438,13 +516,15 @@ void TFEdycja::bitKoduj_autoraClick()
     if (!FSession.IsOpen())
         return;
     if (!FSession.SaveIdentity(platform::toAnsiStd(edautor->text()), platform::toAnsiStd(edlekcja->text()))) {
-        platform::showError(this, QStringLiteral("Otwarta baza nie ma danych autoryzacji (tabela autor) - "
+        platform::showError(this, QStringLiteral("Otwarta baza nie ma danych autoryzacji (tabela autor) – "
                                                  "nie można ich zapisać."));
         return;
     }
     const auto &id = *FSession.Identity();
     edkod1->setText(fromBytes(id.kod1));
     edkod2->setText(fromBytes(id.kod2));
+    FConv->UpdateGuidance();
+    FConv->Say(QStringLiteral("Zapisano kod autora i symbol lekcji – odtąd lekcję odblokowuje ten kod."));
 }
 
 // The codes are long runs of digits that a message box cannot break: the joined text

@@ -52,6 +52,7 @@ public slots:
     void mnuNowaClick();
     void mnuOpenClick();
     void mnuRegenerujClick();
+    void mnuZapiszKopieClick();
     void OpenLessonFile(const QString &path);
     void LoadGrid();
     // Records
@@ -136,10 +137,15 @@ private:
     void G1DrawCell(TStringGrid *grid, int col, int row, const QRect &rect, int state);
     void Navigate(int row);
     bool HasListedRows() const;
+    int RowOfRecord(std::int64_t id) const;
     bool RequireRecord();
 
     class ToolsHost;
     std::unique_ptr<ILessonToolsHost> FToolsHost;
+    // Quick commands (EdycjaMedia.cpp, EdycjaSound.cpp): pictures from anywhere, sounds
+    // beside the lesson, speech and recording, the next record, guidance on screen.
+    class Conveniences;
+    std::unique_ptr<Conveniences> FConv;
     editor::LessonSession FSession;
     QString FLastFileName;
     QString FLastFolder;
@@ -179,7 +185,7 @@ private:
     QPushButton *btnZeruj = nullptr, *btnZamknij = nullptr;
     // Menu
     QMenu *mnuBaza = nullptr, *mnuEdycja = nullptr, *mnuSzukanie = nullptr;
-    QAction *mnuNowa = nullptr, *mnuOpen = nullptr, *mnuRegeneruj = nullptr;
+    QAction *mnuNowa = nullptr, *mnuOpen = nullptr, *mnuZapiszKopie = nullptr, *mnuRegeneruj = nullptr;
     QAction *mnuEdytuj = nullptr, *mnuPierwszy = nullptr, *mnuPoprzedni = nullptr,
             *mnuNastepny = nullptr, *mnuOstatni = nullptr;
     QAction *mnuDodaj = nullptr, *mnuZapis_zmian = nullptr, *mnuZniszcz = nullptr;

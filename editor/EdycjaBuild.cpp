@@ -8,6 +8,7 @@
 #include "Jpeg.h"
 #include "PlaceholderJpeg.h"
 #include "PhraseCipher.h"
+#include "ScreenFit.h"
 
 #include <QAction>
 #include <QFrame>
@@ -115,6 +116,16 @@ void TFEdycja::BuildWindow()
     BuildBottomBar(box);
     ConnectButtons();
     NameFields();
+    // A window the screen cannot hold whole keeps every field and button within
+    // reach of a scroll bar; the menu stays above it.
+    const int margin = 2 * pnlCentrum->frameWidth() + 4;
+    const QSize reach = platform::childrenReach(pnlMain, margin)
+                            .expandedTo(platform::childrenReach(pnlCentrum, margin))
+                            .expandedTo(platform::childrenReach(pnlDolny, margin));
+    const int height = pnlMain->height() + platform::childrenReach(pnlCentrum, margin).height()
+                       + pnlGrida->height() + pnlDolny->height();
+    central->setObjectName(QStringLiteral("obszarOkna"));
+    setCentralWidget(platform::scrollWhenSmall(central, QSize(reach.width(), height)));
 }
 
 // Each field is named by the label in front of it, and Tab follows the reading order:
@@ -348,6 +359,12 @@ void TFEdycja::BuildMenu()
     mnuBaza->setObjectName(QStringLiteral("mnuBaza"));
     mnuNowa = item(mnuBaza, "mnuNowa", QStringLiteral("Nowa baza"), {}, &TFEdycja::mnuNowaClick);
     mnuOpen = item(mnuBaza, "mnuOpen", QStringLiteral("Otwórz bazę"), {}, &TFEdycja::mnuOpenClick);
+    // Ctrl+Shift+S: the usual key of "save as", taken by no other command of the window.
+    mnuZapiszKopie = item(mnuBaza, "mnuZapiszKopie", QStringLiteral("Zapisz kopię jako…"),
+                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S), &TFEdycja::mnuZapiszKopieClick);
+    mnuZapiszKopie->setStatusTip(QStringLiteral("Zapisuje kopię lekcji z jej nagraniami w wybranym katalogu "
+                                                "i otwiera tę kopię"));
+    mnuZapiszKopie->setToolTip(mnuZapiszKopie->statusTip());
     mnuBaza->addSeparator();
     mnuRegeneruj = item(mnuBaza, "mnuRegeneruj", QStringLiteral("Regeneruj bazę"), {},
                         &TFEdycja::mnuRegenerujClick);

@@ -1,5 +1,6 @@
 // Czeladnik's window: the picture, the sound names and the encoding of the phrases.
 #include "Edycja.h"
+#include "EdycjaConveniences.h"
 
 #include "Dialogs.h"
 #include "Jpeg.h"
@@ -19,7 +20,9 @@
 
 namespace {
 
-const char *const kPictureFilter = "Pliki graficzne (*.JPG)|*.jpg";
+const char *const kPictureFilter =
+    "Pliki graficzne (*.jpg *.png *.bmp *.gif *.tif *.webp)|*.jpg;*.jpeg;*.jpe;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp|"
+    "Dowolne pliki (*.*)|*.*";
 const char *const kSoundFilter = "Pliki muzyczne .MP3, .WAV|*.wav;*.mp3|Dowolne pliki (*.*)|*.*";
 
 } // namespace
@@ -61,23 +64,8 @@ void TFEdycja::btnFotoClick()
                                                      platform::qtFilter(QString::fromUtf8(kPictureFilter)));
     if (!chosen || chosen->isEmpty())
         return;
-    QFile file(*chosen);
-    if (!file.open(QIODevice::ReadOnly)) {
-        platform::showError(this, QStringLiteral("Nie można odczytać pliku \"%1\".")
-                                      .arg(QDir::toNativeSeparators(*chosen)));
-        return;
-    }
-    const QByteArray bytes = file.readAll();
-    // Only JPEG pictures can be shown by the lesson's readers: refuse anything else.
-    if (!platform::looksLikeJpeg(bytes)) {
-        platform::showError(this, QStringLiteral("Plik \"%1\" nie jest obrazem JPEG - "
-                                                 "wybierz plik w formacie JPEG (*.jpg).")
-                                      .arg(QFileInfo(*chosen).fileName()));
-        return;
-    }
-    const QImage image = platform::decodeJpeg(bytes);   // JpegError: nothing changes
-    SetPicture(bytes, image);
-    Image1->update();
+    // Any picture kind a lesson can take, stored as JPEG; a JPEG file byte for byte.
+    FConv->TakePictureFile(*chosen);
 }
 
 void TFEdycja::btnUsuwaClick()
@@ -96,7 +84,8 @@ void TFEdycja::ChooseSound(QLineEdit *field)
                                                      platform::qtFilter(QString::fromUtf8(kSoundFilter)));
     if (!chosen || chosen->isEmpty())
         return;
-    field->setText(QFileInfo(*chosen).fileName());
+    // The field gets the bare name; a file from elsewhere is copied beside the lesson.
+    FConv->PlaceSound(field, *chosen);
 }
 
 void TFEdycja::bitmuzyk1Click() { ChooseSound(edMuzyk1); }

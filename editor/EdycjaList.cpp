@@ -185,6 +185,21 @@ void TFEdycja::G1Click()
     lblRekord->setText(QString::number(row));
 }
 
+// The list row of a record, 0 when the list does not show it.
+int TFEdycja::RowOfRecord(std::int64_t id) const
+{
+    if (id <= 0)
+        return 0;
+    const QString text = QString::number(id);
+    const int position = FSession.List().positionOf(id);
+    if (position >= 0 && position + 1 < G1->RowCount() && G1->Cells(1, position + 1) == text)
+        return position + 1;
+    for (int row = 1; row < G1->RowCount(); ++row)
+        if (G1->Cells(1, row) == text)
+            return row;
+    return 0;
+}
+
 void TFEdycja::G1DblClick()
 {
     const int row = G1->Row();

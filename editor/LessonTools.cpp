@@ -272,7 +272,7 @@ public:
 
     void fill(const std::vector<lekcja::Problem> &problems, const QString &lesson)
     {
-        m_caption->setText(QStringLiteral("Lekcja „%1”: %2. Dwuklik na wierszu wczytuje rekord.")
+        m_caption->setText(QStringLiteral("Lekcja „%1”: %2. Dwukrotne kliknięcie wiersza wczytuje rekord.")
                                .arg(lesson, count(int(problems.size()), "problem", "problemy", "problemów")));
         m_list->clear();
         for (const lekcja::Problem &p : problems) {

@@ -129,6 +129,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Czeladnik's "Powiedz" speaks through espeak-ng and stores MP3 through lame; TIFF and
+# WebP pictures are read by Qt's image-format plugins.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "espeak-ng, lame, qt6-image-formats-plugins")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
 set(CPACK_COMPONENTS_ALL deb)

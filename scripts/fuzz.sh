@@ -5,14 +5,14 @@
 #   scripts/fuzz.sh -runs=500       every target, 500 runs each
 #   scripts/fuzz.sh -time=600 jpeg rtf   the named targets, 600 seconds each
 #
-# Targets: phrase_cipher identity profile rtf jpeg lesson_db. Corpora grow in
+# Targets: phrase_cipher identity profile rtf jpeg lesson_db table. Corpora grow in
 # build-fuzz/corpus/<target>/ (seeded by the target itself); crashing inputs land in
 # build-fuzz/artifacts/<target>/ and make the script fail. Replay one with
 #   build-fuzz/fuzz/fuzz_<target> <file>
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORLIK_FUZZ_BUILD_DIR:-$root/build-fuzz}
-all=(phrase_cipher identity profile rtf jpeg lesson_db)
+all=(phrase_cipher identity profile rtf jpeg lesson_db table)
 
 limit=(-runs=20000)
 targets=()
@@ -44,6 +44,7 @@ for t in "${targets[@]}"; do
     lesson_db) extra=(-max_len=16384 -timeout=20) ;;
     rtf) extra=(-max_len=65536 -timeout=20 -detect_leaks=0) ;;   # Qt's font caches look like leaks
     jpeg) extra=(-max_len=65536 -timeout=20) ;;
+    table) extra=(-max_len=16384 -timeout=10) ;;
     *) extra=(-max_len=4096 -timeout=10) ;;
   esac
   echo "== fuzz_$t ${limit[*]}"

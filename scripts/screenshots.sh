@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Makes docs/orlik.png (the viewer presenting the sample lesson) and docs/czeladnik.png
-# (the editor with the sample lesson open) under a virtual X server. Run after a build.
+# Makes docs/orlik.png (the viewer presenting the sample lesson), docs/czeladnik.png
+# (the editor with the sample lesson open) and docs/czeladnik-szybko.png (the editor's
+# quick commands: a phrase just spoken) under a virtual X server. Run after a build;
+# "screenshots.sh czeladnik" makes only the editor's two.
 # The programs run from a scratch copy of the program folder, so the user's own
 # Orlik.ini is neither read nor changed.
 set -euo pipefail
@@ -9,7 +11,10 @@ build=${ORLIK_BUILD_DIR:-$root/build}
 program="$build/program"
 docs="$root/docs"
 
-for f in Orlik Czeladnik lekcje/angielski.db; do
+only=${1:-all}
+need="Orlik Czeladnik lekcje/angielski.db"
+[ "$only" = czeladnik ] && need="Czeladnik lekcje/angielski.db"
+for f in $need; do
   if [ ! -e "$program/$f" ]; then
     echo "screenshots.sh: $program/$f is missing; build first (bash scripts/build.sh)" >&2
     exit 1
@@ -28,12 +33,13 @@ cleanup() {
 }
 trap cleanup EXIT
 
-cp "$program/Orlik" "$program/Czeladnik" "$work/"
+cp "$program/Czeladnik" "$work/"
+[ "$only" = czeladnik ] || cp "$program/Orlik" "$work/"
 cp "$program"/*.rtf "$work/" 2>/dev/null || true
 cp -r "$program/lekcje" "$work/lekcje"
 printf '[Plik]\r\nNazwa=%s\r\n' "$work/lekcje/angielski.db" >"$work/Orlik.ini"
 mkdir -p "$docs"
-export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy
+export QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME="$work/config"
 
 # Waits up to 20 s for a visible window of the process whose title matches; prints its id.
 window_of() {
@@ -75,6 +81,7 @@ read -r screen_w screen_h < <(xdotool getdisplaygeometry)
 # window and put the list at the lower right of it, where the viewer places it.
 # Then show the lesson-data panel and present records 1 and 2 (Ctrl+N); the shot is
 # taken while phrase 1 of record 2 is on screen.
+if [ "$only" != czeladnik ]; then
 "$work/Orlik" &
 pids+=($!)
 main=$(window_of "${pids[0]}" '^Orlik wer')
@@ -94,6 +101,8 @@ done
 shoot "$docs/orlik.png"
 stop "${pids[0]}"
 pids=()
+
+fi
 
 # Editor: "Baza" -> "Otwórz bazę" -> the sample lesson (the dialog starts in the
 # program folder), the author code into "Wprowadź kod autora:", first record (Ctrl+P).
@@ -116,5 +125,32 @@ sleep 0.3
 xdotool key ctrl+p
 sleep 1
 shoot "$docs/czeladnik.png" "${WIDTH}x${HEIGHT}+${X}+${Y}"
+stop "${pids[0]}"
+pids=()
+
+# The quick commands: the same record, phrase 1 spoken into a file beside the lesson
+# ("Powiedz"); the status bar says what was made.
+"$work/Czeladnik" &
+pids+=($!)
+editor=$(window_of "${pids[0]}" 'Czeladnik')
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$editor")"
+xdotool mousemove $((X + 22)) $((Y + 10)) click 1     # menu "Baza"
+sleep 0.5
+xdotool key Down Down Return                           # "Otwórz bazę"
+sleep 1.5
+xdotool type --delay 60 "lekcje/angielski.db"
+xdotool key Return
+sleep 1.5
+xdotool mousemove $((X + 593)) $((Y + 100)) click 1   # "Wprowadź kod autora:"
+xdotool key ctrl+a
+xdotool type --delay 60 "nauczyciel"
+sleep 0.3
+xdotool key ctrl+p
+sleep 1
+xdotool mousemove $((X + 100)) $((Y + 314)) click 1   # into "Fraza 1:"
+xdotool key Tab Tab space                              # voice field, then "Powiedz"
+sleep 3
+shoot "$docs/czeladnik-szybko.png" "${WIDTH}x${HEIGHT}+${X}+${Y}"
 stop "${pids[0]}"
 pids=()

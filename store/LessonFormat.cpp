@@ -28,10 +28,15 @@ const char *const kCheckRowsQuery =
     "SELECT ID, lp, werset1, werset2, muzyk1, muzyk2 FROM mowa ORDER BY lp, ID";
 const char *const kExportRowsQuery =
     "SELECT ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2 FROM mowa ORDER BY lp, ID";
+const char *const kSoundNamesQuery = "SELECT muzyk1, muzyk2 FROM mowa";
 const char *const kDeleteAllRecords = "DELETE FROM mowa";
 const char *const kInsertRecordWithPicture =
     "INSERT INTO mowa (ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2, "
     "picture) VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char *const kInsertRecordWithIdAndPicture =
+    "INSERT INTO mowa (ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2, "
+    "picture) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
+const char *const kIdQuery = "SELECT ID FROM mowa";
 
 const char *const kCreateMowa =
     "CREATE TABLE mowa (ID INTEGER PRIMARY KEY,lp VARCHAR(5), werset1 TEXT, werset2 TEXT, "

@@ -50,10 +50,17 @@ extern const char *const kLpQuery;
 extern const char *const kCheckRowsQuery;
 // The texts an export writes, in lp order (ID breaks ties): the check's columns and marks.
 extern const char *const kExportRowsQuery;
+// The two sound names of every record (a copy of a lesson takes their files along).
+extern const char *const kSoundNamesQuery;
 // Removes every record (the seed record of a lesson built from a table).
 extern const char *const kDeleteAllRecords;
 // One record with its picture, seven texts and the blob bound in that order.
 extern const char *const kInsertRecordWithPicture;
+// The same with the record's ID bound first (NULL: SQLite assigns it); a copy of a
+// lesson keeps its IDs.
+extern const char *const kInsertRecordWithIdAndPicture;
+// Every record ID.
+extern const char *const kIdQuery;
 
 // A database of another program: opened, but neither repaired nor read as a lesson.
 class ENotALesson : public std::runtime_error {

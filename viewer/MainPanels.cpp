@@ -5,6 +5,7 @@
 #include "Application.h"
 #include "Colors.h"
 #include "PhraseCipher.h"
+#include "ScreenFit.h"
 #include "TextCodec.h"
 
 #include <QAction>
@@ -16,10 +17,13 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QProxyStyle>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -105,7 +109,12 @@ void TFMain::BuildPanels()
     BuildAuthorPanel(central, panelFont);
     BuildBottomPanel(central, panelFont);
 
-    setCentralWidget(central);
+    // On a screen narrower than the panels' designed width their right-hand controls
+    // (the volume bar, the password) stay reachable by a scroll bar.
+    const int panelsWidth = std::max(platform::childrenReach(pnlDolny, 8).width(),
+                                     platform::childrenReach(pnlAutor, 8).width());
+    central->setObjectName(QStringLiteral("Plansza"));
+    setCentralWidget(platform::scrollWhenSmall(central, QSize(panelsWidth, 0)));
     central->setContextMenuPolicy(Qt::NoContextMenu);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this,
@@ -201,7 +210,8 @@ void TFMain::BuildBottomPanel(QWidget *central, const QFont &panelFont)
     guardedSlot(BitPoprzedni, &TFMain::mnuPoprzedniClick);
     guardedSlot(BitKolejny, &TFMain::mnuNastepnyClick);
     guardedSlot(BitOstatni, &TFMain::mnuOstatniClick);
-    guardedSlot(BitAuto, &TFMain::mnuAutoClick);
+    // A click on the button that already has the focus prepares the show as well.
+    guardedSlot(BitAuto, &TFMain::AutoCommandClick);
     guardedSlot(BitStop, &TFMain::mnuStopClick);
 
     QLabel *czasLabel = panelLabel(pnlDolny, 320, 11, QStringLiteral("Czas pokazu:"));

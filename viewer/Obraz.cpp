@@ -6,6 +6,7 @@
 #include "Access.h"
 #include "Application.h"
 #include "Jpeg.h"
+#include "ScreenFit.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -80,12 +81,26 @@ QString TFObraz::PictureText() const { return Image11->accessibleName(); }
 void TFObraz::SetClientSize(int w, int h)
 {
     resize(w, h);
+    KeepOnScreen();
+}
+
+// A picture window cut down to the screen shows the rest of its picture by scroll bars.
+void TFObraz::KeepOnScreen()
+{
+    platform::fitOnScreen(this);
+    if (m_autoSize) {
+        const bool cut = m_picture.width() > width() || m_picture.height() > height();
+        const auto bars = cut ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+        ScrollBox->setHorizontalScrollBarPolicy(bars);
+        ScrollBox->setVerticalScrollBarPolicy(bars);
+    }
 }
 
 void TFObraz::FormShow()
 {
     move(viewer::StrToInt(m_layout.lblLewoObraz), viewer::StrToInt(m_layout.lblTopObraz));
     FitToPicture();
+    KeepOnScreen();
 }
 
 void TFObraz::FitToPicture()

@@ -37,6 +37,7 @@ protected:
 
 private:
     void SetClientSize(int w, int h);
+    void KeepOnScreen();
     const WindowLayout &m_layout;
     QScrollArea *ScrollBox = nullptr;
     QLabel *Image11 = nullptr;

@@ -6,6 +6,7 @@
 
 #include "Access.h"
 #include "Application.h"
+#include "ScreenFit.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -184,6 +185,7 @@ void TPhraseWindow::FormShow()
     const PhraseWindowLayout &l = m_layout;
     setGeometry(viewer::StrToInt(l.Lewa), viewer::StrToInt(l.Top), viewer::StrToInt(l.Szer),
                 viewer::StrToInt(l.Wys));
+    platform::fitOnScreen(this);
     TakeLayoutLook();
     update();
 }

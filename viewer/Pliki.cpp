@@ -8,6 +8,7 @@
 #include "Fajny.h"
 #include "ListSource.h"
 #include "ProgramFolder.h"
+#include "ScreenFit.h"
 #include "TextCodec.h"
 #include "asfind.h"
 
@@ -247,6 +248,7 @@ void TFPliki::FormShow()
         move(g.x() + g.width() - frameGeometry().width() - kCornerRightGap,
              g.y() + g.height() - frameGeometry().height() - kCornerBottomGap);
     }
+    platform::fitOnScreen(this);
 }
 
 void TFPliki::FormClose()

@@ -5,6 +5,9 @@
 #include "Application.h"
 #include "Fonts.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include <memory>
 
 namespace {
@@ -117,6 +120,14 @@ void createViewerWindows()
     for (QWidget *w : {static_cast<QWidget *>(FPliki), static_cast<QWidget *>(FObraz),
                        static_cast<QWidget *>(Form1), static_cast<QWidget *>(Form2)})
         FMain->AttachPopup(w);
+}
+
+void showMainWindow()
+{
+    // Without a window manager a frameless window is not maximised for us.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        FMain->setGeometry(screen->availableGeometry());
+    FMain->showMaximized();
 }
 
 void destroyViewerWindows()

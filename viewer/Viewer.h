@@ -10,5 +10,8 @@
 // Creates the core, then FMain (which reads Orlik.ini), FPliki, FObraz, Form1 and
 // Form2; none shown.
 void createViewerWindows();
+// Shows the main window filling the free area of the primary screen, as the program
+// starts.
+void showMainWindow();
 // Destroys whatever of them still exists and clears the global references.
 void destroyViewerWindows();

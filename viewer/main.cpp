@@ -3,8 +3,6 @@
 #include "Application.h"
 #include "MediaPlayer.h"
 
-#include <QScreen>
-
 int main(int argc, char **argv)
 {
     // The sound library must not take over SIGINT/SIGTERM: the program ends on them.
@@ -14,10 +12,7 @@ int main(int argc, char **argv)
     platform::initAudio();
     createViewerWindows();
     FMain->setAttribute(Qt::WA_DeleteOnClose);
-    // Without a window manager a frameless window is not maximised for us.
-    if (QScreen *screen = QGuiApplication::primaryScreen())
-        FMain->setGeometry(screen->availableGeometry());
-    FMain->showMaximized();
+    showMainWindow();
     const int rc = app.exec();
     destroyViewerWindows();
     return rc;

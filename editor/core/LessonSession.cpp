@@ -1,10 +1,14 @@
 #include "LessonSession.h"
 
+#include "LessonCopy.h"
 #include "LessonIdentity.h"
 #include "PlaceholderJpeg.h"
 #include "SQLiteTable3.h"
 
 #include <exception>
+
+#include <QFile>
+#include <sqlite3.h>
 
 #ifndef ORLIK_DEFAULT_AUTHOR_CODE
 #define ORLIK_DEFAULT_AUTHOR_CODE "kaligrafowy"
@@ -39,6 +43,10 @@ bool LessonSession::Open(const std::string &path)
     Close();
     auto db = std::make_shared<TSQLiteDatabase>(path);
     const bool repaired = lesson::repairIfNeeded(*db);
+    // The store opens a file it may not write for reading only; a folder it may not
+    // write would fail at the first write, when the journal is made.
+    m_readOnly = sqlite3_db_readonly(db->Handle(), "main") == 1 ||
+                 !LessonWritable(QFile::decodeName(QByteArray::fromStdString(path)));
     m_db = std::move(db);
     return repaired;
 }
@@ -49,6 +57,7 @@ void LessonSession::Close()
     m_identity.reset();
     m_list.clear();
     m_locked = true;
+    m_readOnly = false;
     ClearRecord();
 }
 
@@ -76,8 +85,8 @@ void LessonSession::ReadIdentity()
 
 bool LessonSession::TryUnlock(const std::string &authorCode)
 {
-    if (!m_db)
-        return false;   // nothing to unlock without a lesson
+    if (!m_db || m_readOnly)
+        return false;   // nothing to unlock without a lesson, nor in one that cannot be written
     if (identity::AuthorCodeUnlocks(m_identity ? m_identity->kod1 : std::string(), authorCode))
         m_locked = false;
     return !m_locked;

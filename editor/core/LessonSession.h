@@ -58,6 +58,8 @@ public:
     const std::optional<lesson::IdentityRow> &Identity() const { return m_identity; }
     const RecordList &List() const { return m_list; }
 
+    // A lesson that cannot be written (file or folder read-only) stays locked.
+    bool ReadOnly() const { return m_readOnly; }
     // The lock: writes are refused until the author code stored in the lesson is typed.
     bool Locked() const { return m_locked; }
     void Lock() { m_locked = true; }
@@ -107,6 +109,7 @@ private:
     std::optional<lesson::IdentityRow> m_identity;
     RecordList m_list;
     bool m_locked = true;
+    bool m_readOnly = false;
     std::int64_t m_current = 0;
     std::array<std::optional<std::string>, kFieldCount> m_loaded;
     std::string m_picture;

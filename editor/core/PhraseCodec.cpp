@@ -1,6 +1,7 @@
 #include "PhraseCodec.h"
 
 #include "PhraseCipher.h"
+#include "PhraseView.h"
 
 #include <exception>
 
@@ -24,12 +25,7 @@ PhraseTexts DecodePhrase(const std::string &phrase, const std::string &sound, co
 
 bool IsEncodedPhrase(const std::string &phrase, const std::string &key)
 {
-    try {
-        PhraseCipher("D", phrase, key);
-        return true;
-    } catch (const std::exception &) {
-        return false;
-    }
+    return DecodesWithKey(phrase, key);
 }
 
 } // namespace editor

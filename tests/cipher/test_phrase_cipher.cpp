@@ -138,6 +138,18 @@ TEST(PhraseCipher, UndecodableTextsRaiseConversionError)
         EXPECT_THROW(PhraseCipher("D", bad, "tulipa"), EConvertError) << bad;
 }
 
+TEST(PhraseCipher, ConversionErrorQuotesThePieceTheWayPolishDoes)
+{
+    try {
+        PhraseCipher("D", "10G0", "tulipa");
+        FAIL() << "no error";
+    } catch (const EConvertError &e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Tekst nie jest zakodowany: \xE2\x80\x9EG0\xE2\x80\x9D nie jest liczb\xC4\x85 "
+                  "szesnastkow\xC4\x85.");
+    }
+}
+
 TEST(PhraseCipher, EmptyKeyFailsInBothModes)
 {
     EXPECT_THROW(PhraseCipher("E", "abc", ""), EConvertError);

@@ -167,7 +167,8 @@ TEST_F(HelpWindow, UnreadableFileIsReportedAndLeavesTheTextEmpty)
     w.show();
     ASSERT_FALSE(dialogs->messages.empty());
     EXPECT_EQ(dialogs->messages[0].kind, platform::MsgKind::Error);
-    EXPECT_TRUE(dialogs->messages[0].text.contains(QStringLiteral("Orlik.rtf")));
+    EXPECT_EQ(dialogs->messages[0].text,
+              QStringLiteral("Nie mogę otworzyć pliku „%1”.").arg(folder.filePath(QStringLiteral("Orlik.rtf"))));
     EXPECT_TRUE(w.RichEdit1->toPlainText().isEmpty());
 }
 

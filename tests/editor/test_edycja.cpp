@@ -4,15 +4,18 @@
 #include "Fajny.h"
 #include "Jpeg.h"
 #include "PlaceholderJpeg.h"
+#include "LessonCopy.h"
 #include "LessonFixture.h"
 #include "PhraseCipher.h"
 #include "ProgramFolder.h"
 #include "Rtf.h"
 #include "ScriptedDialogs.h"
+#include "SoundPath.h"
 #include "asfind.h"
 #include "multicrypt.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -40,6 +43,9 @@
 #include <map>
 #include <memory>
 #include <random>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using platform::MsgResult;
 
@@ -118,6 +124,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
+        // The editor's own preferences stay out of the user's real configuration.
+        qputenv("XDG_CONFIG_HOME", (dir.path() + QStringLiteral("/config")).toLocal8Bit());
         programDir = dir.path() + QStringLiteral("/program");
         QDir().mkpath(programDir);
         platform::setProgramFolder(programDir);
@@ -457,7 +465,7 @@ TEST_F(EditorTest, ShortcutsWinOverTheEditFields)
     EXPECT_EQ(raw(path, "werset1", 2), "skr\xF3t");
     d->pushAnswer(MsgResult::No);
     QTest::keyClick(memo1(), Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(d->lastText(), QStringLiteral("Zniszczyć rekord 2  jesteś tego pewny ?"));
+    EXPECT_EQ(d->lastText(), QStringLiteral("Zniszczyć rekord 2 (Lp. „002”)  jesteś tego pewny ?"));
     QTest::keyClick(edLp(), Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(fixture::countRows(path, "mowa"), 3);
 }
@@ -691,7 +699,7 @@ TEST_F(EditorTest, DeleteAsksAboutTheRecordItDeletes)
     for (MsgResult answer : {MsgResult::No, MsgResult::Cancel}) {
         d->pushAnswer(answer);
         bitDelete()->click();
-        EXPECT_EQ(d->lastText(), QStringLiteral("Zniszczyć rekord 2  jesteś tego pewny ?"));
+        EXPECT_EQ(d->lastText(), QStringLiteral("Zniszczyć rekord 2 (Lp. „002”)  jesteś tego pewny ?"));
         EXPECT_EQ(d->messages.back().buttons, platform::MsgButtons::YesNoCancel);
         EXPECT_EQ(fixture::countRows(path, "mowa"), 4);
         EXPECT_EQ(LabelCount()->text(), QStringLiteral("4"));
@@ -702,13 +710,54 @@ TEST_F(EditorTest, DeleteAsksAboutTheRecordItDeletes)
     EXPECT_TRUE(fixture::query(path, "SELECT ID FROM mowa WHERE ID=2").empty());
     EXPECT_EQ(LabelCount()->text(), QStringLiteral("3"));
     EXPECT_EQ(G1()->Cells(2, 2), QStringLiteral("003"));
-    // The fields keep the deleted record's values, but no later save can hit another record.
-    EXPECT_EQ(memo1()->toPlainText(), QStringLiteral("phrase 2"));
-    d->clear();
+    // The record that took its row is in the fields and marked: a later save writes
+    // the record shown, and no other.
+    EXPECT_EQ(w->CurrentID(), 3);
+    EXPECT_EQ(memo1()->toPlainText(), QStringLiteral("phrase 3"));
+    EXPECT_EQ(lblRekord()->text(), QStringLiteral("2"));
+    EXPECT_EQ(G1()->Row(), 2);
+    memo1()->setPlainText(QStringLiteral("trzecia"));
+    d->pushAnswer(MsgResult::Yes);
     w->mnuZapis_zmianClick();
-    ASSERT_EQ(d->messages.size(), 1u);
-    EXPECT_EQ(d->messages[0].kind, platform::MsgKind::Information);
+    EXPECT_EQ(raw(path, "werset1", 3), "trzecia");
+    EXPECT_EQ(raw(path, "werset1", 4), "phrase 4");
     EXPECT_EQ(fixture::countRows(path, "mowa"), 3);
+}
+
+// Whatever row was clicked last, the delete question names the record in the fields by
+// its row as the list shows it now and its lp, and after a save or a delete the marked
+// row and "Aktualny rekord" are the record in the fields.
+TEST_F(EditorTest, SaveAndDeleteMarkTheRecordInTheFields)
+{
+    const std::string path = lessonOf(4);
+    auto marked = [&] {
+        return std::make_pair(lblRekord()->text(), G1()->Cells(1, G1()->Row()));
+    };
+    loadRow(2);
+    G1()->FocusCell(2, 4);   // a click on another row
+    d->pushAnswer(MsgResult::Yes);
+    w->mnuZapis_zmianClick();
+    EXPECT_EQ(marked(), std::make_pair(QStringLiteral("2"), QStringLiteral("2")));
+    EXPECT_EQ(G1()->Selection().Top, 2);
+
+    // A new lp moves the record to the end of the list: the mark follows it.
+    edLp()->setText(QStringLiteral("zz"));
+    G1()->FocusCell(2, 1);
+    d->pushAnswer(MsgResult::Yes);
+    w->mnuZapis_zmianClick();
+    EXPECT_EQ(G1()->Cells(2, 4), QStringLiteral("zz"));
+    EXPECT_EQ(marked(), std::make_pair(QStringLiteral("4"), QStringLiteral("2")));
+
+    G1()->FocusCell(2, 1);
+    d->pushAnswer(MsgResult::Yes);
+    w->mnuZniszczClick();
+    EXPECT_EQ(d->lastText(), QStringLiteral("Zniszczyć rekord 4 (Lp. „zz”)  jesteś tego pewny ?"));
+    EXPECT_TRUE(fixture::query(path, "SELECT ID FROM mowa WHERE ID=2").empty());
+    EXPECT_EQ(fixture::countRows(path, "mowa"), 3);
+    // The last row went: the new last record is in the fields and marked.
+    EXPECT_EQ(marked(), std::make_pair(QStringLiteral("3"), QStringLiteral("4")));
+    EXPECT_EQ(w->CurrentID(), 4);
+    EXPECT_EQ(edLp()->text(), QStringLiteral("004"));
 }
 
 // Deleting the last record leaves an empty list, not a reading error.
@@ -1307,8 +1356,10 @@ TEST_F(EditorTest, SavingARecordDeletedElsewhereSaysSo)
 }
 
 // After each add, save and delete the list shows what reading it whole shows: rows in
-// lp order (equal lp by ID), the numbering, the count, the current row, the selection
-// and the scroll position; the first and the last row and moving lp values included.
+// lp order (equal lp by ID), the numbering and the count; after an add also the current
+// row, the selection and the scroll position a full read keeps; after a save or a delete
+// the row of the record now in the fields, marked and in view. The first and the last
+// row and moving lp values included.
 TEST_F(EditorTest, ListAfterEditsEqualsAFullRead)
 {
     const QStringList lps{"", "001", "002", "002", "01", "1", "\u00A0", "zz"};
@@ -1364,16 +1415,207 @@ TEST_F(EditorTest, ListAfterEditsEqualsAFullRead)
             EXPECT_NE(d->messages.back().kind, platform::MsgKind::Error) << d->lastText().toStdString();
             const Shown edited = snapshot();
             w->LoadGrid();
+            const Shown read = snapshot();
+            ASSERT_EQ(edited.cells, read.cells);
+            ASSERT_EQ(edited.count, read.count);
+            if (op != 0) {
+                // Save and delete mark the record now in the fields, in view.
+                if (G1()->Cells(1, 1).isEmpty()) {
+                    ASSERT_EQ(edited.rekord, QStringLiteral("00"));
+                    continue;
+                }
+                ASSERT_EQ(G1()->Cells(1, edited.row), QString::number(w->CurrentID()));
+                ASSERT_EQ(edited.rekord, QString::number(edited.row));
+                ASSERT_EQ(edited.selection.Top, edited.row);
+                ASSERT_EQ(edited.selection.Bottom, edited.row);
+                ASSERT_GE(edited.row, edited.top);
+                ASSERT_LT(edited.row, edited.top + G1()->VisibleRowCount());
+                continue;
+            }
             const int last = G1()->RowCount() - 1;
             G1()->setSelection(TGridRect{col, std::min(anchor, last), col, std::min(row, last)});
             G1()->setTopRow(top);
-            if (op != 0)
-                w->G1Click();
-            const Shown read = snapshot();
-            ASSERT_EQ(edited.cells, read.cells);
-            ASSERT_EQ(edited, read) << edited.row << " " << read.row << " " << edited.top << " " << read.top;
+            const Shown placed = snapshot();
+            ASSERT_EQ(edited, placed) << edited.row << " " << placed.row << " " << edited.top << " " << placed.top;
         }
     }
+}
+
+// ---------------------------------------------------------------- read-only lessons
+
+// A lesson that cannot be written is said to be read-only when it opens, stays locked
+// with its own author code and writes nothing; "Zapisz kopię jako…" writes a copy with
+// the sounds its records name, where the viewer finds them, and opens the copy, which
+// unlocks and saves. A process run as root writes whatever the mode bits say, so there
+// the check reads the mode bits instead of asking the system.
+TEST_F(EditorTest, ReadOnlyLessonStaysLockedAndItsCopyIsEditable)
+{
+    if (::geteuid() == 0)
+        editor::SetWritableProbe([](const QString &path) {
+            struct stat file {}, folder {};
+            return ::stat(QFile::encodeName(path).constData(), &file) == 0 &&
+                   ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0 &&
+                   (file.st_mode & S_IWUSR) && (folder.st_mode & S_IWUSR);
+        });
+    struct Case {
+        const char *name;
+        bool folderReadOnly;
+    };
+    const std::string key = DefaultLessonKey();
+    const std::string encodedSound = PhraseCipher("E", "pies.wav", key);
+    for (const Case &c : {Case{"plik", false}, Case{"katalog", true}}) {
+        SCOPED_TRACE(c.name);
+        const QString folder = dir.filePath(QStringLiteral("ro_") + QLatin1String(c.name));
+        const QString copies = dir.filePath(QStringLiteral("kopie_") + QLatin1String(c.name));
+        ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/Audio")));
+        ASSERT_TRUE(QDir().mkpath(copies));
+        const std::map<QString, QByteArray> files = {
+            {QStringLiteral("Kot.WAV"), "kot"}, {QStringLiteral("Audio/dom.wav"), "dom"},
+            {QStringLiteral("pies.wav"), "pies"}, {QStringLiteral("obcy.wav"), "nie z lekcji"}};
+        for (const auto &[name, content] : files) {
+            QFile f(folder + QLatin1Char('/') + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        fixture::RawLesson l;
+        l.records = {{.lp = "001", .werset1 = "Kot", .muzyk1 = "kot.wav", .muzyk2 = "audio\\dom.wav"},
+                     {.lp = "002", .werset1 = "Pies", .muzyk1 = encodedSound, .muzyk2 = "brak.wav"}};
+        const std::string path = (folder + QStringLiteral("/lekcja.db")).toStdString();
+        fixture::writeLesson(path, l);
+        const std::string before = fixture::snapshot(path);
+        QFile lessonFile(QString::fromStdString(path));
+        ASSERT_TRUE(lessonFile.open(QIODevice::ReadOnly));
+        const QByteArray lessonBytes = lessonFile.readAll();
+        lessonFile.close();
+        ASSERT_TRUE(QFile::setPermissions(c.folderReadOnly ? folder : QString::fromStdString(path),
+                                          QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                              QFile::ExeGroup));
+
+        d->clear();
+        open(path);
+        ASSERT_EQ(d->messages.size(), 1u);
+        EXPECT_EQ(d->messages[0].kind, platform::MsgKind::Information);
+        EXPECT_TRUE(d->lastText().contains(QStringLiteral("tylko do odczytu")));
+        EXPECT_TRUE(d->lastText().contains(QStringLiteral("„Zapisz kopię jako…”")));
+        EXPECT_EQ(lblBaza()->text(), QStringLiteral("lekcja.db (tylko do odczytu)"));
+        edautor()->setText(QStringLiteral("zły"));
+        edautor()->setText(QString());   // the lesson's own code
+        EXPECT_TRUE(w->Locked());
+        EXPECT_FALSE(mnuDodaj()->isEnabled());
+        EXPECT_FALSE(mnuRegeneruj()->isEnabled());
+        loadRow(1);
+        EXPECT_EQ(memo1()->toPlainText(), QStringLiteral("Kot"));
+        EXPECT_EQ(fixture::snapshot(path), before);
+
+        const QString copy = copies + QStringLiteral("/lekcja.db");
+        d->clear();
+        d->pushSaveFile(copy);
+        find<QAction>("mnuZapiszKopie")->trigger();
+        ASSERT_FALSE(d->messages.empty());
+        EXPECT_EQ(d->messages.back().kind, platform::MsgKind::Information) << d->lastText().toStdString();
+        EXPECT_TRUE(d->lastText().contains(QStringLiteral("brak.wav"))) << "the missing sound is named";
+        QFile copied(copy);
+        ASSERT_TRUE(copied.open(QIODevice::ReadOnly));
+        EXPECT_EQ(copied.readAll(), lessonBytes);
+        // Each sound is found in the copy's folder as the viewer looks it up.
+        for (const auto &[stored, content] : {std::pair{QStringLiteral("kot.wav"), QByteArray("kot")},
+                                              {QStringLiteral("audio\\dom.wav"), QByteArray("dom")},
+                                              {QStringLiteral("pies.wav"), QByteArray("pies")}}) {
+            const QString found = platform::resolveSoundFile(copies, stored);
+            ASSERT_FALSE(found.isEmpty()) << stored.toStdString();
+            QFile f(found);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), content) << stored.toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(copies + QStringLiteral("/obcy.wav"))) << "only what the records name";
+        EXPECT_EQ(QDir(copies).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no temporary file stays";
+
+        // The copy is the open lesson now: it unlocks with its code and takes a save.
+        EXPECT_EQ(w->LastFileName(), copy);
+        EXPECT_EQ(lblBaza()->text(), QStringLiteral("lekcja.db"));
+        EXPECT_TRUE(w->Locked());
+        edautor()->setText(QStringLiteral("zły"));
+        edautor()->setText(QString());
+        ASSERT_FALSE(w->Locked());
+        EXPECT_TRUE(mnuRegeneruj()->isEnabled());
+        loadRow(2);
+        memo1()->setPlainText(QStringLiteral("Pies w kopii"));
+        d->pushAnswer(MsgResult::Yes);
+        w->mnuZapis_zmianClick();
+        EXPECT_EQ(raw(copy.toStdString(), "werset1", 2), "Pies w kopii");
+        EXPECT_EQ(fixture::snapshot(path), before);
+
+        // A second copy into the same folder would overwrite: refused.
+        d->clear();
+        d->pushSaveFile(copy);
+        find<QAction>("mnuZapiszKopie")->trigger();
+        EXPECT_EQ(d->lastText(), QStringLiteral("Plik taki już istnieje - proszę podaj inną nazwę!"));
+
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(QString::fromStdString(path), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    editor::SetWritableProbe({});
+}
+
+// A sound file of the same name but other content in the chosen folder is not
+// overwritten: the copy stops before writing anything.
+TEST_F(EditorTest, CopyNeverOverwritesAnotherSoundFile)
+{
+    fixture::RawLesson l;
+    l.records = {{.lp = "001", .werset1 = "Kot", .muzyk1 = "kot.wav"}};
+    const std::string path = lessonPath();
+    fixture::writeLesson(path, l);
+    QFile sound(dir.filePath(QStringLiteral("kot.wav")));
+    ASSERT_TRUE(sound.open(QIODevice::WriteOnly));
+    sound.write("kot");
+    sound.close();
+    const QString copies = dir.filePath(QStringLiteral("kopie"));
+    ASSERT_TRUE(QDir().mkpath(copies));
+    QFile other(copies + QStringLiteral("/kot.wav"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("inny kot");
+    other.close();
+    open(path);
+    d->clear();
+    d->pushSaveFile(copies + QStringLiteral("/kopia.db"));
+    find<QAction>("mnuZapiszKopie")->trigger();
+    ASSERT_EQ(d->messages.size(), 1u);
+    EXPECT_EQ(d->messages[0].kind, platform::MsgKind::Error);
+    EXPECT_TRUE(d->lastText().contains(QStringLiteral("jest już inny plik „kot.wav”"))) << d->lastText().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copies + QStringLiteral("/kopia.db")));
+    QFile kept(copies + QStringLiteral("/kot.wav"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("inny kot"));
+    EXPECT_EQ(w->LastFileName(), QString::fromStdString(path));
+}
+
+// The copy command: enabled with a lesson open, named for assistive technology, and
+// on a key that no other command of the window uses.
+TEST_F(EditorTest, CopyCommandHasANameAndAKeyOfItsOwn)
+{
+    QAction *copy = find<QAction>("mnuZapiszKopie");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(copy->isEnabled());
+    lessonOf(1);
+    EXPECT_TRUE(copy->isEnabled());
+    EXPECT_EQ(copy->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    const QKeySequence editorKeys[] = {
+        QKeySequence(Qt::Key_F2),           QKeySequence(Qt::CTRL | Qt::Key_P),
+        QKeySequence(Qt::CTRL | Qt::Key_D), QKeySequence(Qt::CTRL | Qt::Key_Insert),
+        QKeySequence(Qt::CTRL | Qt::Key_Delete), QKeySequence(Qt::CTRL | Qt::Key_F),
+        QKeySequence(Qt::Key_F3),           QKeySequence(Qt::Key_F1)};
+    for (const QKeySequence &k : editorKeys)
+        EXPECT_NE(copy->shortcut(), k) << k.toString().toStdString();
+    for (QAction *a : w->findChildren<QAction *>())
+        if (a != copy)
+            EXPECT_NE(a->shortcut(), copy->shortcut()) << a->objectName().toStdString();
+
+    QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(find<QMenu>("mnuBaza"));
+    ASSERT_NE(menu, nullptr);
+    QStringList names;
+    for (int i = 0; i < menu->childCount(); ++i)
+        names << menu->child(i)->text(QAccessible::Name);
+    EXPECT_TRUE(names.contains(QStringLiteral("Zapisz kopię jako…"))) << names.join(u'|').toStdString();
 }
 
 // The teacher's guide describes the program as it is.
@@ -1412,7 +1654,7 @@ TEST_F(EditorTest, CheckFromTheBazaMenuLoadsTheChosenProblemsRecord)
         if (!a->isSeparator())
             captions << a->text();
     EXPECT_EQ(captions, (QStringList{QStringLiteral("Nowa baza"), QStringLiteral("Otwórz bazę"),
-                                     QStringLiteral("Regeneruj bazę"),
+                                     QStringLiteral("Zapisz kopię jako…"), QStringLiteral("Regeneruj bazę"),
                                      QStringLiteral("Importuj z tabeli…"),
                                      QStringLiteral("Eksportuj do tabeli…"),
                                      QStringLiteral("Sprawdź lekcję")}));
@@ -1428,3 +1670,15 @@ TEST_F(EditorTest, CheckFromTheBazaMenuLoadsTheChosenProblemsRecord)
 }
 
 } // namespace
+
+TEST_F(EditorTest, SaveOrDeleteBeforeAnyRecordIsLoadedSaysWhatToDo)
+{
+    lessonOf(2);
+    for (void (TFEdycja::*command)() : {&TFEdycja::mnuZapis_zmianClick, &TFEdycja::mnuZniszczClick}) {
+        d->clear();
+        (w.get()->*command)();
+        ASSERT_EQ(d->messages.size(), 1u);
+        EXPECT_EQ(d->lastText(), QStringLiteral("Nie wczytano żadnego rekordu tej bazy – wybierz rekord z "
+                                                "listy i naciśnij F2."));
+    }
+}

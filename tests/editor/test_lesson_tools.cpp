@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QDialog>
 #include <QDirIterator>
 #include <QFile>
@@ -301,6 +302,14 @@ TEST_F(LessonTools, CheckListsAPlantedProblemAndADoubleClickLoadsItsRecord)
     EXPECT_EQ(item->text(1), QStringLiteral("brak pliku dźwiękowego"));
     EXPECT_TRUE(item->text(2).contains(QStringLiteral("szczek.mp3")));
     EXPECT_TRUE(host.shown.empty());
+    const QStringList captions = [&] {
+        QStringList t;
+        for (const QLabel *l : list->findChildren<QLabel *>())
+            t << l->text();
+        return t;
+    }();
+    EXPECT_TRUE(captions.filter(QStringLiteral("Dwukrotne kliknięcie wiersza wczytuje rekord.")).size() == 1)
+        << captions.join(u'|').toStdString();
 
     // A double click as the mouse gives it: the first click, then the second one.
     const QPoint at = tree->visualItemRect(item).center();

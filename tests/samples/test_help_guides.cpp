@@ -1,7 +1,10 @@
 // The two user guides as the help window shows them: read by our RTF reader, they
 // must come out as clean Polish text with their formatting, naming the real captions.
+#include "ProgramFolder.h"
 #include "Rtf.h"
+#include "SampleContent.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -32,7 +35,8 @@ const std::vector<Guide> &guides()
           "Dodaj rekord", "Ctrl+D", "Zapis zmian w rekordzie", "Ctrl+Ins",
           "Zniszcz wybrany rekord", "Ctrl+Del", "Wprowadź kod autora:", "Symbol (bazy) lekcji:",
           "Klucz (serial) dla bazy:", "Koduj", "Rozkoduj", "Sprawdź kod", "Pliki dzwiękowe:",
-          "Wymazuje obraz z pola graficznego", "nauczyciel", "zerowa.db"}},
+          "Wymazuje obraz z pola graficznego", "nauczyciel", "zerowa.db", "Zapisz kopię jako…",
+          "Ctrl+Shift+S", "tylko do odczytu", "(Lp. „002”)"}},
     };
     return list;
 }
@@ -114,6 +118,69 @@ TEST_P(HelpGuide, KeepsHeadingsBoldAndIndentedLists)
     EXPECT_TRUE(bold);
     EXPECT_TRUE(indented) << "bullet paragraphs keep their indent";
     EXPECT_GT(largest, bodySize) << "headings are larger than the body text";
+}
+
+// What README, the guides and the manual pages say about where the sample lesson and
+// the settings file are, against where the programs put them: the build and a
+// portable folder hold the lesson beside the programs, a package under its shared
+// data folder; an installed Orlik keeps Orlik.ini in the user's configuration folder.
+TEST(Documents, SayWhereTheSampleLessonAndTheSettingsFileAre)
+{
+    const QString beside = QString::fromLatin1(sample::kLessonFolder);
+    platform::setProgramFolder(QStringLiteral("/usr/bin"));
+    const QString installed = platform::sharedDataFolder() + QStringLiteral("/lekcja");
+    platform::setProgramFolder({});
+    qunsetenv("XDG_CONFIG_HOME");
+    const QString config = QStringLiteral("~")
+                           + platform::userConfigFolder().mid(QDir::homePath().size())
+                           + QStringLiteral("/Orlik.ini");
+    ASSERT_EQ(installed, QStringLiteral("/usr/share/orlik/lekcja"));
+    ASSERT_EQ(config, QStringLiteral("~/.config/orlik/Orlik.ini"));
+
+    struct Document {
+        const char *file;
+        QStringList says;
+        QStringList mustNotSay;
+    };
+    const Document documents[] = {
+        {"README.md",
+         {QStringLiteral("`build/program/%1/%2`").arg(beside, QLatin1String(sample::kLessonFile)),
+          QStringLiteral("the sample lesson in `%1/`").arg(beside), QStringLiteral("`%1`").arg(installed),
+          QStringLiteral("`%1`").arg(config), QStringLiteral("its „Baza” opens the file dialog at once")},
+         {QStringLiteral("in `lekcja/`"), QStringLiteral("Orlik plays it („Baza” → „Otwórz bazę”)")}},
+        {"help/Orlik.rtf",
+         {QStringLiteral("katalog %1 obok programu").arg(beside), installed, config,
+          QStringLiteral("$XDG_CONFIG_HOME/orlik/Orlik.ini"),
+          QStringLiteral("(Ctrl+D) otwiera okno wyboru pliku")},
+         {QStringLiteral("katalog lekcja obok programu")}},
+        {"help/Czeladnik.rtf",
+         {QStringLiteral("%1/%2 obok programu").arg(beside, QLatin1String(sample::kLessonFile)),
+          installed + QStringLiteral("/angielski.db")},
+         {}},
+        {"packaging/man/pl/orlik.pod", {QStringLiteral("F<%1/angielski.db>").arg(installed), QStringLiteral("F<%1>").arg(config)}, {}},
+        {"packaging/man/en/orlik.pod", {QStringLiteral("F<%1/angielski.db>").arg(installed), QStringLiteral("F<%1>").arg(config)}, {}},
+        {"packaging/man/pl/czeladnik.pod", {QStringLiteral("F<%1/angielski.db>").arg(installed)}, {}},
+        {"packaging/man/en/czeladnik.pod", {QStringLiteral("F<%1/angielski.db>").arg(installed)}, {}},
+    };
+    for (const Document &d : documents) {
+        QFile f(QStringLiteral(ORLIK_SOURCE_DIR "/") + QString::fromLatin1(d.file));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << d.file;
+        const QByteArray raw = f.readAll();
+        QString text;
+        if (QString::fromLatin1(d.file).endsWith(QLatin1String(".rtf"))) {
+            QTextDocument doc;
+            ASSERT_TRUE(platform::loadRtf(doc, raw));
+            text = doc.toPlainText();
+        } else {
+            text = QString::fromUtf8(raw);
+        }
+        // Line breaks of the source are spaces to a reader.
+        text = text.simplified();
+        for (const QString &s : d.says)
+            EXPECT_TRUE(text.contains(s)) << d.file << " does not say: " << s.toStdString();
+        for (const QString &s : d.mustNotSay)
+            EXPECT_FALSE(text.contains(s)) << d.file << " says: " << s.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Guides, HelpGuide, ::testing::ValuesIn(guides()),

@@ -12,6 +12,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <map>
+
 #include <set>
 
 using namespace lekcja;
@@ -160,4 +162,69 @@ TEST_F(Check, IdentityRowMissingAndFilesThatAreNoLesson)
         EXPECT_THROW(check(lesson), NotALessonError) << lesson.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("brak.db"))));
+}
+
+// "Encoded" as the viewer decides it (the text decodes with the key), and a problem
+// wherever the viewer would then show garbage.
+TEST_F(Check, WhatTheViewerWouldShowAsGarbageIsReported)
+{
+    const std::string key = DefaultLessonKey();
+    const std::string other = "inny klucz";
+    const std::string jpeg = makeJpeg(20, 20).toStdString();
+    struct Case {
+        const char *what;
+        std::string werset1, muzyk1;
+        const char *code;   // nullptr: no problem
+    };
+    std::vector<Case> cases = {
+        {"plain word", "Kot", "", nullptr},
+        {"plain hex digits, lower case", "abcdef", "", "hex-phrase"},
+        {"plain English word of hex letters", "bed", "", "hex-phrase"},
+        {"plain word of two letters", "ab", "", nullptr},   // too short to decode
+    };
+    for (unsigned seed = 0; seed < 256; seed += 5) {
+        const auto s = static_cast<unsigned char>(seed);
+        cases.push_back({"the lesson's key, phrase alone", cipher_detail::PhraseCipherWithSeed("Dzie\xF1 dobry", key, s), "",
+                         nullptr});
+        cases.push_back({"the lesson's key, with its sound", cipher_detail::PhraseCipherWithSeed("Pies", key, s),
+                         cipher_detail::PhraseCipherWithSeed("brak", key, s), nullptr});
+        cases.push_back({"another key, with its sound (as the editor encodes)",
+                         cipher_detail::PhraseCipherWithSeed("Pies", other, s),
+                         cipher_detail::PhraseCipherWithSeed("brak", other, s), "not-decodable"});
+        cases.push_back({"another key, phrase alone",
+                         cipher_detail::PhraseCipherWithSeed("Zdanie zakodowane innym kluczem", other, s), "",
+                         "not-decodable"});
+    }
+    QDir(dir.path()).mkpath(QStringLiteral("l"));
+    fixture::RawLesson l;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        l.records.push_back({.lp = std::to_string(1000 + i), .werset1 = cases[i].werset1, .werset2 = "b",
+                             .muzyk1 = cases[i].muzyk1, .picture = jpeg});
+    fixture::writeLesson(bytesPath(QStringLiteral("l/l.db")), l);
+    std::map<std::string, std::string> found;
+    for (const Problem &p : check(QStringLiteral("l/l.db"))) {
+        EXPECT_FALSE(found.count(p.lp.toStdString())) << "two problems for " << p.lp.toStdString();
+        found[p.lp.toStdString()] = p.code.toStdString();
+    }
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto it = found.find(std::to_string(1000 + i));
+        const std::string got = it == found.end() ? "(none)" : it->second;
+        EXPECT_EQ(got, cases[i].code ? cases[i].code : "(none)") << cases[i].what << " #" << i;
+    }
+}
+
+TEST_F(Check, ADetailStaysOnOneLine)
+{
+    fixture::RawLesson l;
+    l.records = {{.lp = "a\nb", .werset1 = "x", .werset2 = "y", .muzyk1 = "dwa\r\nwiersze\t.wav",
+                  .picture = makeJpeg(20, 20).toStdString()}};
+    fixture::writeLesson(bytesPath(QStringLiteral("l.db")), l);
+    const auto problems = check(QStringLiteral("l.db"));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_EQ(problems[0].code, QStringLiteral("missing-sound"));
+    const QString line = problemLine(problems[0]);
+    EXPECT_FALSE(line.contains(u'\n') || line.contains(u'\r') || line.contains(u'\t')) << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("dwa\\r\\nwiersze\\t.wav"))) << line.toStdString();
+    // The JSON keeps the text itself.
+    EXPECT_TRUE(problemsJson(problems).contains(QStringLiteral("dwa\\r\\nwiersze\\t.wav")));
 }

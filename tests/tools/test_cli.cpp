@@ -38,10 +38,11 @@ TEST_F(Cli, EveryCommandExplainsItselfWithAnExample)
         {{"--help"}, {"import", "export", "sprawdz", "Przykład"}},
         {{"import", "--help"}, {"--kod-autora", "--nazwa", "--kodowanie", "--media", "--max-obraz", "--mowa",
                                 "--koduj", "--klucz", "--proba", "--cicho", "Przykład"}},
-        {{"export", "--help"}, {"--rozkoduj", "--klucz", "obrazy/", "Przykład"}},
+        {{"export", "--help"}, {"--rozkoduj", "--klucz", "obrazy/", "Przykład",
+                                "ID;lp;fraza1;fraza2;obraz;muzyk1;muzyk2;znak1;znak2;NULL", "bajt w bajt", "NUL"}},
         {{"sprawdz", "--help"}, {"--json", "--klucz", "missing-sound", "bad-sound", "no-picture", "bad-picture",
                                  "large-picture", "empty-lp", "duplicate-lp", "empty-phrase", "not-decodable",
-                                 "identity", "Przykład"}},
+                                 "hex-phrase", "nul-byte", "identity", "Przykład"}},
     };
     for (const Case &c : cases) {
         const Result r = runTool(c.args);
@@ -123,4 +124,78 @@ TEST_F(Cli, CtrlCInTheMiddleLeavesLessonAndFolderUnchanged)
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(QString::fromUtf8(p.readAllStandardError()).contains(QStringLiteral("przerwano")));
     EXPECT_EQ(snapshot(path(QStringLiteral("lekcje"))), before);
+}
+
+// SIGKILL in the middle of an import into a new lesson leaves unfinished files; the next
+// run in that folder removes them, says so, and leaves nothing else behind.
+TEST_F(Cli, AfterSigkillTheNextRunRemovesTheLeftovers)
+{
+    QString table = QStringLiteral("fraza1,fraza2\n");
+    for (int i = 0; i < 60; ++i)
+        table += QStringLiteral("Zdanie %1.,Sentence %1.\n").arg(i);
+    writeText(QStringLiteral("t.csv"), table);
+    const QString l = path(QStringLiteral("lekcje/l.db"));
+    QProcess p;
+    p.start(QStringLiteral(LEKCJA_EXE), {"import", path("t.csv"), l, "--kod-autora", "a", "--mowa", "pl,en"});
+    ASSERT_TRUE(p.waitForStarted());
+    bool started = false;
+    for (int i = 0; i < 6000 && !started && p.state() == QProcess::Running; ++i) {
+        started = snapshot(path(QStringLiteral("lekcje"))).size() > 3;
+        if (!started)
+            QThread::msleep(10);
+    }
+    ASSERT_TRUE(started) << "the import made no recordings";
+    ::kill(static_cast<pid_t>(p.processId()), SIGKILL);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const auto left = snapshot(path(QStringLiteral("lekcje")));
+    ASSERT_FALSE(left.isEmpty());
+    for (const QString &name : left.keys())
+        EXPECT_TRUE(name.startsWith(u'.') && (name.endsWith(QStringLiteral(".czesc")) ||
+                                             name.endsWith(QStringLiteral(".czesc-journal"))))
+            << name.toStdString();
+
+    writeText(QStringLiteral("jeden.csv"), QStringLiteral("fraza1\nJeden\n"));
+    const Result r = runTool({"import", path("jeden.csv"), l, "--kod-autora", "a", "--cicho"});
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("usunięto pliki, które zostawił w katalogu lekcji przerwany wcześniej import")))
+        << r.err.toStdString();
+    EXPECT_EQ(snapshot(path(QStringLiteral("lekcje"))).keys(), QStringList{QStringLiteral("l.db")});
+}
+
+// A damaged or oversized picture gets one Polish line, without the image library's own
+// English messages beside it.
+TEST_F(Cli, ADamagedOrHugePictureIsToldInPolishOnly)
+{
+    QByteArray png = imageBytes(QImage(64, 64, QImage::Format_RGB32), "PNG");
+    QByteArray damaged = png;
+    for (qsizetype i = 40; i < damaged.size() - 20; ++i)
+        damaged[i] = char(damaged[i] ^ 0x5A);
+    // A header claiming 100,000 x 100,000 pixels, its check sum made right.
+    QByteArray huge = png;
+    const qsizetype ihdr = huge.indexOf("IHDR");
+    const auto put = [&](qsizetype at, quint32 v) {
+        for (int b = 0; b < 4; ++b)
+            huge[at + b] = char((v >> (24 - 8 * b)) & 0xFF);
+    };
+    put(ihdr + 4, 100000);
+    put(ihdr + 8, 100000);
+    quint32 crc = 0xFFFFFFFFu;
+    for (qsizetype i = ihdr; i < ihdr + 17; ++i) {
+        crc ^= uchar(huge[i]);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    put(ihdr + 17, ~crc);
+    write(QStringLiteral("zepsuty.png"), damaged);
+    write(QStringLiteral("ogromny.png"), huge);
+    for (const char *name : {"zepsuty.png", "ogromny.png"}) {
+        SCOPED_TRACE(name);
+        writeText(QStringLiteral("t.csv"), QStringLiteral("fraza1,obraz\na,%1\n").arg(QLatin1String(name)));
+        const Result r = runTool({"import", path("t.csv"), path("lekcje/l.db"), "--kod-autora", "a"});
+        EXPECT_EQ(r.exitCode, 1);
+        const QStringList lines = r.err.split(u'\n', Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1) << r.err.toStdString();
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("lekcja: wiersz 2: obraz „%1”").arg(QLatin1String(name))))
+            << r.err.toStdString();
+    }
 }

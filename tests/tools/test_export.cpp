@@ -67,7 +67,8 @@ TEST_F(Export, ExportThenImportGivesTheSameTextAndPictureBytes)
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("eksport/obrazy/a_b_c.jpg"))));
     EXPECT_TRUE(QFileInfo::exists(path(QStringLiteral("eksport/obrazy/002-3.jpg"))));   // unique
     const QByteArray csv = readFileBytes(path(QStringLiteral("eksport/lekcja.csv")));
-    EXPECT_TRUE(csv.startsWith(QStringLiteral("\uFEFFlp;fraza1;fraza2;obraz;dźwięk1;dźwięk2;znak1;znak2\r\n").toUtf8()));
+    // A copy of the lesson: record IDs, sound names as stored, the columns holding NULL.
+    EXPECT_TRUE(csv.startsWith(QStringLiteral("\uFEFFID;lp;fraza1;fraza2;obraz;muzyk1;muzyk2;znak1;znak2;NULL\r\n").toUtf8()));
 
     ImportOptions o = options(QStringLiteral("eksport/lekcja.csv"), QStringLiteral("lekcje/nowa.db"));
     NoProgress none;

@@ -122,7 +122,7 @@ TEST_F(Import, ErrorsNameTheRowAndChangeNothing)
         {"name clash in table", u"fraza1,dzwiek1\na,media/kot.wav\nb,media/inny/kot.wav\n", true, "autor",
          u"ma tę samą nazwę co plik"},
         {"not a picture", u"fraza1,obraz\na,media/tekst.jpg\n", true, "autor",
-         u"wiersz 2: obraz „media/tekst.jpg”: to nie jest obraz JPEG, PNG, BMP, GIF ani TIFF"},
+         u"wiersz 2: obraz „media/tekst.jpg”: to nie jest obraz JPEG, PNG, BMP, GIF, TIFF ani WebP"},
         {"damaged png", u"fraza1,obraz\na,media/zepsuty.png\n", false, "autor", u"wiersz 2: obraz „media/zepsuty.png”"},
         {"wrong author code", u"fraza1\na\n", true, "Autor", u"kod autora nie pasuje"},
         {"unknown column", u"fraza1,uwagi\na,b\n", true, "autor", u"nieznana kolumna „uwagi”"},

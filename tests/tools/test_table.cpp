@@ -131,3 +131,38 @@ TEST(Table, SeparatorFollowsTheFileKind)
     EXPECT_EQ(separatorFor(QStringLiteral("a.csv"), QStringLiteral("lp,fraza1")), QChar(u','));
     EXPECT_THROW(separatorFor(QStringLiteral("a.xlsx"), QString()), UsageError);
 }
+
+TEST(Table, NulBytesAndTextAfterAClosingQuoteAreRefused)
+{
+    struct Case {
+        QByteArray text;
+        const char16_t *message;
+    } cases[] = {
+        {QByteArray("fraza1,fraza2\nok,ok\na,b\0c\n", 26), u"wiersz 3: kolumna „fraza2”: komórka zawiera bajt NUL"},
+        {QByteArray("fraza1,obraz\n\"a\0\",x\n", 20), u"wiersz 2: kolumna „fraza1”: komórka zawiera bajt NUL"},
+        {QByteArray("fraza1,fr\0za2\na,b\n", 18), u"wiersz 1: kolumna 2 nagłówka zawiera bajt NUL"},
+        {"fraza1,fraza2\nok,ok\n\"abc\"def,x\n", u"wiersz 3: pole 1 kończy się cudzysłowem, a po nim jest jeszcze tekst"},
+        {"fraza1,fraza2\nx,\"abc\" \n", u"wiersz 2: pole 2 kończy się cudzysłowem"},
+        {"fraza1,fraza2\n\"dwa\nwiersze\"x,y\n", u"wiersz 2: pole 1 kończy się cudzysłowem"},
+    };
+    for (const Case &c : cases) {
+        const QString message = errorOf(c.text, TableEncoding::Utf8, u',');
+        EXPECT_TRUE(message.contains(QString::fromUtf16(c.message))) << message.toStdString();
+    }
+    // What stays accepted: a quote inside an unquoted field, doubled quotes, quoted
+    // separators and a quoted field that ends the row.
+    const Table t = parseTable("fraza1,fraza2\nab\"c,\"x \"\"y\"\", z\"\n", TableEncoding::Utf8, u',');
+    ASSERT_EQ(t.rows.size(), 1u);
+    EXPECT_EQ(cell(t, 0, Column::Phrase1), QStringLiteral("ab\"c"));
+    EXPECT_EQ(cell(t, 0, Column::Phrase2), QStringLiteral("x \"y\", z"));
+
+    // Collected instead of thrown (a trial import): every faulty row named, the rest read.
+    RowErrors errors;
+    const Table rest = parseTable(QByteArray("fraza1\n\"a\"b\nok\nc\0\nok2\n", 22), TableEncoding::Utf8, u',', &errors);
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("wiersz 2:")));
+    EXPECT_TRUE(errors[1].startsWith(QStringLiteral("wiersz 4:")));
+    ASSERT_EQ(rest.rows.size(), 2u);
+    EXPECT_EQ(cell(rest, 0, Column::Phrase1), QStringLiteral("ok"));
+    EXPECT_EQ(cell(rest, 1, Column::Phrase1), QStringLiteral("ok2"));
+}

@@ -1,6 +1,7 @@
 // The viewer's core without any window or platform plugin: the list and navigation,
 // the record buffer and its decoding, and the show's timeline on the manual clock.
 #include "ViewerCore.h"
+#include "NumberText.h"
 
 #include "FakeMediaPlayer.h"
 #include "LessonFixture.h"
@@ -326,6 +327,33 @@ TEST_F(ViewerCoreTest, ShowStepLastsTheSoundsWhenLongerThanTheDisplayTime)
     EXPECT_EQ(core->lblSpin(), "2") << "a record's time is not the user's";
 }
 
+// A show started after another lesson was opened ends at that lesson's last record,
+// however it is started.
+TEST_F(ViewerCoreTest, ShowEndsAtTheLastRecordOfTheLessonNowOpen)
+{
+    auto lessonOf = [&](int n, const char *name) {
+        fixture::RawLesson l;
+        for (int i = 1; i <= n; ++i)
+            l.records.push_back(record(QString::number(i).rightJustified(3, u'0').toStdString(),
+                                       "fraza " + std::to_string(i), "phrase", "", ""));
+        const QString p = dir.filePath(QLatin1String(name));
+        fixture::writeLesson(p.toStdString(), l);
+        core->OpenChosen(p);
+    };
+    lessonOf(12, "dwanascie.db");
+    core->BitAutoEnter();
+    core->mnuAutoClick();
+    core->mnuStopClick();
+    ASSERT_EQ(core->ShowLastRow(), 12);
+
+    lessonOf(7, "siedem.db");
+    EXPECT_EQ(core->ShowLastRow(), 7);
+    core->mnuOstatniClick();
+    core->mnuAutoClick();
+    EXPECT_FALSE(core->Timer11().Enabled()) << "the show ends at once";
+    EXPECT_EQ(core->Buffer().lblRekord, "1");
+}
+
 TEST_F(ViewerCoreTest, AListClickPausesTheShowAndChoosesTheRow)
 {
     openThree();
@@ -336,4 +364,14 @@ TEST_F(ViewerCoreTest, AListClickPausesTheShowAndChoosesTheRow)
     EXPECT_EQ(core->Buffer().edID, "3");
     EXPECT_EQ(view.counter, "3 na 3");
     EXPECT_EQ(core->Buffer().Memo1(), "Jeden") << "chosen, not shown";
+}
+
+TEST(NumberText, ABadNumberIsNamedInPolishQuotes)
+{
+    try {
+        viewer::StrToInt(QStringLiteral("63x"));
+        FAIL() << "no error";
+    } catch (const std::runtime_error &e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()), QStringLiteral("„63x” nie jest poprawną liczbą całkowitą"));
+    }
 }

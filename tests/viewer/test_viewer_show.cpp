@@ -494,6 +494,45 @@ TEST_F(ViewerDisplayTimeTest, ResumingAfterStopIgnoresTheStoppedRecordsTime)
     EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
 }
 
+// The show button that kept the focus since an earlier show still prepares the show
+// it starts: the record count of the lesson now open and the time now in the field.
+TEST_F(ViewerDisplayTimeTest, ShowButtonWithTheFocusTakesTheLessonNowOpen)
+{
+    start();
+    auto openOf = [&](int n, const char *name) {
+        fixture::RawLesson l;
+        for (int i = 1; i <= n; ++i)
+            l.records.push_back(rec(QString::number(i).rightJustified(3, u'0').toStdString(),
+                                    "Fraza " + std::to_string(i), "Phrase"));
+        openLesson(l, QLatin1String(name));
+    };
+    auto *spin = ui<QSpinBox>(FMain, "SpinEdit1");
+    auto *button = ui<QToolButton>(FMain, "BitAuto");
+    openOf(12, "dwanascie.db");
+    spin->setValue(4);
+    clickShowButton();
+    ASSERT_TRUE(core().Timer11().Enabled());
+    act("mnuStop")->trigger();
+
+    openOf(7, "siedem.db");
+    spin->setValue(6);
+    act("mnuOstatni")->trigger();
+    QApplication::setActiveWindow(FMain);
+    ASSERT_TRUE(button->hasFocus());
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(core().Timer11().Enabled()) << "at the last record the show ends at once";
+    EXPECT_FALSE(FObraz->isVisible());
+    EXPECT_EQ(buf().lblRekord, "1");
+
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(buf().lblRekord, "2");
+    EXPECT_EQ(core().lblSpin(), "6");
+    EXPECT_EQ(spin->value(), 6);
+    EXPECT_EQ(core().Timer11().Interval(), 7000);
+    act("mnuStop")->trigger();
+    EXPECT_TRUE(dlg->messages.empty()) << dlg->lastText().toStdString();
+}
+
 TEST_F(ViewerDisplayTimeTest, TimeFromSettingsIsTheTimeBeforeAnyShow)
 {
     fixture::RawLesson l;

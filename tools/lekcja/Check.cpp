@@ -6,12 +6,14 @@
 #include "Media.h"
 #include "MediaPlayer.h"
 #include "PhraseCipher.h"
+#include "PhraseView.h"
 #include "SoundPath.h"
 #include "TextCodec.h"
 
 #include <QFileInfo>
 #include <QHash>
 
+#include <algorithm>
 #include <map>
 
 namespace lekcja {
@@ -35,6 +37,64 @@ bool plausibleText(const std::string &s)
         if (!printable(static_cast<unsigned char>(c)))
             return false;
     return true;
+}
+
+// Windows-1250 signs a phrase hardly ever holds (daggers, per mille, trade mark, the
+// spacing accents, currency and broken bar, ...), while scrambled bytes often do.
+bool rareSign(unsigned char b)
+{
+    static const unsigned char rare[] = {0x86, 0x87, 0x89, 0x8B, 0x95, 0x99, 0x9B, 0xA1, 0xA2, 0xA4, 0xA6, 0xA8,
+                                         0xA9, 0xAC, 0xAD, 0xAE, 0xB1, 0xB2, 0xB4, 0xB5, 0xB6, 0xB8, 0xBD};
+    return std::find(std::begin(rare), std::end(rare), b) != std::end(rare);
+}
+
+// What a learner would take for a phrase: printable, without rare signs, and, when
+// long enough to tell, mostly plain Latin letters (no language written in Windows-1250
+// has half of its letters outside ASCII; scrambled bytes do).
+bool readsAsPhrase(const std::string &s)
+{
+    if (!plausibleText(s))
+        return false;
+    int high = 0;
+    for (char c : s) {
+        const auto b = static_cast<unsigned char>(c);
+        if (rareSign(b))
+            return false;
+        high += b >= 0x80 ? 1 : 0;
+    }
+    return s.size() < 8 || high * 100 <= int(s.size()) * 45;
+}
+
+// The form the encoder writes: upper-case hexadecimal pairs, a seed pair and at least
+// one more. Text the viewer decodes without having this form was typed by a person.
+bool encoderForm(const std::string &s)
+{
+    if (s.size() < 4 || s.size() % 2 != 0)
+        return false;
+    for (char c : s)
+        if (!std::isdigit(static_cast<unsigned char>(c)) && (c < 'A' || c > 'F'))
+            return false;
+    return true;
+}
+
+// A detail on one line of the text output: line breaks and other control characters
+// written as escapes.
+QString oneLine(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        default:
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F || (c.unicode() >= 0x80 && c.unicode() < 0xA0))
+                out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0'));
+            else
+                out += c;
+        }
+    }
+    return out;
 }
 
 // A decoded sound name: "brak" (none), or a file name with an extension, as the editor
@@ -91,6 +151,15 @@ std::vector<Problem> runCheck(const CheckOptions &o)
                                 QStringLiteral("tabela autor ma %1 wiersze: przeglądarka pokaże każdy rekord %1 razy")
                                     .arg(identity.rows)});
 
+        // The access layer reads a text only up to a zero byte: those are found on the
+        // stored values.
+        std::map<qint64, QStringList> nulColumns;
+        forEachStoredRow(*db, [&](const StoredRow &row) {
+            static const char *const kTextNames[] = {"lp", "werset1", "werset2", "muzyk1", "muzyk2", "znak1", "znak2"};
+            for (std::size_t c = 0; c < row.texts.size(); ++c)
+                if (row.texts[c] && row.texts[c]->find('\0') != std::string::npos)
+                    nulColumns[row.id] << QString::fromLatin1(kTextNames[c]);
+        });
         auto rows = db->GetTable(lesson::kCheckRowsQuery);
         std::map<std::string, qint64> firstWithLp;
         QHash<QString, SoundResult> measured;   // one measurement per file
@@ -104,6 +173,13 @@ std::vector<Problem> runCheck(const CheckOptions &o)
                 problems.push_back({id, lp, QString::fromLatin1(code), detail});
             };
 
+            // Every program shows a text only up to a NUL byte, and a table cannot carry it.
+            if (const auto nul = nulColumns.find(id); nul != nulColumns.end())
+                for (const QString &column : nul->second)
+                    add("nul-byte", QStringLiteral("kolumna %1 zawiera bajt NUL: programy pokażą tekst tylko do niego, "
+                                                   "a eksport do tabeli go nie przeniesie")
+                                        .arg(column));
+
             if (lpBytes.find_first_not_of(" \t") == std::string::npos)
                 add("empty-lp", QStringLiteral("rekord nie ma lp (klucza kolejności)"));
             else if (const auto first = firstWithLp.find(lpBytes); first != firstWithLp.end())
@@ -116,17 +192,30 @@ std::vector<Problem> runCheck(const CheckOptions &o)
                 const std::string sound = rows->FieldAsString(static_cast<std::uint32_t>(4 + i));
                 if (phrase.find_first_not_of(" \t\r\n") == std::string::npos)
                     add("empty-phrase", QStringLiteral("fraza %1 jest pusta").arg(i + 1));
-                // A phrase and its sound name are encoded together, so one wrong key shows
-                // in either; the pair is one problem.
-                const bool phraseBad = looksEncoded(phrase) && !plausibleText(shownValue(phrase, key));
+                // "Encoded" as the viewer decides it: the text decodes with the key, and the
+                // viewer then shows the decoding. A phrase and its sound name are encoded
+                // together, so one wrong key shows in either; the pair is one problem. A
+                // sound name that decodes to a file name (or "brak") proves the key.
+                bool phraseDecodes = false;
+                const std::string shownPhrase = ShownPhrase(phrase, key, &phraseDecodes);
                 bool encoded = false;
                 const std::string name = shownValue(sound, key, &encoded);
                 const bool soundBad = encoded && !plausibleFileName(name);
-                if (phraseBad || soundBad) {
-                    add("not-decodable", phraseBad ? QStringLiteral("fraza %1 wygląda na zakodowaną, ale nie "
-                                                                    "rozkodowuje się tym kluczem").arg(i + 1)
-                                                   : QStringLiteral("nazwa dźwięku frazy %1 wygląda na zakodowaną, "
-                                                                    "ale nie rozkodowuje się tym kluczem").arg(i + 1));
+                const bool keyProven = encoded && !soundBad;
+                if (phraseDecodes && !encoderForm(phrase)) {
+                    add("hex-phrase", QStringLiteral("fraza %1 „%2” składa się z samych cyfr szesnastkowych, więc "
+                                                     "przeglądarka weźmie ją za zakodowaną i pokaże „%3”")
+                                          .arg(i + 1)
+                                          .arg(platform::fromAnsi(phrase), platform::fromAnsi(shownPhrase)));
+                } else if (phraseDecodes && !(keyProven ? plausibleText(shownPhrase) : readsAsPhrase(shownPhrase))) {
+                    add("not-decodable", QStringLiteral("fraza %1 jest zakodowana, ale tym kluczem rozkodowuje się "
+                                                        "w bezładne znaki (zakodowana innym kluczem?)")
+                                             .arg(i + 1));
+                    continue;
+                } else if (soundBad) {
+                    add("not-decodable", QStringLiteral("nazwa dźwięku frazy %1 jest zakodowana, ale tym kluczem "
+                                                        "rozkodowuje się w bezładne znaki (zakodowana innym kluczem?)")
+                                             .arg(i + 1));
                     continue;
                 }
                 if (name.empty() || name == "brak")
@@ -189,7 +278,7 @@ QString problemLine(const Problem &p)
 {
     const QString where = p.id ? QStringLiteral("%1 (ID %2)").arg(p.lp.isEmpty() ? QStringLiteral("(puste lp)") : p.lp).arg(*p.id)
                                : QStringLiteral("(lekcja)");
-    return QStringLiteral("%1: %2 [%3]").arg(where, p.detail, p.code);
+    return oneLine(QStringLiteral("%1: %2 [%3]").arg(where, p.detail, p.code));
 }
 
 namespace {

@@ -98,29 +98,56 @@ ExportResult runExport(const ExportOptions &o)
     if (!QDir().mkpath(out.filePath(QStringLiteral("obrazy"))))
         throw DataError(QStringLiteral("nie można utworzyć katalogu „%1”").arg(out.filePath(QStringLiteral("obrazy"))));
 
+    // Without --rozkoduj the table is a copy of the lesson: record IDs, sound names as
+    // stored, and which columns hold NULL, so an import gives the same bytes back.
+    const bool copy = !o.decode;
+    const std::vector<Column> columns =
+        copy ? std::vector<Column>{Column::Id, Column::Lp, Column::Phrase1, Column::Phrase2, Column::Picture,
+                                   Column::Stored1, Column::Stored2, Column::Mark1, Column::Mark2, Column::Nulls}
+             : std::vector<Column>{Column::Lp, Column::Phrase1, Column::Phrase2, Column::Picture, Column::Sound1,
+                                   Column::Sound2, Column::Mark1, Column::Mark2};
     QString csv = QString(QChar(0xFEFF));
     QStringList header;
-    for (Column c : {Column::Lp, Column::Phrase1, Column::Phrase2, Column::Picture, Column::Sound1, Column::Sound2,
-                     Column::Mark1, Column::Mark2})
+    for (Column c : columns)
         header << columnHeader(c);
     csv += header.join(kSeparator) + QStringLiteral("\r\n");
+    static const char *const kTextNames[] = {"lp", "werset1", "werset2", "muzyk1", "muzyk2", "znak1", "znak2"};
 
     QStringList takenPictures;
     QSet<QString> copied;   // sound files already in the export, by their path there
     try {
         // Pictures are read one record at a time, so memory stays flat however long the lesson.
-        auto rows = db->GetTable(lesson::kExportRowsQuery);
-        for (rows->MoveFirst(); !rows->EOF_(); rows->Next()) {
-            const qint64 id = rows->FieldAsInteger(0);
-            const QString lp = platform::fromAnsi(rows->FieldAsString(1));
-            std::string text[4] = {rows->FieldAsString(2), rows->FieldAsString(3), rows->FieldAsString(4),
-                                   rows->FieldAsString(5)};
-            std::string marks[2] = {rows->FieldAsString(6), rows->FieldAsString(7)};
+        forEachStoredRow(*db, [&](const StoredRow &row) {
+            const qint64 id = row.id;
+            QStringList nulls;
+            std::string raw[7];
+            for (std::size_t c = 0; c < 7; ++c) {
+                if (!row.texts[c])
+                    nulls << QString::fromLatin1(kTextNames[c]);
+                raw[c] = row.texts[c].value_or(std::string());
+            }
+            const QString lpShown = platform::fromAnsi(raw[0]);
+            // A table cell cannot carry a NUL byte: named, and left out of the cell.
+            for (int c = 0; c < 7; ++c) {
+                if (raw[c].find('\0') == std::string::npos)
+                    continue;
+                result.warnings << QStringLiteral("%1 (ID %2): kolumna %3 zawiera bajt NUL, którego tabela nie "
+                                                  "przeniesie; w tabeli jest tekst bez niego")
+                                       .arg(lpShown.isEmpty() ? QStringLiteral("(puste lp)") : lpShown)
+                                       .arg(id)
+                                       .arg(QString::fromLatin1(kTextNames[c]));
+                std::erase(raw[c], '\0');
+            }
+            const QString lp = platform::fromAnsi(raw[0]);
+            std::string text[4] = {raw[1], raw[2], raw[3], raw[4]};
+            std::string marks[2] = {raw[5], raw[6]};
 
             QString pictureCell;
-            auto pic = db->GetTable(lesson::selectPictureSql(id));
-            if (pic->Count() > 0 && !pic->FieldIsNull(0)) {
-                const std::string &bytes = pic->FieldAsBlob(0)->Data();
+            const std::optional<std::string> picture = storedPicture(*db, id);
+            if (!picture)
+                nulls << QStringLiteral("picture");
+            if (picture && !picture->empty()) {
+                const std::string &bytes = *picture;
                 const QString name = pictureFileName(lp, id, takenPictures);
                 writeFile(out.filePath(QStringLiteral("obrazy/") + name), QByteArray::fromStdString(bytes));
                 pictureCell = QStringLiteral("obrazy/") + name;
@@ -162,14 +189,28 @@ ExportResult runExport(const ExportOptions &o)
                 ++result.soundsCopied;
             }
 
-            QStringList fields{lp, platform::fromAnsi(text[0]), platform::fromAnsi(text[1]), pictureCell,
-                               platform::fromAnsi(text[2]), platform::fromAnsi(text[3]), platform::fromAnsi(marks[0]),
-                               platform::fromAnsi(marks[1])};
+            QStringList fields;
+            for (Column c : columns) {
+                switch (c) {
+                case Column::Id: fields << QString::number(id); break;
+                case Column::Lp: fields << lp; break;
+                case Column::Phrase1: fields << platform::fromAnsi(text[0]); break;
+                case Column::Phrase2: fields << platform::fromAnsi(text[1]); break;
+                case Column::Picture: fields << pictureCell; break;
+                case Column::Sound1:
+                case Column::Stored1: fields << platform::fromAnsi(text[2]); break;
+                case Column::Sound2:
+                case Column::Stored2: fields << platform::fromAnsi(text[3]); break;
+                case Column::Mark1: fields << platform::fromAnsi(marks[0]); break;
+                case Column::Mark2: fields << platform::fromAnsi(marks[1]); break;
+                case Column::Nulls: fields << nulls.join(u','); break;
+                }
+            }
             for (QString &f : fields)
                 f = csvField(f, kSeparator);
             csv += fields.join(kSeparator) + QStringLiteral("\r\n");
             ++result.records;
-        }
+        });
     } catch (const ESQLiteException &e) {
         throw DataError(QStringLiteral("błąd odczytu lekcji: %1").arg(QString::fromUtf8(e.what())));
     }

@@ -1,5 +1,6 @@
 #include "Import.h"
 
+#include "Durable.h"
 #include "Errors.h"
 #include "LessonFile.h"
 #include "LessonFormat.h"
@@ -14,11 +15,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <sqlite3.h>
 
+#include <array>
 #include <map>
+#include <set>
 
 #include <sys/stat.h>
 
@@ -74,6 +78,32 @@ QString findMediaFile(const QString &base, const QString &cell)
     return platform::resolveSoundFile(base, cell);
 }
 
+// A named file that is there but is no regular file is said to be so, not missing.
+void refuseNonFile(const QString &base, const QString &cell, int row)
+{
+    QString name = cell;
+    name.replace(u'\\', u'/');
+    const QFileInfo info(QDir(base), name);
+    if (info.isDir())
+        throw rowError(row, QStringLiteral("„%1” jest katalogiem, a nie plikiem").arg(cell));
+    if (info.exists() && !info.isFile())
+        throw rowError(row, QStringLiteral("„%1” nie jest zwykłym plikiem").arg(cell));
+}
+
+// Where a stored sound name puts its file beside the lesson: the name with '\' as a
+// folder separator, relative and inside the folder; empty when it leaves it.
+QString placeInside(const QString &shownName)
+{
+    QString rel = shownName;
+    rel.replace(u'\\', u'/');
+    if (rel.isEmpty() || QDir::isAbsolutePath(rel) || (rel.size() >= 2 && rel.at(1) == u':'))
+        return QString();
+    rel = QDir::cleanPath(rel);
+    if (rel == u".." || rel.startsWith(QStringLiteral("../")) || rel == u".")
+        return QString();
+    return rel;
+}
+
 QString safeNamePart(const QString &text)
 {
     QString out;
@@ -102,10 +132,11 @@ public:
             QFile::remove(m_lessonTemp + QStringLiteral("-journal"));
         }
     }
-    // A new empty file in the lesson's folder, hidden and marked as unfinished.
+    // A new empty file in the lesson's folder, hidden and marked as unfinished by this
+    // process, so a later run knows it for a leftover once this process is gone.
     QString newTemp(const QString &finalName)
     {
-        QTemporaryFile t(QDir(m_folder).filePath(QStringLiteral(".%1.XXXXXX.czesc").arg(finalName)));
+        QTemporaryFile t(unfinishedTemplate(m_folder, QFileInfo(finalName).fileName()));
         t.setAutoRemove(false);
         if (!t.open())
             throw DataError(QStringLiteral("nie można utworzyć pliku w katalogu „%1”: %2").arg(m_folder, t.errorString()));
@@ -115,20 +146,32 @@ public:
     }
     void add(const QString &temp, const QString &finalPath) { m_files.push_back({temp, finalPath}); }
     void setLessonTemp(const QString &t) { m_lessonTemp = t; }
-    // After the commit: every file under its own name.
+    // After the commit: every file under its own name, then each folder that got a name
+    // synced, so what "Zapisano" reports survives a power cut.
     void putInPlace(const QString &lessonPath)
     {
+        QStringList folders;
         if (!m_lessonTemp.isEmpty()) {
-            if (!QFile::rename(m_lessonTemp, lessonPath))
+            syncFile(m_lessonTemp);
+            if (!renameFile(m_lessonTemp, lessonPath))
                 throw DataError(QStringLiteral("nie można zapisać lekcji pod nazwą „%1” (czy ktoś właśnie ją utworzył?)")
                                     .arg(lessonPath));
             m_lessonTemp.clear();
+            folders << QFileInfo(lessonPath).absolutePath();
         }
         QStringList failed;
-        for (const auto &p : m_files)
-            if (!QFile::rename(p.temp, p.finalPath))
+        for (const auto &p : m_files) {
+            const QString target = QFileInfo(p.finalPath).absolutePath();
+            if (!QDir().mkpath(target) || !renameFile(p.temp, p.finalPath)) {
                 failed << p.finalPath;
+                continue;
+            }
+            if (!folders.contains(target))
+                folders << target;
+        }
         m_files.clear();
+        for (const QString &f : folders)
+            syncFolder(f);
         if (!failed.isEmpty())
             throw DataError(QStringLiteral("rekordy zapisano, ale nie można nadać nazw plikom dźwiękowym: %1")
                                 .arg(failed.join(QStringLiteral(", "))));
@@ -154,39 +197,58 @@ void copyInto(const QString &source, const QString &target, int row)
         if (out.write(chunk) != chunk.size())
             throw rowError(row, QStringLiteral("nie można zapisać pliku „%1”: %2").arg(target, out.errorString()));
     }
+    if (!out.flush())
+        throw rowError(row, QStringLiteral("nie można zapisać pliku „%1”: %2").arg(target, out.errorString()));
+    out.close();
+    syncFile(target);
 }
 
 // The one INSERT of every record, prepared once on the lesson's connection: texts and
 // picture in one statement, so a long table costs one statement per row.
+// The record's columns after ID, in the order of the INSERT; picture last.
+enum StoredColumn { kLp, kWerset1, kWerset2, kMuzyk1, kMuzyk2, kZnak1, kZnak2, kPicture, kStoredColumns };
+const char *const kStoredNames[kStoredColumns] = {"lp", "werset1", "werset2", "muzyk1", "muzyk2", "znak1", "znak2", "picture"};
+
 class RecordInsert {
 public:
     explicit RecordInsert(TSQLiteDatabase &db) : m_db(db)
     {
-        if (sqlite3_prepare_v2(db.Handle(), lesson::kInsertRecordWithPicture, -1, &m_st, nullptr) != SQLITE_OK || !m_st)
-            db.RaiseError("Could not prepare SQL statement", lesson::kInsertRecordWithPicture);
+        if (sqlite3_prepare_v2(db.Handle(), kSql, -1, &m_st, nullptr) != SQLITE_OK || !m_st)
+            db.RaiseError("Could not prepare SQL statement", kSql);
     }
     ~RecordInsert() { sqlite3_finalize(m_st); }
     RecordInsert(const RecordInsert &) = delete;
     RecordInsert &operator=(const RecordInsert &) = delete;
 
-    void run(const lesson::RecordFields &f, const QByteArray &jpeg)
+    // id none: SQLite assigns it. A column marked in nulls is bound as NULL.
+    void run(std::optional<qint64> id, const lesson::RecordFields &f, const QByteArray &jpeg,
+             const std::array<bool, kStoredColumns> &nulls)
     {
         const std::string *texts[] = {&f.lp, &f.werset1, &f.werset2, &f.muzyk1, &f.muzyk2, &f.znak1, &f.znak2};
-        int i = 1;
-        bool ok = true;
-        for (const std::string *t : texts)
-            ok &= sqlite3_bind_text64(m_st, i++, t->data(), t->size(), SQLITE_STATIC, SQLITE_UTF8) == SQLITE_OK;
-        ok &= sqlite3_bind_blob64(m_st, i, jpeg.constData(), sqlite3_uint64(jpeg.size()), SQLITE_STATIC) == SQLITE_OK;
+        bool ok = (id ? sqlite3_bind_int64(m_st, 1, *id) : sqlite3_bind_null(m_st, 1)) == SQLITE_OK;
+        int i = 2;
+        for (int c = 0; c < kPicture; ++c, ++i) {
+            const std::string *t = texts[c];
+            ok &= (nulls[std::size_t(c)] ? sqlite3_bind_null(m_st, i)
+                                         : sqlite3_bind_text64(m_st, i, t->data(), t->size(), SQLITE_STATIC, SQLITE_UTF8)) ==
+                  SQLITE_OK;
+        }
+        // A zero-length blob stays a blob, not NULL: bound from a non-null pointer.
+        static const char kNothing = 0;
+        ok &= (nulls[kPicture] ? sqlite3_bind_null(m_st, i)
+                               : sqlite3_bind_blob64(m_st, i, jpeg.isEmpty() ? &kNothing : jpeg.constData(),
+                                                     sqlite3_uint64(jpeg.size()), SQLITE_STATIC)) == SQLITE_OK;
         if (!ok)
-            m_db.RaiseError("Error binding parameter to statement", lesson::kInsertRecordWithPicture);
+            m_db.RaiseError("Error binding parameter to statement", kSql);
         const int rc = sqlite3_step(m_st);
         sqlite3_reset(m_st);
         sqlite3_clear_bindings(m_st);
         if (rc != SQLITE_DONE)
-            m_db.RaiseError("Error executing SQL statement", lesson::kInsertRecordWithPicture);
+            m_db.RaiseError("Error executing SQL statement", kSql);
     }
 
 private:
+    const char *const kSql = lesson::kInsertRecordWithIdAndPicture;
     TSQLiteDatabase &m_db;
     sqlite3_stmt *m_st = nullptr;
 };
@@ -205,7 +267,14 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
     ImportResult result;
     const auto cancelled = [&] { return o.cancelled && o.cancelled(); };
 
-    const Table table = readTable(o.table, o.encoding);
+    // A trial run lists every faulty row; a real one stops at the first.
+    RowErrors rowErrors;
+    RowErrors *const collect = o.dryRun ? &rowErrors : nullptr;
+    const Table table = readTable(o.table, o.encoding, collect);
+    const bool stored = table.stored();
+    if (stored && (o.encode || o.maxPicture > 0 || !o.voices.isEmpty()))
+        throw UsageError(QStringLiteral("tabela z kolumną ID jest kopią lekcji (z eksportu) i trafia do lekcji bez "
+                                        "zmian: nie łącz jej z --koduj, --max-obraz ani --mowa"));
     const QString mediaDir = o.mediaDir.isEmpty() ? QFileInfo(o.table).absolutePath()
                                                   : QFileInfo(o.mediaDir).absoluteFilePath();
     if (!QFileInfo(mediaDir).isDir())
@@ -230,12 +299,15 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
     const QString folder = lessonInfo.absolutePath();
     const bool exists = lessonInfo.exists();
     result.created = !exists;
+    if (!o.dryRun && QFileInfo(folder).isDir())
+        result.leftoversRemoved = removeLeftovers(folder);
 
     // Declared before the connection, so a failure closes (and rolls back) the connection
     // before the unfinished files go.
     PendingFiles pending(folder);
     std::shared_ptr<TSQLiteDatabase> db;
     long long highestLp = 0;
+    std::set<qint64> takenIds;
     if (exists) {
         try {
             db = openExistingLesson(lessonPath);
@@ -258,6 +330,11 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
             if (isPlainNumber(lp) && lp.size() < 18)
                 highestLp = std::max(highestLp, std::stoll(lp));
         }
+        if (stored) {
+            auto ids = db->GetTable(lesson::kIdQuery);
+            for (ids->MoveFirst(); !ids->EOF_(); ids->Next())
+                takenIds.insert(ids->FieldAsInteger(0));
+        }
     } else {
         if (!o.authorCode)
             throw UsageError(QStringLiteral("nowa lekcja potrzebuje kodu autora: podaj --kod-autora KOD"));
@@ -271,6 +348,42 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
         const long long v = lp.toLongLong(&ok);
         if (ok && isPlainNumber(lp.toStdString()) && lp.size() < 18)
             highestLp = std::max(highestLp, v);
+    }
+
+    // A copy of a lesson keeps its record IDs; a row without one gets the next free ID.
+    std::map<int, qint64> idOfRow;
+    if (stored) {
+        std::map<qint64, int> rowOfId;
+        for (const TableRow &r : table.rows) {
+            const QString cell = r.cells[int(Column::Id)].trimmed();
+            if (cell.isEmpty())
+                continue;
+            bool ok = false;
+            const qint64 id = cell.toLongLong(&ok);
+            try {
+                if (!ok)
+                    throw rowError(r.row, QStringLiteral("ID „%1” nie jest liczbą całkowitą").arg(cell));
+                if (const auto earlier = rowOfId.find(id); earlier != rowOfId.end())
+                    throw rowError(r.row, QStringLiteral("ID %1 ma już wiersz %2").arg(id).arg(earlier->second));
+                if (takenIds.count(id))
+                    throw rowError(r.row, QStringLiteral("ID %1 ma już rekord lekcji „%2”").arg(id).arg(lessonPath));
+            } catch (const DataError &e) {
+                if (!collect)
+                    throw;
+                rowErrors.push_back(e.message());
+                continue;
+            }
+            rowOfId.emplace(id, r.row);
+            idOfRow[r.row] = id;
+        }
+        qint64 next = 1;
+        if (!takenIds.empty())
+            next = std::max(next, *takenIds.rbegin() + 1);
+        if (!rowOfId.empty())
+            next = std::max(next, rowOfId.rbegin()->first + 1);
+        for (const TableRow &r : table.rows)
+            if (r.cells[int(Column::Id)].trimmed().isEmpty())
+                idOfRow[r.row] = next++;
     }
 
     if (!o.dryRun && !exists) {
@@ -301,7 +414,7 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
         insert = std::make_unique<RecordInsert>(*db);
     }
 
-    std::map<QString, PlannedSound> planned;   // bare name beside the lesson -> where from
+    std::map<QString, PlannedSound> planned;   // path beside the lesson -> where from
     const QString speechBase = safeNamePart(lessonInfo.completeBaseName());
     const QByteArray placeholder = platform::PlaceholderJpeg();
 
@@ -311,143 +424,258 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
         if (cancelled())
             throw Interrupted();
         const auto cell = [&](Column c) -> const QString & { return r.cells[static_cast<std::size_t>(c)]; };
-
-        lesson::RecordFields f;
-        f.lp = ansiOrThrow(cell(Column::Lp), r.row);
-        if (f.lp.empty()) {
-            char buf[32];
-            std::snprintf(buf, sizeof buf, "%03lld", ++highestLp);
-            f.lp = buf;
-        }
-        f.werset1 = ansiOrThrow(cell(Column::Phrase1), r.row);
-        f.werset2 = ansiOrThrow(cell(Column::Phrase2), r.row);
-        f.znak1 = ansiOrThrow(cell(Column::Mark1), r.row);
-        f.znak2 = ansiOrThrow(cell(Column::Mark2), r.row);
-
-        // The picture.
-        QByteArray jpeg;
-        const QString pictureCell = cell(Column::Picture).trimmed();
-        if (pictureCell.isEmpty()) {
-            jpeg = placeholder;
-            ++result.placeholders;
-        } else {
-            const QString path = findMediaFile(mediaDir, pictureCell);
-            if (path.isEmpty())
-                throw rowError(r.row, QStringLiteral("nie ma pliku „%1”").arg(pictureCell));
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                throw rowError(r.row, QStringLiteral("nie można odczytać pliku „%1”: %2").arg(path, file.errorString()));
-            try {
-                const LessonPicture pic = lessonPicture(file.readAll(), o.maxPicture);
-                jpeg = pic.jpeg;
-                result.picturesConverted += pic.converted ? 1 : 0;
-            } catch (const PictureError &e) {
-                throw rowError(r.row, QStringLiteral("obraz „%1”: %2").arg(pictureCell, e.reason()));
+        try {
+            // The columns the row says hold NULL (an export lists them).
+            std::array<bool, kStoredColumns> nulls{};
+            const Column tableColumn[kStoredColumns] = {
+                Column::Lp, Column::Phrase1, Column::Phrase2,
+                table.has(Column::Stored1) ? Column::Stored1 : Column::Sound1,
+                table.has(Column::Stored2) ? Column::Stored2 : Column::Sound2,
+                Column::Mark1, Column::Mark2, Column::Picture};
+            for (const QString &name : cell(Column::Nulls).split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts)) {
+                int c = 0;
+                while (c < kStoredColumns && name.compare(QLatin1String(kStoredNames[c]), Qt::CaseInsensitive) != 0)
+                    ++c;
+                if (c == kStoredColumns)
+                    throw rowError(r.row, QStringLiteral("kolumna NULL: „%1” nie jest kolumną rekordu (dozwolone: lp, "
+                                                         "werset1, werset2, muzyk1, muzyk2, znak1, znak2, picture)")
+                                              .arg(name));
+                if (!cell(tableColumn[c]).isEmpty())
+                    throw rowError(r.row, QStringLiteral("kolumna NULL wymienia „%1”, a jego komórka nie jest pusta").arg(name));
+                nulls[std::size_t(c)] = true;
             }
-        }
 
-        // The two sounds.
-        std::string *names[2] = {&f.muzyk1, &f.muzyk2};
-        const std::string *phrases[2] = {&f.werset1, &f.werset2};
-        for (int i = 0; i < 2; ++i) {
-            const QString soundCell = cell(i == 0 ? Column::Sound1 : Column::Sound2).trimmed();
-            if (soundCell.isEmpty()) {
-                if (voices.isEmpty() || phrases[i]->empty())
-                    continue;
-                // A recording of the phrase, named after the lesson, lp and phrase number.
-                const QString stem = QStringLiteral("%1_%2_%3").arg(speechBase, safeNamePart(platform::fromAnsi(f.lp))).arg(i + 1);
-                QString bare = stem + speaker.extension();
-                for (int n = 2; planned.count(bare) || QFileInfo::exists(QDir(folder).filePath(bare)); ++n)
-                    bare = QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(speaker.extension());
-                planned[bare] = PlannedSound{QString(), r.row};
-                if (!o.dryRun) {
-                    const QString temp = pending.newTemp(bare);
-                    pending.add(temp, QDir(folder).filePath(bare));
+            lesson::RecordFields f;
+            f.lp = ansiOrThrow(cell(Column::Lp), r.row);
+            if (f.lp.empty() && !stored) {
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%03lld", ++highestLp);
+                f.lp = buf;
+            }
+            f.werset1 = ansiOrThrow(cell(Column::Phrase1), r.row);
+            f.werset2 = ansiOrThrow(cell(Column::Phrase2), r.row);
+            f.znak1 = ansiOrThrow(cell(Column::Mark1), r.row);
+            f.znak2 = ansiOrThrow(cell(Column::Mark2), r.row);
+
+            // The picture.
+            QByteArray jpeg;
+            const QString pictureCell = cell(Column::Picture).trimmed();
+            if (pictureCell.isEmpty()) {
+                // A copy of a lesson says "none" (NULL) or an empty picture; a person's table
+                // gets the placeholder.
+                if (!stored) {
+                    jpeg = placeholder;
+                    ++result.placeholders;
+                }
+            } else {
+                const QString path = findMediaFile(mediaDir, pictureCell);
+                if (path.isEmpty()) {
+                    refuseNonFile(mediaDir, pictureCell, r.row);
+                    throw rowError(r.row, QStringLiteral("nie ma pliku „%1”").arg(pictureCell));
+                }
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly))
+                    throw rowError(r.row, QStringLiteral("nie można odczytać pliku „%1”: %2").arg(path, file.errorString()));
+                if (stored) {
+                    jpeg = file.readAll();   // the stored bytes, whatever the viewer makes of them
+                } else {
                     try {
-                        speaker.speak(voices.at(i), platform::fromAnsi(*phrases[i]), temp);
-                    } catch (const DataError &e) {
-                        if (cancelled())
-                            throw Interrupted();
-                        throw rowError(r.row, e.message());
+                        const LessonPicture pic = lessonPicture(file.readAll(), o.maxPicture);
+                        jpeg = pic.jpeg;
+                        result.picturesConverted += pic.converted ? 1 : 0;
+                    } catch (const PictureError &e) {
+                        throw rowError(r.row, QStringLiteral("obraz „%1”: %2").arg(pictureCell, e.reason()));
                     }
                 }
-                *names[i] = ansiOrThrow(bare, r.row);
-                ++result.soundsSpoken;
-                continue;
             }
 
-            const std::string cellBytes = ansiOrThrow(soundCell, r.row);
-            QString source = findMediaFile(mediaDir, soundCell);
-            bool keepCell = false;
-            if (source.isEmpty() && looksEncoded(cellBytes)) {
-                // An encoded name, as an export without --rozkoduj writes it: the file is
-                // found under the decoded name and the cell is stored as it is.
-                const QString decoded = platform::fromAnsi(shownValue(cellBytes, key));
-                if (decoded == u"brak") {
-                    *names[i] = cellBytes;
+            // The two sounds.
+            std::string *names[2] = {&f.muzyk1, &f.muzyk2};
+            const std::string *phrases[2] = {&f.werset1, &f.werset2};
+            for (int i = 0; i < 2; ++i) {
+                const Column storedColumn = i == 0 ? Column::Stored1 : Column::Stored2;
+                if (table.has(storedColumn)) {
+                    // The name as stored; its file, where the viewer looks for it, comes along.
+                    const std::string value = ansiOrThrow(cell(storedColumn), r.row);
+                    *names[i] = value;
+                    const std::string shownBytes = shownValue(value, key);
+                    if (shownBytes.empty() || shownBytes == "brak")
+                        continue;
+                    const QString shown = platform::fromAnsi(shownBytes);
+                    const QString what = QString::fromLatin1(kStoredNames[kMuzyk1 + i]);
+                    const QString source = platform::resolveSoundFile(mediaDir, shown);
+                    const QString rel = placeInside(shown);
+                    if (source.isEmpty()) {
+                        result.warnings << QStringLiteral("wiersz %1: nie ma pliku dźwiękowego „%2” (%3); nazwę zapisano "
+                                                          "bez pliku")
+                                               .arg(r.row)
+                                               .arg(shown, what);
+                        continue;
+                    }
+                    if (rel.isEmpty()) {
+                        result.warnings << QStringLiteral("wiersz %1: nazwa dźwięku „%2” (%3) wskazuje poza katalog "
+                                                          "lekcji; nazwę zapisano, pliku nie skopiowano")
+                                               .arg(r.row)
+                                               .arg(shown, what);
+                        continue;
+                    }
+                    const QString target = QDir(folder).filePath(rel);
+                    const QString &key2 = rel;
+                    if (const auto earlier = planned.find(key2); earlier != planned.end()) {
+                        const PlannedSound &p = earlier->second;
+                        if (p.source.isEmpty() || (QFileInfo(p.source).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
+                                                   !sameContent(p.source, source)))
+                            throw rowError(r.row, QStringLiteral("plik „%1” ma tę samą nazwę co plik „%2” z wiersza %3, ale inną treść")
+                                                      .arg(source, p.source.isEmpty() ? QStringLiteral("(nagranie mowy)") : p.source)
+                                                      .arg(p.row));
+                        continue;
+                    }
+                    const QString present = platform::resolveSoundFile(folder, shown);
+                    if (!present.isEmpty() || QFileInfo::exists(target)) {
+                        const QString there = present.isEmpty() ? target : present;
+                        if (QFileInfo(there).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
+                            !sameContent(there, source))
+                            throw rowError(r.row, QStringLiteral("w katalogu lekcji jest już inny plik „%1”, a plik „%2” ma tę samą nazwę")
+                                                      .arg(there, source));
+                        planned[key2] = PlannedSound{source, r.row};
+                        ++result.soundsReused;
+                        continue;
+                    }
+                    planned[key2] = PlannedSound{source, r.row};
+                    if (!o.dryRun) {
+                        const QString temp = pending.newTemp(rel);
+                        pending.add(temp, target);
+                        copyInto(source, temp, r.row);
+                    }
+                    ++result.soundsCopied;
                     continue;
                 }
-                source = findMediaFile(mediaDir, decoded);
-                keepCell = !source.isEmpty();
-            }
-            if (source.isEmpty())
-                throw rowError(r.row, QStringLiteral("nie ma pliku „%1”").arg(soundCell));
-            const QString bare = QFileInfo(source).fileName();
-            const std::string bareBytes = ansiOrThrow(bare, r.row);
-            const QString target = QDir(folder).filePath(bare);
-            *names[i] = keepCell ? cellBytes : bareBytes;
 
-            const auto earlier = planned.find(bare);
-            if (earlier != planned.end()) {
-                const PlannedSound &p = earlier->second;
-                if (p.source.isEmpty() || (QFileInfo(p.source).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
-                                           !sameContent(p.source, source)))
-                    throw rowError(r.row, QStringLiteral("plik „%1” ma tę samą nazwę co plik „%2” z wiersza %3, ale inną treść")
-                                              .arg(source, p.source.isEmpty() ? QStringLiteral("(nagranie mowy)") : p.source)
-                                              .arg(p.row));
-                continue;
-            }
-            if (QFileInfo::exists(target)) {
-                if (QFileInfo(target).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
-                    !sameContent(target, source))
-                    throw rowError(r.row, QStringLiteral("w katalogu lekcji jest już inny plik „%1”, a plik „%2” ma tę samą nazwę")
-                                              .arg(target, source));
+                const QString soundCell = cell(i == 0 ? Column::Sound1 : Column::Sound2).trimmed();
+                if (soundCell.isEmpty()) {
+                    if (voices.isEmpty() || phrases[i]->empty())
+                        continue;
+                    // A recording of the phrase, named after the lesson, lp and phrase number.
+                    const QString stem = QStringLiteral("%1_%2_%3").arg(speechBase, safeNamePart(platform::fromAnsi(f.lp))).arg(i + 1);
+                    QString bare = stem + speaker.extension();
+                    for (int n = 2; planned.count(bare) || QFileInfo::exists(QDir(folder).filePath(bare)); ++n)
+                        bare = QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(speaker.extension());
+                    planned[bare] = PlannedSound{QString(), r.row};
+                    if (!o.dryRun) {
+                        const QString temp = pending.newTemp(bare);
+                        pending.add(temp, QDir(folder).filePath(bare));
+                        try {
+                            speaker.speak(voices.at(i), platform::fromAnsi(*phrases[i]), temp);
+                        } catch (const DataError &e) {
+                            if (cancelled())
+                                throw Interrupted();
+                            throw rowError(r.row, e.message());
+                        }
+                        syncFile(temp);
+                    }
+                    *names[i] = ansiOrThrow(bare, r.row);
+                    ++result.soundsSpoken;
+                    continue;
+                }
+
+                const std::string cellBytes = ansiOrThrow(soundCell, r.row);
+                QString source = findMediaFile(mediaDir, soundCell);
+                bool keepCell = false;
+                if (source.isEmpty() && looksEncoded(cellBytes)) {
+                    // An encoded name, as an export without --rozkoduj writes it: the file is
+                    // found under the decoded name and the cell is stored as it is.
+                    const QString decoded = platform::fromAnsi(shownValue(cellBytes, key));
+                    if (decoded == u"brak") {
+                        *names[i] = cellBytes;
+                        continue;
+                    }
+                    source = findMediaFile(mediaDir, decoded);
+                    keepCell = !source.isEmpty();
+                }
+                if (source.isEmpty()) {
+                    refuseNonFile(mediaDir, soundCell, r.row);
+                    throw rowError(r.row, QStringLiteral("nie ma pliku „%1”").arg(soundCell));
+                }
+                const QString bare = QFileInfo(source).fileName();
+                const std::string bareBytes = ansiOrThrow(bare, r.row);
+                const QString target = QDir(folder).filePath(bare);
+                *names[i] = keepCell ? cellBytes : bareBytes;
+
+                const auto earlier = planned.find(bare);
+                if (earlier != planned.end()) {
+                    const PlannedSound &p = earlier->second;
+                    if (p.source.isEmpty() || (QFileInfo(p.source).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
+                                               !sameContent(p.source, source)))
+                        throw rowError(r.row, QStringLiteral("plik „%1” ma tę samą nazwę co plik „%2” z wiersza %3, ale inną treść")
+                                                  .arg(source, p.source.isEmpty() ? QStringLiteral("(nagranie mowy)") : p.source)
+                                                  .arg(p.row));
+                    continue;
+                }
+                if (QFileInfo::exists(target)) {
+                    if (QFileInfo(target).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
+                        !sameContent(target, source))
+                        throw rowError(r.row, QStringLiteral("w katalogu lekcji jest już inny plik „%1”, a plik „%2” ma tę samą nazwę")
+                                                  .arg(target, source));
+                    planned[bare] = PlannedSound{source, r.row};
+                    ++result.soundsReused;
+                    continue;
+                }
                 planned[bare] = PlannedSound{source, r.row};
-                ++result.soundsReused;
-                continue;
+                if (!o.dryRun) {
+                    const QString temp = pending.newTemp(bare);
+                    pending.add(temp, target);
+                    copyInto(source, temp, r.row);
+                }
+                ++result.soundsCopied;
             }
-            planned[bare] = PlannedSound{source, r.row};
-            if (!o.dryRun) {
-                const QString temp = pending.newTemp(bare);
-                pending.add(temp, target);
-                copyInto(source, temp, r.row);
-            }
-            ++result.soundsCopied;
-        }
 
-        if (o.encode) {
-            std::string *phraseOut[2] = {&f.werset1, &f.werset2};
-            std::string *marks[2] = {&f.znak1, &f.znak2};
-            for (int i = 0; i < 2; ++i) {
-                if (phraseOut[i]->empty())
-                    continue;   // as the editor: an empty phrase is not encoded
-                if (names[i]->empty())
-                    *names[i] = "brak";
-                *phraseOut[i] = PhraseCipher("E", *phraseOut[i], key);
-                *names[i] = PhraseCipher("E", *names[i], key);
-                *marks[i] = "Zak";
+            if (o.encode) {
+                std::string *phraseOut[2] = {&f.werset1, &f.werset2};
+                std::string *marks[2] = {&f.znak1, &f.znak2};
+                for (int i = 0; i < 2; ++i) {
+                    if (phraseOut[i]->empty())
+                        continue;   // as the editor: an empty phrase is not encoded
+                    if (names[i]->empty())
+                        *names[i] = "brak";
+                    *phraseOut[i] = PhraseCipher("E", *phraseOut[i], key);
+                    *names[i] = PhraseCipher("E", *names[i], key);
+                    *marks[i] = "Zak";
+                }
             }
-        }
 
-        if (insert)
-            insert->run(f, jpeg);
-        ++result.records;
+            if (insert) {
+                std::optional<qint64> id;
+                if (stored)
+                    id = idOfRow.at(r.row);
+                insert->run(id, f, jpeg, nulls);
+            }
+            ++result.records;
+        } catch (const DataError &e) {
+            if (!collect)
+                throw;
+            rowErrors.push_back(e.message());
+        }
         progress.step(++done);
     }
     progress.finish();
 
     if (cancelled())
         throw Interrupted();
+    if (!rowErrors.empty()) {
+        // Row order, whichever check found the fault.
+        std::stable_sort(rowErrors.begin(), rowErrors.end(), [](const QString &a, const QString &b) {
+            return a.section(u' ', 1, 1).remove(u':').toInt() < b.section(u' ', 1, 1).remove(u':').toInt();
+        });
+        QStringList lines;
+        for (std::size_t i = 0; i < rowErrors.size() && i < std::size_t(kListedRowErrors); ++i)
+            lines << rowErrors[i];
+        if (rowErrors.size() > std::size_t(kListedRowErrors))
+            lines << QStringLiteral("… i %1 dalszych błędnych wierszy").arg(rowErrors.size() - std::size_t(kListedRowErrors));
+        throw DataError(QStringLiteral("błędne wiersze tabeli: %1 (poprawne: %2)\n%3")
+                            .arg(rowErrors.size())
+                            .arg(result.records)
+                            .arg(lines.join(u'\n')));
+    }
     if (o.dryRun)
         return result;
 

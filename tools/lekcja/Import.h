@@ -35,7 +35,12 @@ struct ImportResult {
     int soundsCopied = 0;
     int soundsReused = 0;                   // identical file already beside the lesson
     int soundsSpoken = 0;
+    QStringList warnings;                   // stored sound names without their file, one line each
+    QStringList leftoversRemoved;           // unfinished files of an earlier killed run, removed
 };
+
+// How many faulty rows a trial run (--proba) names before it only counts the rest.
+inline constexpr int kListedRowErrors = 100;
 
 // Throws DataError (row named), UsageError or Interrupted; on any of them the lesson and
 // its folder are as they were.

@@ -2,11 +2,13 @@
 
 #include "Errors.h"
 #include "LessonFormat.h"
-#include "PhraseCipher.h"
+#include "PhraseView.h"
 #include "TextCodec.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <sqlite3.h>
 
 namespace lekcja {
 
@@ -17,7 +19,12 @@ std::string fileBytes(const QString &path)
 
 std::shared_ptr<TSQLiteDatabase> openExistingLesson(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw NotALessonError(QStringLiteral("„%1” jest katalogiem, a nie plikiem lekcji").arg(path));
+    if (info.exists() && !info.isFile())
+        throw NotALessonError(QStringLiteral("„%1” nie jest zwykłym plikiem, więc nie jest lekcją").arg(path));
+    if (!info.isFile())
         throw NotALessonError(QStringLiteral("nie ma pliku lekcji „%1”").arg(path));
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
@@ -33,6 +40,63 @@ std::shared_ptr<TSQLiteDatabase> openExistingLesson(const QString &path)
     } catch (const ESQLiteException &e) {
         throw NotALessonError(QStringLiteral("nie można otworzyć lekcji „%1”: %2").arg(path, QString::fromUtf8(e.what())));
     }
+}
+
+namespace {
+
+class Statement {
+public:
+    Statement(TSQLiteDatabase &db, const char *sql) : m_db(db), m_sql(sql)
+    {
+        if (sqlite3_prepare_v2(db.Handle(), sql, -1, &m_st, nullptr) != SQLITE_OK || !m_st)
+            db.RaiseError("Could not prepare SQL statement", sql);
+    }
+    ~Statement() { sqlite3_finalize(m_st); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    sqlite3_stmt *get() const { return m_st; }
+    bool step()
+    {
+        const int rc = sqlite3_step(m_st);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc != SQLITE_DONE)
+            m_db.RaiseError("Error executing SQL statement", m_sql);
+        return false;
+    }
+    std::optional<std::string> value(int column) const
+    {
+        if (sqlite3_column_type(m_st, column) == SQLITE_NULL)
+            return std::nullopt;
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(m_st, column));
+        const int n = sqlite3_column_bytes(m_st, column);
+        return p && n > 0 ? std::string(p, std::size_t(n)) : std::string();
+    }
+private:
+    TSQLiteDatabase &m_db;
+    const char *m_sql;
+    sqlite3_stmt *m_st = nullptr;
+};
+
+} // namespace
+
+void forEachStoredRow(TSQLiteDatabase &db, const std::function<void(const StoredRow &)> &visit)
+{
+    Statement st(db, lesson::kExportRowsQuery);   // ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2
+    StoredRow row;
+    while (st.step()) {
+        row.id = sqlite3_column_int64(st.get(), 0);
+        for (int c = 0; c < 7; ++c)
+            row.texts[std::size_t(c)] = st.value(1 + c);
+        visit(row);
+    }
+}
+
+std::optional<std::string> storedPicture(TSQLiteDatabase &db, std::int64_t id)
+{
+    const std::string sql = lesson::selectPictureSql(id);
+    Statement st(db, sql.c_str());
+    return st.step() ? st.value(0) : std::nullopt;
 }
 
 IdentityInfo readIdentity(ISQLiteDatabase &db)
@@ -53,16 +117,7 @@ IdentityInfo readIdentity(ISQLiteDatabase &db)
 
 std::string shownValue(const std::string &stored, const std::string &key, bool *wasEncoded)
 {
-    try {
-        std::string d = PhraseCipher("D", stored, key);
-        if (wasEncoded)
-            *wasEncoded = true;
-        return d;
-    } catch (const EConvertError &) {
-        if (wasEncoded)
-            *wasEncoded = false;
-        return stored;
-    }
+    return ShownPhrase(stored, key, wasEncoded);
 }
 
 bool looksEncoded(const std::string &value)

@@ -3,6 +3,8 @@
 #include "SQLiteTable3.h"
 
 #include <QString>
+#include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +22,18 @@ struct IdentityInfo {
     std::string kod1, lekcja;
 };
 IdentityInfo readIdentity(ISQLiteDatabase &db);
+
+// A record's texts exactly as stored: the access layer reads a text only up to a zero
+// byte, so a copy of a lesson reads them itself. nullopt is NULL.
+struct StoredRow {
+    std::int64_t id = 0;
+    std::array<std::optional<std::string>, 7> texts;   // lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2
+};
+// Every record in lp order (ID breaks ties); throws ESQLiteException.
+void forEachStoredRow(TSQLiteDatabase &db, const std::function<void(const StoredRow &)> &visit);
+// The picture as stored: nullopt for NULL, else its bytes (an empty picture is empty,
+// where the access layer reads it as NULL). Throws ESQLiteException.
+std::optional<std::string> storedPicture(TSQLiteDatabase &db, std::int64_t id);
 
 // The name a lesson file is given on disk, as bytes for the access layer.
 std::string fileBytes(const QString &path);

@@ -1,252 +1,27 @@
 #include "Media.h"
 
 #include "Errors.h"
-#include "Jpeg.h"
-
-#include <QBuffer>
-#include <QFile>
-#include <QImage>
-#include <QImageReader>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-
-#include <turbojpeg.h>
-
-#include <memory>
 
 namespace lekcja {
-
-namespace {
-
-const int kJpegQuality = 90;
-
-bool startsWith(const QByteArray &b, const char *magic, int n)
-{
-    return b.size() >= n && std::equal(magic, magic + n, b.constData());
-}
-
-// Transparent parts over white: a JPEG has no transparency and black would show.
-QImage flatten(const QImage &in)
-{
-    if (!in.hasAlphaChannel())
-        return in.convertToFormat(QImage::Format_RGB888);
-    const QImage argb = in.convertToFormat(QImage::Format_ARGB32);
-    QImage out(argb.size(), QImage::Format_RGB888);
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto *src = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        uchar *dst = out.scanLine(y);
-        for (int x = 0; x < argb.width(); ++x) {
-            const int a = qAlpha(src[x]);
-            const auto mix = [a](int c) { return static_cast<uchar>((c * a + 255 * (255 - a) + 127) / 255); };
-            dst[3 * x] = mix(qRed(src[x]));
-            dst[3 * x + 1] = mix(qGreen(src[x]));
-            dst[3 * x + 2] = mix(qBlue(src[x]));
-        }
-    }
-    return out;
-}
-
-QImage fitInto(const QImage &image, int maxSide)
-{
-    if (maxSide <= 0 || (image.width() <= maxSide && image.height() <= maxSide))
-        return image;
-    return image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-}
-
-const char *kindName(PictureKind k)
-{
-    switch (k) {
-    case PictureKind::Png: return "PNG";
-    case PictureKind::Bmp: return "BMP";
-    case PictureKind::Gif: return "GIF";
-    case PictureKind::Tiff: return "TIFF";
-    default: return "JPEG";
-    }
-}
-
-struct TjHandle {
-    tjhandle h = tjInitDecompress();
-    ~TjHandle()
-    {
-        if (h)
-            tjDestroy(h);
-    }
-};
-
-// platform::jpegSize's checks with one decoder kept for the whole run: thousands of
-// rows should not each set up a decoder only to read a header.
-QSize jpegHeaderSize(const QByteArray &jpeg)
-{
-    static thread_local TjHandle h;
-    int w = 0, hgt = 0, subsamp = 0, colorspace = 0;
-    if (!h.h || tjDecompressHeader3(h.h, reinterpret_cast<const unsigned char *>(jpeg.constData()),
-                                    static_cast<unsigned long>(jpeg.size()), &w, &hgt, &subsamp, &colorspace) != 0 ||
-        w <= 0 || hgt <= 0 || static_cast<long long>(w) * hgt > platform::kMaxJpegPixels)
-        return platform::jpegSize(jpeg);   // throws with its own message
-    return QSize(w, hgt);
-}
-
-} // namespace
-
-PictureKind pictureKind(const QByteArray &b)
-{
-    if (platform::looksLikeJpeg(b))
-        return PictureKind::Jpeg;
-    if (startsWith(b, "\x89PNG\r\n\x1A\n", 8))
-        return PictureKind::Png;
-    if (startsWith(b, "BM", 2) && b.size() > 14)
-        return PictureKind::Bmp;
-    if (startsWith(b, "GIF87a", 6) || startsWith(b, "GIF89a", 6))
-        return PictureKind::Gif;
-    if (startsWith(b, "II*\0", 4) || startsWith(b, "MM\0*", 4))
-        return PictureKind::Tiff;
-    return PictureKind::Unknown;
-}
-
-LessonPicture lessonPicture(const QByteArray &bytes, int maxSide)
-{
-    const PictureKind kind = pictureKind(bytes);
-    LessonPicture out;
-    if (kind == PictureKind::Unknown)
-        throw PictureError(bytes.isEmpty() ? QStringLiteral("plik obrazu jest pusty")
-                                           : QStringLiteral("to nie jest obraz JPEG, PNG, BMP, GIF ani TIFF"));
-    if (kind == PictureKind::Jpeg) {
-        try {
-            out.size = jpegHeaderSize(bytes);
-            if (maxSide <= 0 || (out.size.width() <= maxSide && out.size.height() <= maxSide)) {
-                out.jpeg = bytes;   // stored exactly as the file holds it
-                return out;
-            }
-            const QImage scaled = fitInto(platform::decodeJpeg(bytes), maxSide);
-            out.jpeg = platform::encodeJpeg(scaled, kJpegQuality);
-            out.size = scaled.size();
-            out.converted = true;
-            return out;
-        } catch (const platform::JpegError &e) {
-            throw PictureError(QString::fromUtf8(e.what()));
-        }
-    }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, QByteArray(kindName(kind)).toLower());
-    QImage image = reader.read();
-    if (image.isNull())
-        throw PictureError(QStringLiteral("nie można odczytać obrazu %1 (%2)")
-                               .arg(QLatin1String(kindName(kind)), reader.errorString()));
-    image = fitInto(flatten(image), maxSide);
-    try {
-        out.jpeg = platform::encodeJpeg(image, kJpegQuality);
-    } catch (const platform::JpegError &e) {
-        throw PictureError(QString::fromUtf8(e.what()));
-    }
-    out.size = image.size();
-    out.converted = true;
-    return out;
-}
-
-QString checkJpeg(const QByteArray &jpeg, QSize *size)
-{
-    if (jpeg.isEmpty())
-        return QStringLiteral("obraz jest pusty");
-    if (!platform::looksLikeJpeg(jpeg))
-        return QStringLiteral("obraz nie jest plikiem JPEG");
-    TjHandle h;
-    if (!h.h)
-        return QStringLiteral("nie można przygotować dekodera JPEG");
-    const auto *data = reinterpret_cast<const unsigned char *>(jpeg.constData());
-    const auto len = static_cast<unsigned long>(jpeg.size());
-    int w = 0, hgt = 0, subsamp = 0, colorspace = 0;
-    if (tjDecompressHeader3(h.h, data, len, &w, &hgt, &subsamp, &colorspace) != 0)
-        return QStringLiteral("nagłówek JPEG jest uszkodzony (%1)").arg(QString::fromUtf8(tjGetErrorStr2(h.h)));
-    if (w <= 0 || hgt <= 0)
-        return QStringLiteral("obraz JPEG ma rozmiar 0");
-    if (static_cast<long long>(w) * hgt > platform::kMaxJpegPixels)
-        return QStringLiteral("obraz JPEG jest zbyt duży do wyświetlenia (%1 x %2 pikseli)").arg(w).arg(hgt);
-    if (size)
-        *size = QSize(w, hgt);
-    // The smallest scale still reads every coded block of the stream.
-    int count = 0;
-    const tjscalingfactor *factors = tjGetScalingFactors(&count);
-    tjscalingfactor best{1, 1};
-    for (int i = 0; i < count; ++i)
-        if (factors[i].num * best.denom < best.num * factors[i].denom)
-            best = factors[i];
-    const int sw = TJSCALED(w, best), sh = TJSCALED(hgt, best);
-    std::unique_ptr<unsigned char[]> pixels(new unsigned char[static_cast<std::size_t>(sw) * sh]);
-    // Grey output skips the colour conversion; a warning (damaged data) is a failure here.
-    if (tjDecompress2(h.h, data, len, pixels.get(), sw, sw, sh, TJPF_GRAY, TJFLAG_STOPONWARNING) != 0)
-        return QStringLiteral("obraz JPEG jest uszkodzony (%1)").arg(QString::fromUtf8(tjGetErrorStr2(h.h)));
-    return QString();
-}
-
-// ---------------------------------------------------------------- speech
-
-Speaker::Speaker(QString espeak, QString lame)
-{
-    m_espeak = espeak.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("espeak-ng"))
-                                : (espeak == u"-" ? QString() : espeak);
-    m_lame = lame.isEmpty() ? QStandardPaths::findExecutable(QStringLiteral("lame"))
-                            : (lame == u"-" ? QString() : lame);
-}
-
-namespace {
-
-// Runs a program to its end; text, when given, goes to its standard input.
-QString runProgram(const QString &program, const QStringList &args, const QByteArray &input)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(program, args);
-    if (!p.waitForStarted(30000))
-        return QStringLiteral("nie można uruchomić programu %1").arg(program);
-    if (!input.isNull())
-        p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000)) {
-        p.kill();
-        p.waitForFinished();
-        return QStringLiteral("program %1 nie skończył pracy").arg(program);
-    }
-    const QString output = QString::fromLocal8Bit(p.readAll()).trimmed();
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return QStringLiteral("program %1 zakończył się błędem%2")
-            .arg(program, output.isEmpty() ? QString() : QStringLiteral(": ") + output);
-    // Older espeak-ng releases report an unknown voice on their output and exit with 0.
-    if (output.contains(QLatin1String("Failed to read voice"), Qt::CaseInsensitive))
-        return QStringLiteral("program %1: %2").arg(program, output);
-    return QString();
-}
-
-} // namespace
 
 void Speaker::checkVoice(const QString &voice) const
 {
     if (!available())
         throw DataError(QStringLiteral("opcja --mowa potrzebuje programu espeak-ng, którego nie znaleziono"));
-    QTemporaryDir dir;
-    const QString err = runProgram(m_espeak, {QStringLiteral("-v"), voice, QStringLiteral("-w"),
-                                              dir.filePath(QStringLiteral("glos.wav")), QStringLiteral("a")},
-                                   QByteArray());
-    if (!err.isEmpty() || !QFile::exists(dir.filePath(QStringLiteral("glos.wav"))))
-        throw DataError(QStringLiteral("espeak-ng nie zna głosu „%1” (%2)").arg(voice, err));
+    try {
+        m_speaker.checkVoice(voice);
+    } catch (const media::SpeechError &e) {
+        throw DataError(e.message());
+    }
 }
 
 void Speaker::speak(const QString &voice, const QString &text, const QString &target) const
 {
-    QTemporaryDir dir;
-    const QString wav = makesMp3() ? dir.filePath(QStringLiteral("mowa.wav")) : target;
-    // The phrase goes through standard input, so a text starting with "-" is still text.
-    QString err = runProgram(m_espeak, {QStringLiteral("-v"), voice, QStringLiteral("-b"), QStringLiteral("1"),
-                                        QStringLiteral("--stdin"), QStringLiteral("-w"), wav},
-                             text.toUtf8());
-    if (err.isEmpty() && makesMp3())
-        err = runProgram(m_lame, {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("32"),
-                                  QStringLiteral("-m"), QStringLiteral("m"), wav, target},
-                         QByteArray());
-    if (!err.isEmpty() || !QFile::exists(target))
-        throw DataError(QStringLiteral("nie udało się nagrać mowy: %1").arg(err));
+    try {
+        m_speaker.speak(voice, text, target);
+    } catch (const media::SpeechError &e) {
+        throw DataError(e.message());
+    }
 }
 
 } // namespace lekcja

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <set>
+
 namespace lekcja {
 
 namespace {
@@ -25,6 +27,8 @@ const Name kNames[] = {
     {u"dzwiek2", Column::Sound2},   {u"dźwięk2", Column::Sound2}, {u"sound2", Column::Sound2},
     {u"znak1", Column::Mark1},      {u"mark1", Column::Mark1},
     {u"znak2", Column::Mark2},      {u"mark2", Column::Mark2},
+    {u"id", Column::Id},            {u"muzyk1", Column::Stored1}, {u"muzyk2", Column::Stored2},
+    {u"null", Column::Nulls},
 };
 
 // Offset of the first byte that is not part of well-formed UTF-8, or -1.
@@ -113,6 +117,10 @@ QString columnHeader(Column c)
     case Column::Sound2: return QStringLiteral("dźwięk2");
     case Column::Mark1: return QStringLiteral("znak1");
     case Column::Mark2: return QStringLiteral("znak2");
+    case Column::Id: return QStringLiteral("ID");
+    case Column::Stored1: return QStringLiteral("muzyk1");
+    case Column::Stored2: return QStringLiteral("muzyk2");
+    case Column::Nulls: return QStringLiteral("NULL");
     }
     return QString();
 }
@@ -148,7 +156,7 @@ QChar separatorFor(const QString &path, const QString &headerText)
     return semicolons > commas ? QChar(u';') : QChar(u',');
 }
 
-std::vector<RawRecord> splitRecords(const QString &text, QChar sep)
+std::vector<RawRecord> splitRecords(const QString &text, QChar sep, RowErrors *rowErrors)
 {
     std::vector<RawRecord> out;
     RawRecord rec;
@@ -156,13 +164,16 @@ std::vector<RawRecord> splitRecords(const QString &text, QChar sep)
     QString field;
     bool inQuotes = false;
     bool fieldStarted = false;   // something (even a quote) was read for this field
+    bool closedQuote = false;   // the field's closing quote was just read
     int quoteRow = 0;
+    std::set<int> faultyRows;   // rows already named in rowErrors
     const qsizetype n = text.size();
 
     auto endField = [&] {
         rec.fields << field;
         field.clear();
         fieldStarted = false;
+        closedQuote = false;
     };
     auto endRecord = [&] {
         endField();
@@ -181,11 +192,24 @@ std::vector<RawRecord> splitRecords(const QString &text, QChar sep)
                     ++i;
                 } else {
                     inQuotes = false;
+                    closedQuote = true;
                 }
             } else {
                 field += c;
             }
             continue;
+        }
+        if (closedQuote && c != sep && c != u'\r' && c != u'\n') {
+            // "abc"def: what was meant is unclear, so nothing is guessed.
+            const DataError e = rowError(rec.row, QStringLiteral("pole %1 kończy się cudzysłowem, a po nim jest jeszcze "
+                                                                 "tekst (np. \"abc\"def); cudzysłów wewnątrz pola "
+                                                                 "zapisz podwojony w polu ujętym w cudzysłowy")
+                                                      .arg(rec.fields.size() + 1));
+            if (!rowErrors)
+                throw e;
+            if (faultyRows.insert(rec.row).second)
+                rowErrors->push_back(e.message());
+            closedQuote = false;
         }
         if (c == u'"' && !fieldStarted) {
             inQuotes = true;
@@ -207,15 +231,19 @@ std::vector<RawRecord> splitRecords(const QString &text, QChar sep)
     // A last line without a line break still counts; a final line break adds no row.
     if (fieldStarted || !field.isEmpty() || !rec.fields.isEmpty())
         endRecord();
+    if (!faultyRows.empty()) {
+        // A faulty row is left out; the others are still read.
+        std::erase_if(out, [&](const RawRecord &r) { return faultyRows.count(r.row) > 0; });
+    }
     return out;
 }
 
-Table parseTable(const QByteArray &bytes, TableEncoding encoding, QChar separator)
+Table parseTable(const QByteArray &bytes, TableEncoding encoding, QChar separator, RowErrors *rowErrors)
 {
     const QString text = decodeTable(bytes, encoding);
     if (separator.isNull())
         separator = separatorFor(QStringLiteral("tabela.csv"), text);
-    std::vector<RawRecord> records = splitRecords(text, separator);
+    std::vector<RawRecord> records = splitRecords(text, separator, rowErrors);
 
     Table table;
     std::size_t first = 0;
@@ -234,6 +262,8 @@ Table parseTable(const QByteArray &bytes, TableEncoding encoding, QChar separato
     std::array<QString, kColumnCount> seenAs;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString name = names.at(i).trimmed();
+        if (name.contains(QChar(0)))
+            throw rowError(header.row, QStringLiteral("kolumna %1 nagłówka zawiera bajt NUL").arg(i + 1));
         if (name.isEmpty())
             throw rowError(header.row, QStringLiteral("kolumna %1 nagłówka nie ma nazwy (dozwolone: %2)")
                                            .arg(i + 1)
@@ -253,6 +283,12 @@ Table parseTable(const QByteArray &bytes, TableEncoding encoding, QChar separato
         seenAs[k] = name;
         columnOf[static_cast<std::size_t>(i)] = k;
     }
+    // A stored name and a sound file for the same phrase would contradict each other.
+    for (const auto &[file, stored] : {std::pair{Column::Sound1, Column::Stored1}, std::pair{Column::Sound2, Column::Stored2}})
+        if (table.has(file) && table.has(stored))
+            throw rowError(header.row, QStringLiteral("kolumna „%1” (nazwa zapisana w lekcji) i kolumna „%2” (plik "
+                                                      "dźwięku) nie mogą wystąpić razem")
+                                           .arg(seenAs[int(stored)], seenAs[int(file)]));
 
     for (std::size_t r = first + 1; r < records.size(); ++r) {
         const RawRecord &rec = records[r];
@@ -260,32 +296,49 @@ Table parseTable(const QByteArray &bytes, TableEncoding encoding, QChar separato
             continue;
         TableRow row;
         row.row = rec.row;
-        for (qsizetype i = 0; i < rec.fields.size(); ++i) {
-            if (i >= names.size()) {
-                if (!rec.fields.at(i).trimmed().isEmpty())
-                    throw rowError(rec.row, QStringLiteral("wiersz ma %1 komórek, a nagłówek nazywa tylko %2 kolumn")
-                                                .arg(rec.fields.size())
-                                                .arg(names.size()));
-                continue;
+        try {
+            for (qsizetype i = 0; i < rec.fields.size(); ++i) {
+                if (i >= names.size()) {
+                    if (!rec.fields.at(i).trimmed().isEmpty())
+                        throw rowError(rec.row, QStringLiteral("wiersz ma %1 komórek, a nagłówek nazywa tylko %2 kolumn")
+                                                    .arg(rec.fields.size())
+                                                    .arg(names.size()));
+                    continue;
+                }
+                // A lesson would keep it, but every program shows the text only up to it.
+                if (rec.fields.at(i).contains(QChar(0)))
+                    throw rowError(rec.row, QStringLiteral("kolumna „%1”: komórka zawiera bajt NUL (znak o kodzie 0), "
+                                                           "którego nie zapisuje się w lekcji")
+                                                .arg(names.at(i).trimmed()));
+                row.cells[static_cast<std::size_t>(columnOf[static_cast<std::size_t>(i)])] = rec.fields.at(i);
             }
-            row.cells[static_cast<std::size_t>(columnOf[static_cast<std::size_t>(i)])] = rec.fields.at(i);
+        } catch (const DataError &e) {
+            if (!rowErrors)
+                throw;
+            rowErrors->push_back(e.message());
+            continue;
         }
         table.rows.push_back(std::move(row));
     }
     return table;
 }
 
-Table readTable(const QString &path, TableEncoding encoding)
+Table readTable(const QString &path, TableEncoding encoding, RowErrors *rowErrors)
 {
     QFile f(path);
-    if (!QFileInfo(path).isFile())
+    const QFileInfo info(path);
+    if (info.isDir())
+        throw DataError(QStringLiteral("„%1” jest katalogiem, a nie plikiem tabeli").arg(path));
+    if (info.exists() && !info.isFile())
+        throw DataError(QStringLiteral("„%1” nie jest zwykłym plikiem, więc nie jest tabelą").arg(path));
+    if (!info.isFile())
         throw DataError(QStringLiteral("nie ma pliku tabeli „%1”").arg(path));
     if (!f.open(QIODevice::ReadOnly))
         throw DataError(QStringLiteral("nie można odczytać tabeli „%1”: %2").arg(path, f.errorString()));
     const QByteArray bytes = f.readAll();
     // The separator is decided on the header, once the text is decoded.
     const QString text = decodeTable(bytes, encoding);
-    return parseTable(bytes, encoding, separatorFor(path, text));
+    return parseTable(bytes, encoding, separatorFor(path, text), rowErrors);
 }
 
 } // namespace lekcja

@@ -11,8 +11,11 @@
 
 namespace lekcja {
 
-enum class Column { Lp, Phrase1, Phrase2, Picture, Sound1, Sound2, Mark1, Mark2 };
-inline constexpr int kColumnCount = 8;
+// Id, Stored1, Stored2 and Nulls carry a lesson's stored values as an export writes
+// them: the record ID, the sound names as stored (muzyk1, muzyk2) and the list of the
+// record's columns that hold NULL.
+enum class Column { Lp, Phrase1, Phrase2, Picture, Sound1, Sound2, Mark1, Mark2, Id, Stored1, Stored2, Nulls };
+inline constexpr int kColumnCount = 12;
 
 enum class TableEncoding { Utf8, Cp1250 };
 
@@ -32,7 +35,13 @@ struct Table {
     std::array<bool, kColumnCount> present{};
     std::vector<TableRow> rows;   // blank rows left out
     bool has(Column c) const { return present[static_cast<int>(c)]; }
+    // A copy of a lesson, as an export writes it: the table names the record IDs.
+    bool stored() const { return has(Column::Id); }
 };
+
+// Where row errors go while a table is read: nullptr throws the first one; a list
+// collects every faulty row (which is then left out) and reading goes on.
+using RowErrors = std::vector<QString>;
 
 // The field separator of a table file: tab for .tsv and .txt, and for .csv the more
 // frequent of ',' and ';' in the header row (a tie gives ','). Throws UsageError for
@@ -40,9 +49,9 @@ struct Table {
 QChar separatorFor(const QString &path, const QString &headerText);
 
 // Reads the file; throws DataError naming the row or the column at fault.
-Table readTable(const QString &path, TableEncoding encoding);
+Table readTable(const QString &path, TableEncoding encoding, RowErrors *rowErrors = nullptr);
 // The same on bytes already read (separator decided as for a .csv when 0).
-Table parseTable(const QByteArray &bytes, TableEncoding encoding, QChar separator);
+Table parseTable(const QByteArray &bytes, TableEncoding encoding, QChar separator, RowErrors *rowErrors = nullptr);
 
 // Splits delimited text into records of fields: quoted fields may hold the separator,
 // doubled quotes and line breaks. Each record carries its spreadsheet row number.
@@ -50,6 +59,8 @@ struct RawRecord {
     int row = 0;
     QStringList fields;
 };
-std::vector<RawRecord> splitRecords(const QString &text, QChar separator);
+// A quote closing a quoted field must end the field: "abc"def is refused, naming the
+// row and the field's number.
+std::vector<RawRecord> splitRecords(const QString &text, QChar separator, RowErrors *rowErrors = nullptr);
 
 } // namespace lekcja

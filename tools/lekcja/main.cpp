@@ -65,13 +65,27 @@ cudzysłowy podwojone i końce wierszy) albo .tsv/.txt (tabulator). Kodowanie UT
                             liczbowym lp lekcji, trzycyfrowo (001, 002, …)
   fraza1 / phrase1          fraza 1
   fraza2 / phrase2          fraza 2
-  obraz / picture           plik obrazu (JPEG zapisany bajt w bajt; PNG, BMP, GIF
-                            i TIFF zamienione na JPEG); brak: obrazek zastępczy
+  obraz / picture           plik obrazu (JPEG zapisany bajt w bajt; PNG, BMP, GIF,
+                            TIFF i WebP zamienione na JPEG); brak: obrazek zastępczy
   dzwiek1 / dźwięk1 / sound1  plik dźwięku frazy 1, kopiowany obok lekcji
   dzwiek2 / dźwięk2 / sound2  plik dźwięku frazy 2
   znak1 / mark1, znak2 / mark2  znaczniki fraz (tak jak zapisuje je eksport)
+  ID, muzyk1, muzyk2, NULL  kolumny kopii lekcji z eksportu (niżej)
 Ścieżki plików są względne wobec katalogu tabeli (albo --media). Wiersze numerowane
-jak w arkuszu: nagłówek to wiersz 1.
+jak w arkuszu: nagłówek to wiersz 1. Komórka z bajtem NUL, tekst po zamykającym
+cudzysłowie ("abc"def), brak nazwanego pliku, katalog albo nie zwykły plik zamiast
+niego: błąd z numerem wiersza.
+
+Kopia lekcji (tabela z kolumną ID, jak z „lekcja export”) trafia do lekcji bez zmian:
+ID rekordów, puste lp, bajty obrazów (także takich, których przeglądarka nie pokaże),
+nazwy dźwięków z muzyk1/muzyk2 takie, jak zapisane (plik szukany tak jak przeglądarka
+jest kopiowany, a gdy go nie ma – uwaga i sama nazwa), NULL w kolumnach wymienionych
+w kolumnie NULL, pusty obraz zamiast zastępczego. Z kopią nie łącz --koduj,
+--max-obraz ani --mowa.
+
+Pliki dźwiękowe i nowa lekcja są utrwalane na dysku (fsync), a katalog po nadaniu
+nazw – przed komunikatem „Zapisano”. Import przerwany zabiciem procesu zostawia ukryte
+pliki .<nazwa>.<pid>-XXXXXX.czesc; następny import w tym katalogu je usuwa i o tym pisze.
 
 LEKCJA: plik .db. Gdy go nie ma, powstaje nowa lekcja z kodem autora i nazwą. Do
 istniejącej lekcji rekordy dopisuje tylko jej autor (--kod-autora jak w Czeladniku).
@@ -86,7 +100,8 @@ Opcje:
                             WAV gdy go nie ma); np. pl,en
   --koduj                   frazy i nazwy dźwięków zapisuje zakodowane kluczem lekcji
   --klucz KLUCZ             klucz lekcji (domyślnie klucz programu)
-  --proba                   sprawdza wszystko i niczego nie zapisuje
+  --proba                   sprawdza wszystko, wypisuje każdy błędny wiersz (pierwsze
+                            100) i niczego nie zapisuje
   --cicho                   bez paska postępu i podsumowania
   --help                    ten opis
 
@@ -101,14 +116,26 @@ Przykłady:
 
 const char *const kExportHelp = R"(Użycie: lekcja export LEKCJA KATALOG [opcje]
 
-Zapisuje KATALOG/lekcja.csv (UTF-8, średnik, nagłówek po polsku, rekordy w kolejności
-lp), każdy obraz jako KATALOG/obrazy/<lp>.jpg z zapisanymi bajtami (nazwa poprawiona
-i niepowtarzalna, gdy lp nie nadaje się na nazwę pliku) oraz kopię każdego
-znalezionego pliku dźwiękowego. Import takiego katalogu do nowej lekcji daje rekordy
-o tych samych bajtach tekstów i obrazów.
+Zapisuje kopię lekcji: KATALOG/lekcja.csv (UTF-8, średnik, rekordy w kolejności lp)
+z kolumnami
+  ID;lp;fraza1;fraza2;obraz;muzyk1;muzyk2;znak1;znak2;NULL
+każdy niepusty obraz jako KATALOG/obrazy/<lp>.jpg z zapisanymi bajtami (nazwa
+poprawiona i niepowtarzalna, gdy lp nie nadaje się na nazwę pliku) oraz kopię każdego
+znalezionego pliku dźwiękowego. ID to numer rekordu, muzyk1 i muzyk2 to nazwy dźwięków
+tak, jak zapisane w lekcji (także zakodowane i z folderem, np. audio\Dom.WAV), NULL
+wymienia kolumny rekordu bez wartości (np. muzyk1,picture); pusta komórka obrazu spoza
+tej listy to pusty obraz, nie obrazek zastępczy.
+
+Import takiego katalogu do nowej lekcji (bez żadnej opcji) daje z powrotem każdą
+kolumnę tabeli mowa bajt w bajt, razem z ID: tabela z kolumną ID jest kopią i trafia
+do lekcji bez zmian. Tekstu z bajtem NUL tabela nie przeniesie: eksport wypisuje
+uwagę z lp i kolumną i zapisuje tekst bez tego bajtu (sprawdz: nul-byte).
 
 Opcje:
-  --rozkoduj                zapisuje frazy i nazwy dźwięków rozkodowane
+  --rozkoduj                zapisuje tabelę do czytania: frazy i nazwy dźwięków
+                            rozkodowane, kolumny lp;fraza1;fraza2;obraz;dźwięk1;
+                            dźwięk2;znak1;znak2, bez ID; jej import sprawdza pliki
+                            jak import tabeli pisanej ręcznie
   --klucz KLUCZ             klucz lekcji (domyślnie klucz programu)
   --help                    ten opis
 
@@ -130,8 +157,16 @@ Kody problemów:
   empty-lp        puste lp
   duplicate-lp    powtórzone lp
   empty-phrase    pusta fraza
-  not-decodable   zakodowana fraza (lub nazwa dźwięku) nie rozkodowuje się kluczem
+  not-decodable   zakodowana fraza (lub nazwa dźwięku) rozkodowuje się tym kluczem
+                  w bezładne znaki (zakodowana innym kluczem)
+  hex-phrase      zwykła fraza z samych cyfr szesnastkowych (np. abcdef): przeglądarka
+                  weźmie ją za zakodowaną i pokaże bezładne znaki
+  nul-byte        tekst z bajtem NUL (programy pokażą go tylko do tego bajtu)
   identity        brak lub powtórzony wiersz tożsamości (tabela autor)
+
+„Zakodowana” tak jak w przeglądarce: tekst, który rozkodowuje się kluczem. Krótka
+fraza zakodowana innym kluczem bez nazwy dźwięku może umknąć. Znaki sterujące
+w opisie problemu są zapisane jako \n, \r, \t, \xNN (jeden problem – jeden wiersz).
 
 Opcje:
   --klucz KLUCZ             klucz (hasło) do rozkodowania (domyślnie klucz programu)
@@ -250,6 +285,11 @@ int commandImport(const QStringList &args)
     TerminalProgress bar;
     NoProgress none;
     const ImportResult r = runImport(o, quiet ? static_cast<Progress &>(none) : bar);
+    if (!r.leftoversRemoved.isEmpty())
+        err(QStringLiteral("uwaga: usunięto pliki, które zostawił w katalogu lekcji przerwany wcześniej import: %1\n")
+                .arg(r.leftoversRemoved.join(QStringLiteral(", "))));
+    for (const QString &w : r.warnings)
+        err(QStringLiteral("uwaga: %1\n").arg(w));
     if (!quiet) {
         if (o.dryRun)
             out(QStringLiteral("Próba: poprawne wiersze: %1; niczego nie zapisano.\n").arg(r.records));

@@ -19,7 +19,7 @@ int StrToInt(const QString &text)
         v = t.toInt(&ok, 10);
     if (!ok)
         throw std::runtime_error(
-            QStringLiteral("'%1' nie jest poprawną liczbą całkowitą").arg(text).toStdString());
+            QStringLiteral("„%1” nie jest poprawną liczbą całkowitą").arg(text).toStdString());
     return v;
 }
 

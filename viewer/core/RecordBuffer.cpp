@@ -3,7 +3,7 @@
 #include "NumberText.h"
 
 #include "MediaPlayer.h"
-#include "PhraseCipher.h"
+#include "PhraseView.h"
 #include "SoundPath.h"
 #include "TextCodec.h"
 
@@ -12,8 +12,7 @@ namespace viewer {
 QString RecordBuffer::Decode(const QString &text) const
 {
     try {
-        return platform::fromAnsi(
-            PhraseCipher("D", platform::toAnsiStd(text), platform::toAnsiStd(Password)));
+        return platform::fromAnsi(ShownPhrase(platform::toAnsiStd(text), platform::toAnsiStd(Password)));
     } catch (...) {
         return text;
     }

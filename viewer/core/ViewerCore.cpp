@@ -102,6 +102,8 @@ void ViewerCore::LoadGrid()
     m_buffer.edlekcja = platform::fromAnsi(id.lekcja);
     m_view.LessonTitleChanged(m_buffer.edlekcja);
     m_buffer.LabelCount = QString::number(m_rows->size());
+    // A show ends at the last record of the lesson now listed, not of the one before.
+    m_showLastRow = m_rows->size();
     m_view.ListLoaded(m_rows);
 }
 

@@ -87,8 +87,8 @@ public:
 
     // ---- the automatic show ----
     void BitAutoEnter();
-    // Ctrl+A, the menu item and the pop-up item: a show started while none runs
-    // takes the display time and record count of the lesson now open.
+    // Ctrl+A, the menu item, the pop-up item and the show button: a show started while
+    // none runs takes the display time and record count of the lesson now open.
     void AutoCommandClick();
     void mnuAutoClick();
     void mnuStopClick();

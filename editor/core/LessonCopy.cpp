@@ -1,0 +1,212 @@
+#include "LessonCopy.h"
+
+#include "LessonFormat.h"
+#include "PhraseCipher.h"
+#include "SQLiteTable3.h"
+#include "SoundPath.h"
+#include "TextCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <map>
+#include <set>
+
+namespace editor {
+
+namespace {
+
+WritableProbe &probe()
+{
+    static WritableProbe p;
+    return p;
+}
+
+bool writableNow(const QString &path)
+{
+    const QByteArray file = platform::pathBytes(QFileInfo(path).absoluteFilePath());
+    const QByteArray folder = platform::pathBytes(QFileInfo(path).absolutePath());
+    return ::access(file.constData(), W_OK) == 0 && ::access(folder.constData(), W_OK | X_OK) == 0;
+}
+
+[[noreturn]] void fail(const QString &text)
+{
+    throw CopyError(text.toStdString());
+}
+
+void syncPath(const QString &path, bool folder)
+{
+    const int fd = ::open(platform::pathBytes(path).constData(),
+                          O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!synced)
+        fail(QStringLiteral("Nie udało się utrwalić na dysku „%1”.").arg(QDir::toNativeSeparators(path)));
+}
+
+bool sameContent(const QString &a, const QString &b)
+{
+    QFile fa(a), fb(b);
+    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
+        return false;
+    while (!fa.atEnd()) {
+        const QByteArray x = fa.read(1 << 20), y = fb.read(1 << 20);
+        if (x.isEmpty() || x != y)
+            return false;
+    }
+    return true;
+}
+
+// The whole file, synced, then renamed into place; nothing at `to` when it fails.
+void copySynced(const QString &from, const QString &to)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        fail(QStringLiteral("Nie można odczytać pliku „%1”.").arg(QDir::toNativeSeparators(from)));
+    QSaveFile out(to);
+    const QString cannot =
+        QStringLiteral("Nie można zapisać pliku „%1” (brak miejsca na dysku albo katalog tylko do odczytu?).")
+            .arg(QDir::toNativeSeparators(to));
+    if (!out.open(QIODevice::WriteOnly))
+        fail(cannot);
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty())
+            fail(QStringLiteral("Nie można odczytać pliku „%1”.").arg(QDir::toNativeSeparators(from)));
+        if (out.write(chunk) != chunk.size())
+            fail(cannot);
+    }
+    // commit() renames even after a failed flush: only what is on disk is renamed.
+    if (!out.flush() || ::fsync(out.handle()) != 0 || !out.commit())
+        fail(cannot);
+}
+
+// What the viewer looks a stored sound name up by: the decoding when it decodes.
+std::string decoded(const std::string &stored, const std::string &key)
+{
+    try {
+        return PhraseCipher("D", stored, key);
+    } catch (const EConvertError &) {
+        return stored;
+    }
+}
+
+} // namespace
+
+bool LessonWritable(const QString &path)
+{
+    return probe() ? probe()(path) : writableNow(path);
+}
+
+void SetWritableProbe(WritableProbe p)
+{
+    probe() = std::move(p);
+}
+
+CopyResult CopyLessonWithSounds(ISQLiteDatabase &db, const QString &source, const QString &target,
+                                const std::string &key)
+{
+    const QFileInfo src(source), dst(target);
+    const QString sourceDir = src.absolutePath();
+    const QString targetDir = dst.absolutePath();
+    if (src.canonicalFilePath() == QFileInfo(dst.absoluteFilePath()).canonicalFilePath())
+        fail(QStringLiteral("Kopia nie może zastąpić samej lekcji – wybierz inny katalog albo inną nazwę."));
+    if (!QFileInfo(targetDir).isDir())
+        fail(QStringLiteral("Nie ma katalogu „%1”.").arg(QDir::toNativeSeparators(targetDir)));
+
+    // Every sound a record names, by the name the copy's records look it up by.
+    CopyResult result;
+    std::map<QString, QString> sounds;   // relative name in the copy -> file found
+    try {
+        auto rows = db.GetTable(lesson::kSoundNamesQuery);
+        for (rows->MoveFirst(); !rows->EOF_(); rows->Next()) {
+            for (std::uint32_t i = 0; i < 2; ++i) {
+                const std::string stored = rows->FieldAsString(i);
+                const std::string shown = decoded(stored, key);
+                bool found = false;
+                for (const std::string &name : {stored, shown}) {
+                    if (name.empty() || name == "brak")
+                        continue;
+                    const QString text = platform::fromAnsi(name);
+                    const QString file = platform::resolveSoundFile(sourceDir, text);
+                    if (file.isEmpty())
+                        continue;
+                    QString relative = QDir::cleanPath(QString(text).replace(u'\\', u'/'));
+                    sounds.emplace(relative, file);
+                    found = true;
+                }
+                const QString shownText = platform::fromAnsi(shown);
+                if (!found && !shown.empty() && shown != "brak" && !result.missingSounds.contains(shownText))
+                    result.missingSounds << shownText;
+            }
+        }
+    } catch (const ESQLiteException &e) {
+        fail(QStringLiteral("Nie udało się odczytać nazw nagrań lekcji.\n%1").arg(QString::fromUtf8(e.what())));
+    }
+
+    // Another file of the same name in the chosen folder is not overwritten.
+    std::map<QString, QString> toCopy;   // target path -> file found
+    for (const auto &[relative, file] : sounds) {
+        const QString to = QDir(targetDir).filePath(relative);
+        const QFileInfo there(to);
+        if (there.exists() || there.isSymLink()) {
+            if (there.isFile() && sameContent(file, to))
+                continue;
+            fail(QStringLiteral("W katalogu „%1” jest już inny plik „%2” – wybierz inny katalog.")
+                     .arg(QDir::toNativeSeparators(targetDir), relative));
+        }
+        toCopy.emplace(to, file);
+    }
+
+    QStringList written;
+    try {
+        // The sounds first: the copy appears only when what it names is there.
+        std::set<QString> folders{targetDir};
+        for (const auto &[to, from] : toCopy) {
+            const QString folder = QFileInfo(to).absolutePath();
+            if (!QDir().mkpath(folder))
+                fail(QStringLiteral("Nie można utworzyć katalogu „%1”.").arg(QDir::toNativeSeparators(folder)));
+            copySynced(from, to);
+            written << to;
+            for (QString f = folder; f.size() > targetDir.size(); f = QFileInfo(f).absolutePath())
+                folders.insert(f);
+            ++result.soundsCopied;
+        }
+        // A read transaction keeps other programs from committing while the file is read.
+        const bool locked = !db.InTransaction();
+        if (locked) {
+            db.BeginTransaction();
+            db.GetTableValue(lesson::kSchemaCountQuery);
+        }
+        try {
+            copySynced(source, target);
+        } catch (...) {
+            if (locked)
+                db.Rollback();
+            throw;
+        }
+        if (locked)
+            db.Commit();
+        written << target;
+        // Deepest folders first, the chosen folder last.
+        for (auto it = folders.rbegin(); it != folders.rend(); ++it)
+            syncPath(*it, true);
+    } catch (const ESQLiteException &e) {
+        for (const QString &f : written)
+            QFile::remove(f);
+        fail(QStringLiteral("Nie udało się odczytać lekcji do skopiowania.\n%1").arg(QString::fromUtf8(e.what())));
+    } catch (...) {
+        for (const QString &f : written)
+            QFile::remove(f);
+        throw;
+    }
+    return result;
+}
+
+} // namespace editor

@@ -1,0 +1,45 @@
+#pragma once
+// Speech through espeak-ng, stored as MP3 through lame, or as WAV without lame; and
+// a WAV made elsewhere (a recording) turned into the same kind of file.
+#include <QString>
+#include <stdexcept>
+
+namespace media {
+
+// Why a sound could not be made; the text is Polish.
+class SpeechError : public std::runtime_error {
+public:
+    explicit SpeechError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
+    QString message() const { return m_message; }
+private:
+    QString m_message;
+};
+
+class Speaker {
+public:
+    // Empty program names are looked up on PATH; "-" means none.
+    Speaker(QString espeak = QString(), QString lame = QString());
+    bool available() const { return !m_espeak.isEmpty(); }
+    bool makesMp3() const { return !m_lame.isEmpty(); }
+    QString extension() const { return makesMp3() ? QStringLiteral(".mp3") : QStringLiteral(".wav"); }
+    // Whether espeak-ng knows the voice; throws SpeechError when it does not.
+    void checkVoice(const QString &voice) const;
+    // Speaks text with voice into target (a file of extension()); throws SpeechError.
+    void speak(const QString &voice, const QString &text, const QString &target) const;
+    // Stores a WAV file as target (a file of extension()); throws SpeechError.
+    void storeWav(const QString &wav, const QString &target) const;
+private:
+    QString m_espeak;
+    QString m_lame;
+};
+
+} // namespace media
+
+namespace media {
+
+// The name of a recording made for a phrase, without extension, as both the lesson
+// tool and the editor make it: "<lesson>_<lp>_<phrase>", with anything but letters,
+// digits, "-" and "_" turned into "_".
+QString soundStem(const QString &lessonPath, const QString &lp, int phrase);
+
+} // namespace media
