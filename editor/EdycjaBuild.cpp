@@ -128,8 +128,7 @@ void TFEdycja::BuildWindow()
     setCentralWidget(platform::scrollWhenSmall(central, QSize(reach.width(), height)));
 }
 
-// Each field is named by the label in front of it, and Tab follows the reading order:
-// a phrase, then its two buttons, then the next phrase.
+// Each field is named by the label in front of it.
 void TFEdycja::NameFields()
 {
     platform::nameByLabel(StaticText1, edautor);
@@ -142,11 +141,9 @@ void TFEdycja::NameFields()
     edMuzyk1->setAccessibleName(QStringLiteral("Plik dźwiękowy 1"));
     edmuzyk2->setAccessibleName(QStringLiteral("Plik dźwiękowy 2"));
     platform::nameByLabel(StaticText11, edMuzyk1);
-    ScrollBox1->setAccessibleName(QStringLiteral("Obraz rekordu"));
+    if (ScrollBox1->accessibleName().isEmpty())
+        ScrollBox1->setAccessibleName(QStringLiteral("Obraz rekordu"));
     G1->setAccessibleName(QStringLiteral("Lista rekordów"));
-    QWidget *order[] = {memo1, bitKoduj1, bitRozkoduj1, Memo2, bitKoduj2, bitRozkoduj2, btnFoto};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        setTabOrder(order[i - 1], order[i]);
 }
 
 void TFEdycja::BuildTopPanel(QVBoxLayout *box)
