@@ -1,5 +1,6 @@
 #include "asfind.h"
 
+#include "Access.h"
 #include "Dialogs.h"
 #include "Fajny.h"
 #include "ScreenFit.h"
@@ -43,6 +44,7 @@ Tfinddlg::Tfinddlg(QWidget *owner)
     Search = new QLineEdit(this);
     Search->setObjectName(QStringLiteral("Search"));
     Search->setGeometry(128, 8, 137, 24);
+    platform::nameByLabel(Label1, Search);
 
     chkLitery = new QCheckBox(QStringLiteral("Uwzględnij wielkość liter"), this);
     chkLitery->setObjectName(QStringLiteral("chkLitery"));

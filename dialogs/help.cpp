@@ -45,6 +45,7 @@ TFhelp::TFhelp(const QString &helpFileName, QWidget *parent)
 
     RichEdit1 = new QTextEdit(Panel1);
     RichEdit1->setObjectName(QStringLiteral("RichEdit1"));
+    RichEdit1->setAccessibleName(QStringLiteral("Treść pomocy"));
     RichEdit1->setFrameShape(QFrame::NoFrame);
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setStyleHint(QFont::SansSerif);

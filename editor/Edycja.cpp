@@ -100,6 +100,8 @@ void TFEdycja::showEvent(QShowEvent *e)
         }
         platform::fitOnScreen(this);
         FormShow();
+        // The work starts in the first field: the author code that unlocks editing.
+        edautor->setFocus(Qt::OtherFocusReason);
     }
 }
 

@@ -100,6 +100,8 @@ private:
     void BuildBottomBar(QVBoxLayout *box);
     void ConnectButtons();
     void BuildMenu();
+    void BuildMenuKeys();
+    void NameFields();
     void BuildToolsMenu();   // EdycjaTools.cpp
     // Showing the session
     void FormCreate();

@@ -1,6 +1,7 @@
 // Czeladnik's window: the controls of each area and the commands they give.
 #include "Edycja.h"
 
+#include "Access.h"
 #include "Application.h"
 #include "Colors.h"
 #include "Fajny.h"
@@ -18,9 +19,11 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace {
 
@@ -69,6 +72,9 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &captio
     b->setToolTip(hint);
     b->setGeometry(r);
     b->setFocusPolicy(Qt::TabFocus);
+    // A button showing only a picture or "..." is named by its hint.
+    if (!caption.contains(QRegularExpression(QStringLiteral("\\w"))))
+        platform::nameByHint(b);
     return b;
 }
 
@@ -84,6 +90,7 @@ void colourEdit(QLineEdit *e, const QColor &c)
 void TFEdycja::BuildWindow()
 {
     setWindowTitle(QStringLiteral("Czeladnik wer.1.1"));
+    platform::installFocusFrame();
     resize(720, 715);
     QFont f(QStringLiteral("MS Sans Serif"), 8, QFont::Bold);
     f.setStyleHint(QFont::SansSerif);
@@ -108,6 +115,7 @@ void TFEdycja::BuildWindow()
     BuildListPanel(box);
     BuildBottomBar(box);
     ConnectButtons();
+    NameFields();
     // A window the screen cannot hold whole keeps every field and button within
     // reach of a scroll bar; the menu stays above it.
     const int margin = 2 * pnlCentrum->frameWidth() + 4;
@@ -118,6 +126,24 @@ void TFEdycja::BuildWindow()
                        + pnlGrida->height() + pnlDolny->height();
     central->setObjectName(QStringLiteral("obszarOkna"));
     setCentralWidget(platform::scrollWhenSmall(central, QSize(reach.width(), height)));
+}
+
+// Each field is named by the label in front of it.
+void TFEdycja::NameFields()
+{
+    platform::nameByLabel(StaticText1, edautor);
+    platform::nameByLabel(StaticText2, edlekcja);
+    platform::nameByLabel(StaticText7, edSerial);
+    platform::nameByLabel(StaticText3, edLp);
+    platform::nameByLabel(StaticText4, memo1);
+    platform::nameByLabel(StaticText6, Memo2);
+    // The two sound fields share one label; each is named after its list column.
+    edMuzyk1->setAccessibleName(QStringLiteral("Plik dźwiękowy 1"));
+    edmuzyk2->setAccessibleName(QStringLiteral("Plik dźwiękowy 2"));
+    platform::nameByLabel(StaticText11, edMuzyk1);
+    if (ScrollBox1->accessibleName().isEmpty())
+        ScrollBox1->setAccessibleName(QStringLiteral("Obraz rekordu"));
+    G1->setAccessibleName(QStringLiteral("Lista rekordów"));
 }
 
 void TFEdycja::BuildTopPanel(QVBoxLayout *box)
@@ -342,6 +368,7 @@ void TFEdycja::BuildMenu()
     BuildToolsMenu();
 
     mnuEdycja = bar->addMenu(QStringLiteral("Edycja"));
+    mnuEdycja->setObjectName(QStringLiteral("mnuEdycja"));
     mnuEdytuj = item(mnuEdycja, "mnuEdytuj", QStringLiteral("Edycja aktualnego rekordu"),
                      QKeySequence(Qt::Key_F2), &TFEdycja::mnuEdytujClick);
     mnuPierwszy = item(mnuEdycja, "mnuPierwszy", QStringLiteral("Pierwszy rekord"),
@@ -362,6 +389,7 @@ void TFEdycja::BuildMenu()
                       QKeySequence(Qt::CTRL | Qt::Key_Delete), &TFEdycja::mnuZniszczClick);
 
     mnuSzukanie = bar->addMenu(QStringLiteral("Szukanie"));
+    mnuSzukanie->setObjectName(QStringLiteral("mnuSzukanie"));
     mnuFind = item(mnuSzukanie, "mnuFind", QStringLiteral("Znajdź"), QKeySequence(Qt::CTRL | Qt::Key_F),
                    &TFEdycja::mnuFindClick);
     mnuFind_Nast = item(mnuSzukanie, "mnuFind_Nast", QStringLiteral("Znajdź następny"),
@@ -376,4 +404,37 @@ void TFEdycja::BuildMenu()
     mnuKoniec->setObjectName(QStringLiteral("mnuKoniec"));
     connect(mnuKoniec, &QAction::triggered, this, [this] { ZamknijClick(); });
     bar->addAction(mnuKoniec);
+    BuildMenuKeys();
+}
+
+// The menus open from the keyboard with keys the program leaves free: Alt and the
+// first letter of a menu opens it (Alt+P gives help, Alt+K ends, as their items do),
+// F10 opens the first menu; the arrows then move through the menu bar.
+void TFEdycja::BuildMenuKeys()
+{
+    auto key = [this](const QKeySequence &k, const char *name, std::function<void()> run) {
+        auto *a = new QAction(this);
+        a->setObjectName(QLatin1String(name));
+        a->setShortcut(k);
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, [run = std::move(run)] { platform::guarded(run); });
+        addAction(a);
+    };
+    auto open = [this](QMenu *menu) {
+        // Opened from the keyboard, a menu shows its first item chosen.
+        return [this, menu] {
+            menuBar()->setActiveAction(menu->menuAction());
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator() && a->isEnabled() && a->isVisible()) {
+                    menu->setActiveAction(a);
+                    break;
+                }
+        };
+    };
+    key(QKeySequence(Qt::ALT | Qt::Key_B), "keyMenuBaza", open(mnuBaza));
+    key(QKeySequence(Qt::ALT | Qt::Key_E), "keyMenuEdycja", open(mnuEdycja));
+    key(QKeySequence(Qt::ALT | Qt::Key_S), "keyMenuSzukanie", open(mnuSzukanie));
+    key(QKeySequence(Qt::Key_F10), "keyMenuBar", open(mnuBaza));
+    key(QKeySequence(Qt::ALT | Qt::Key_P), "keyMenuPomoc", [this] { mnuHelp->trigger(); });
+    key(QKeySequence(Qt::ALT | Qt::Key_K), "keyMenuKoniec", [this] { mnuKoniec->trigger(); });
 }

@@ -1,5 +1,7 @@
 #include "StringGrid.h"
 
+#include "GridAccess.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -26,6 +28,7 @@ constexpr int kSizingMargin = 3; // pixels either side of a header line that sta
 TStringGrid::TStringGrid(QWidget *parent)
     : QAbstractScrollArea(parent)
 {
+    gridaccess::install();
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -180,6 +183,7 @@ void TStringGrid::setCellSource(std::shared_ptr<const TGridCellSource> source, i
         FRowsData[firstRow + i].source = i;
     FSourceRows = rows;
     viewport()->update();
+    gridaccess::contentsChanged(this);
 }
 
 void TStringGrid::setNumberedColumn(int col)
@@ -196,6 +200,7 @@ void TStringGrid::setCells(int col, int row, const QString &text)
         indexError();
     StoreCell(col, row, text);
     InvalidateCell(col, row);
+    gridaccess::cellChanged(this, col, row);
     if (FEditor && FEditor->isVisible() && col == FCol && row == FRow && FEditor->text() != text)
         FEditor->setText(text);
 }
@@ -244,6 +249,7 @@ void TStringGrid::ClearRow(int row)
     // otherwise ask for one per row.
     if (viewport()->isVisible() && viewport()->updatesEnabled() && RowTop(row) >= 0)
         viewport()->update();
+    gridaccess::contentsChanged(this);
 }
 
 void TStringGrid::ClearCol(int col)
@@ -262,6 +268,7 @@ void TStringGrid::ClearCol(int col)
             (*rd.objects)[col] = nullptr;
     }
     viewport()->update();
+    gridaccess::contentsChanged(this);
 }
 
 void *TStringGrid::Objects(int col, int row) const
@@ -311,6 +318,7 @@ void TStringGrid::PermuteRows(int first, const std::vector<int> &source)
         }
     }
     viewport()->update();
+    gridaccess::contentsChanged(this);
 }
 
 // ---------------------------------------------------------------- dimensions
@@ -336,6 +344,7 @@ void TStringGrid::setRowCount(int n)
     ClampCurrent();
     UpdateScrollRanges();
     viewport()->update();
+    gridaccess::contentsChanged(this);
     SizeChanged(FColCount, oldRows);
 }
 
@@ -363,6 +372,7 @@ void TStringGrid::setColCount(int n)
     ClampCurrent();
     UpdateScrollRanges();
     viewport()->update();
+    gridaccess::contentsChanged(this);
     SizeChanged(oldCols, FRowCount);
 }
 
@@ -374,6 +384,7 @@ void TStringGrid::setFixedRows(int n)
     ClampCurrent();
     UpdateScrollRanges();
     viewport()->update();
+    gridaccess::contentsChanged(this);
 }
 
 void TStringGrid::setFixedCols(int n)
@@ -384,6 +395,7 @@ void TStringGrid::setFixedCols(int n)
     ClampCurrent();
     UpdateScrollRanges();
     viewport()->update();
+    gridaccess::contentsChanged(this);
 }
 
 void TStringGrid::ClampCurrent()
@@ -413,7 +425,11 @@ void TStringGrid::setColWidths(int col, int w)
     w = std::max(w, 0);
     if (FColWidths[col] == w)
         return;
+    // A column hidden or shown again changes the table's columns.
+    const bool shownChanged = (FColWidths[col] == 0) != (w == 0);
     FColWidths[col] = w;
+    if (shownChanged)
+        gridaccess::contentsChanged(this);
     UpdateScrollRanges();
     viewport()->update();
     if (FEditorMode)
@@ -787,6 +803,8 @@ void TStringGrid::MoveCurrent(int col, int row, bool moveAnchor, bool show)
     viewport()->update();
     if (FEditorMode || (FOptions & goAlwaysShowEditor))
         UpdateEditor();
+    if (changed)
+        gridaccess::currentCellChanged(this);
 }
 
 void TStringGrid::ScrollInView(int col, int row)
@@ -855,6 +873,7 @@ void TStringGrid::setSelection(const TGridRect &r)
     FAnchorCol = r.Left;
     FAnchorRow = r.Top;
     viewport()->update();
+    gridaccess::selectionChanged(this);
 }
 
 bool TStringGrid::CellInSelection(int col, int row) const
@@ -960,6 +979,7 @@ void TStringGrid::MoveRow(int fromIndex, int toIndex)
     ClampCurrent();
     UpdateScrollRanges();
     viewport()->update();
+    gridaccess::contentsChanged(this);
 }
 
 void TStringGrid::MoveColumn(int fromIndex, int toIndex)
@@ -990,6 +1010,7 @@ void TStringGrid::MoveColumn(int fromIndex, int toIndex)
     ClampCurrent();
     UpdateScrollRanges();
     viewport()->update();
+    gridaccess::contentsChanged(this);
 }
 
 void TStringGrid::DeleteRow(int index)
@@ -1458,6 +1479,8 @@ void TStringGrid::keyPressEvent(QKeyEvent *e)
         QAbstractScrollArea::keyPressEvent(e);
     else
         e->accept();
+    if (OnKeyPressed)
+        OnKeyPressed(this, e);
 }
 
 // ---------------------------------------------------------------- mouse

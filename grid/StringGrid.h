@@ -146,6 +146,8 @@ public:
     std::function<void(TStringGrid *, int col, int row, const QRect &rect, TGridDrawState state)> OnDrawCell;
     std::function<void(TStringGrid *, int col, int row, bool &canSelect)> OnSelectCell;
     std::function<void(TStringGrid *)> OnTopLeftChanged;
+    // A key press, after the grid's own handling of it (its moves, its editor).
+    std::function<void(TStringGrid *, QKeyEvent *)> OnKeyPressed;
 
 protected:
     // Hooks for subclasses; each base version does the plain grid's work.

@@ -9,6 +9,7 @@
 #include "NumberText.h"
 #include "ViewerCore.h"
 
+#include "Access.h"
 #include "Application.h"
 #include "Dialogs.h"
 #include "Fonts.h"
@@ -44,6 +45,7 @@ TFMain::TFMain(viewer::ViewerCore &core)
 {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral("Orlik wer. 1.0"));
+    platform::installFocusFrame();
     BuildPanels();
     BuildMenus();
     FormCreate();
@@ -71,6 +73,34 @@ void TFMain::ConnectCore()
 
 bool TFMain::eventFilter(QObject *o, QEvent *e)
 {
+    if (o == SB1 && e->type() == QEvent::KeyPress) {
+        // Right, Up and Page Up make it louder (a scroll bar's own keys run the other way).
+        const auto *k = static_cast<QKeyEvent *>(e);
+        const int page = (SB1->maximum() - SB1->minimum() + 1) / 10;
+        int step = 0;
+        switch (k->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+            step = SB1->singleStep();
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_Down:
+            step = -SB1->singleStep();
+            break;
+        case Qt::Key_PageUp:
+            step = page;
+            break;
+        case Qt::Key_PageDown:
+            step = -page;
+            break;
+        default:
+            break;
+        }
+        if (step != 0) {
+            SB1->setValue(SB1->value() + step);
+            return true;
+        }
+    }
     if (o == BitAuto && e->type() == QEvent::FocusIn) {
         // Only the user moving to the button prepares the show; a window manager hands
         // the focus back whenever the main window is reactivated, which every step of
@@ -102,6 +132,14 @@ void TFMain::setPnlAutorFontColor(platform::TColor c)
     ApplyColors();
 }
 
+namespace {
+// The strong pairs: white captions on black panels (21:1).
+const QColor kHighContrastPanel(0, 0, 0);
+const QColor kHighContrastCaption(255, 255, 255);
+const QString kAccessSection = QStringLiteral("Dostepnosc");
+const QString kHighContrastKey = QStringLiteral("WysokiKontrast");
+} // namespace
+
 void TFMain::ApplyColors()
 {
     const QColor back = platform::toQColor(m_color);
@@ -110,20 +148,22 @@ void TFMain::ApplyColors()
         if (!w)
             continue;
         QPalette p = w->palette();
-        p.setColor(QPalette::Window, back);
+        const bool panel = w == pnlDolny || w == pnlAutor;
+        p.setColor(QPalette::Window, m_highContrast && panel ? kHighContrastPanel : back);
         w->setPalette(p);
         w->setAutoFillBackground(true);
     }
     // The panels' font colour is for their captions only: set on a panel it would
     // reach the arrows of the spin box and the volume bar as well.
-    auto colourCaptions = [](QWidget *panel, platform::TColor colour) {
+    auto colourCaptions = [this](QWidget *panel, platform::TColor colour) {
         if (!panel)
             return;
         for (QWidget *w : panel->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
             if (!qobject_cast<QLabel *>(w) && !qobject_cast<QCheckBox *>(w))
                 continue;
             QPalette p = w->palette();
-            p.setColor(QPalette::WindowText, platform::toQColor(colour));
+            p.setColor(QPalette::WindowText,
+                       m_highContrast ? kHighContrastCaption : platform::toQColor(colour));
             w->setPalette(p);
         }
     };
@@ -220,6 +260,8 @@ void TFMain::ReadSettings()
     CheckRepetuj->setChecked(ini.ReadBool(plik, QStringLiteral("Repetuj"), false));
     CheckTyl->setChecked(ini.ReadBool(plik, QStringLiteral("Od_Tylu"), false));
     SpinEdit1->setValue(ini.ReadInteger(plik, QStringLiteral("Spin"), SpinEdit1->value()));
+    m_highContrast = ini.ReadBool(kAccessSection, kHighContrastKey, false);
+    mnuWysokiKontrast->setChecked(m_highContrast);
 }
 
 void TFMain::WriteSettings()
@@ -391,6 +433,21 @@ void TFMain::CheckHasloClick()
 void TFMain::BitAutoraClick()
 {
     pnlAutor->setHidden(!pnlAutor->isHidden());
+}
+
+void TFMain::SetHighContrast(bool on)
+{
+    m_highContrast = on;
+    mnuWysokiKontrast->setChecked(on);
+    ApplyColors();
+    if (FPliki)
+        FPliki->SetHighContrast(on);
+}
+
+void TFMain::mnuWysokiKontrastClick()
+{
+    SetHighContrast(mnuWysokiKontrast->isChecked());
+    platform::TIniFile(m_settingsFile).WriteBool(kAccessSection, kHighContrastKey, m_highContrast);
 }
 
 void TFMain::SB1Change()

@@ -76,6 +76,10 @@ public:
     void mnuUczClick();
     void mnuPostepyClick();
     TFNauka *StudyWindow() const;
+    // Strong colour pairs for the bottom panels and the list, remembered by the program.
+    void mnuWysokiKontrastClick();
+    bool HighContrast() const { return m_highContrast; }
+    void SetHighContrast(bool on);
 
     // The author message.
     static QString AuthorMessage();
@@ -119,6 +123,7 @@ private:
     bool m_hasloMasked = false;
     bool m_lastLessonPending = false;
     QPointer<TFNauka> m_nauka;
+    bool m_highContrast = false;
 
     // ---- controls ----
     QWidget *Panel1 = nullptr;
@@ -138,7 +143,7 @@ private:
             *mnuUstaw_okna = nullptr, *mnuKolor_okna1 = nullptr, *mnuFonty_okna1 = nullptr,
             *mnuKolor_okna2 = nullptr, *mnuFonty_okna2 = nullptr, *mnuUkryj_okna = nullptr,
             *mnuFAQ = nullptr, *mnuAutor = nullptr, *mnuKoniec = nullptr,
-            *mnuUcz = nullptr, *mnuPostepy = nullptr;
+            *mnuUcz = nullptr, *mnuPostepy = nullptr, *mnuWysokiKontrast = nullptr;
     QMenu *mnuEdycja = nullptr, *mnuSzukanie = nullptr, *mnuUstaw = nullptr, *mnuPomoc = nullptr,
           *mnuNauka = nullptr;
     // Pop-up menu shared by the list, picture and phrase windows.

@@ -1,6 +1,7 @@
 #include "Main.h"
 // The main window's controls: the two panels, the main menu and the pop-up menu.
 
+#include "Access.h"
 #include "Application.h"
 #include "Colors.h"
 #include "PhraseCipher.h"
@@ -160,7 +161,7 @@ void TFMain::BuildAuthorPanel(QWidget *central, const QFont &panelFont)
     panelLabel(pnlAutor, 376, 12, QStringLiteral("Temat lekcji:"));
     lblLekcja = panelLabel(pnlAutor, 456, 12, QString(), "lblLekcja");
     lblLekcja->setMinimumWidth(185);
-    panelLabel(pnlAutor, 648, 12, QStringLiteral("Obowiązujące hasło:"));
+    QLabel *hasloLabel = panelLabel(pnlAutor, 648, 12, QStringLiteral("Obowiązujące hasło:"));
     edHaslo = new QLineEdit(platform::fromAnsi(std::string(DefaultLessonKey())), pnlAutor);
     edHaslo->setObjectName(QStringLiteral("edHaslo"));
     edHaslo->setGeometry(768, 8, 121, 21);
@@ -168,6 +169,7 @@ void TFMain::BuildAuthorPanel(QWidget *central, const QFont &panelFont)
     maskStyle->setParent(edHaslo);
     edHaslo->setStyle(maskStyle);
     edHaslo->installEventFilter(this);
+    platform::nameByLabel(hasloLabel, edHaslo);
     CheckHaslo = panelCheck(pnlAutor, 896, 10, QStringLiteral("Ukryj hasło"), "CheckHaslo");
     connect(CheckHaslo, &QCheckBox::clicked, this, [this] { CheckHasloClick(); });
 }
@@ -188,6 +190,7 @@ void TFMain::BuildBottomPanel(QWidget *central, const QFont &panelFont)
         b->setIconSize(QSize(20, 20));
         b->setToolTip(hint);
         b->setAutoRaise(false);
+        platform::nameByHint(b);
         return b;
     };
     auto guardedSlot = [this](QToolButton *b, void (TFMain::*h)()) {
@@ -211,7 +214,7 @@ void TFMain::BuildBottomPanel(QWidget *central, const QFont &panelFont)
     guardedSlot(BitAuto, &TFMain::AutoCommandClick);
     guardedSlot(BitStop, &TFMain::mnuStopClick);
 
-    panelLabel(pnlDolny, 320, 11, QStringLiteral("Czas pokazu:"));
+    QLabel *czasLabel = panelLabel(pnlDolny, 320, 11, QStringLiteral("Czas pokazu:"));
     SpinEdit1 = new QSpinBox(pnlDolny);
     SpinEdit1->setObjectName(QStringLiteral("SpinEdit1"));
     SpinEdit1->setGeometry(408, 8, 49, 22);
@@ -219,18 +222,25 @@ void TFMain::BuildBottomPanel(QWidget *central, const QFont &panelFont)
     SpinEdit1->setSingleStep(2);
     SpinEdit1->setValue(4);
     SpinEdit1->installEventFilter(this);
-    if (QLineEdit *edit = SpinEdit1->findChild<QLineEdit *>())
+    platform::nameByLabel(czasLabel, SpinEdit1);
+    if (QLineEdit *edit = SpinEdit1->findChild<QLineEdit *>()) {
         edit->installEventFilter(this);
+        edit->setAccessibleName(SpinEdit1->accessibleName());
+    }
     CheckRepetuj = panelCheck(pnlDolny, 488, 9, QStringLiteral("Powtarzaj"), "CheckRepetuj");
     CheckRepetuj->setToolTip(QStringLiteral("Powtarza pokaz od poczatku katalogu"));
     CheckTyl = panelCheck(pnlDolny, 624, 9, QStringLiteral("Zmiana kolejności"), "CheckTyl");
-    panelLabel(pnlDolny, 808, 11, QStringLiteral("Siła głosu:"));
+    QLabel *glosLabel = panelLabel(pnlDolny, 808, 11, QStringLiteral("Siła głosu:"));
     SB1 = new QScrollBar(Qt::Horizontal, pnlDolny);
     SB1->setObjectName(QStringLiteral("SB1"));
     SB1->setGeometry(880, 10, 121, 16);
     SB1->setRange(0, 65535);
     SB1->setSingleStep(10);
     SB1->setValue(32723);
+    // The keyboard reaches the volume too: arrows by the small step, Page keys by a tenth.
+    SB1->setFocusPolicy(Qt::StrongFocus);
+    SB1->installEventFilter(this);
+    platform::nameByLabel(glosLabel, SB1);
     connect(SB1, &QScrollBar::valueChanged, this, [this] { platform::guarded([this] { SB1Change(); }); });
 
 }
@@ -257,6 +267,8 @@ void TFMain::BuildMenus()
     mnuEdycja = bar->addMenu(QStringLiteral("&Edycja"));
     mnuEdycja->setObjectName(QStringLiteral("mnuEdycja"));
     mnuEdycja->setToolTip(QStringLiteral("mnuAutoPokaz"));
+    // The hint is a leftover name; assistive technology hears what the menu holds.
+    mnuEdycja->setAccessibleDescription(QStringLiteral("Przeglądanie rekordów i automatyczny pokaz"));
     mnuEdytuj = AddAction(mnuEdycja, "mnuEdytuj", QStringLiteral("Edycja rekordu"), QKeySequence(Qt::CTRL | Qt::Key_F2), &TFMain::mnuEdytujClick);
     mnuPierwszy = AddAction(mnuEdycja, "mnuPierwszy", QStringLiteral("Pierwszy rekord"), {}, &TFMain::mnuPierwszyClick);
     mnuPoprzedni = AddAction(mnuEdycja, "mnuPoprzedni", QStringLiteral("Poprzedni obraz"), QKeySequence(Qt::CTRL | Qt::Key_P), &TFMain::mnuPoprzedniClick);
@@ -284,6 +296,9 @@ void TFMain::BuildMenus()
     mnuFonty_okna2 = AddAction(mnuUstaw, "mnuFonty_okna2", QStringLiteral("Fonty (czcionka) okna II"), {}, &TFMain::mnuFonty_okna2Click);
     mnuUstaw->addSeparator();
     mnuUkryj_okna = AddAction(mnuUstaw, "mnuUkryj_okna", QStringLiteral("Zapisz i ukryj okna programu"), QKeySequence(Qt::CTRL | Qt::Key_Z), &TFMain::mnuUkryj_oknaClick);
+    mnuUstaw->addSeparator();
+    mnuWysokiKontrast = AddAction(mnuUstaw, "mnuWysokiKontrast", QStringLiteral("Wysoki kontrast"), {}, &TFMain::mnuWysokiKontrastClick);
+    mnuWysokiKontrast->setCheckable(true);
     mnuNauka = bar->addMenu(QStringLiteral("&Nauka"));
     mnuNauka->setObjectName(QStringLiteral("mnuNauka"));
     mnuUcz = AddAction(mnuNauka, "mnuUcz", QStringLiteral("Ucz się"), QKeySequence(Qt::CTRL | Qt::Key_L), &TFMain::mnuUczClick);

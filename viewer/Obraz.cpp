@@ -3,6 +3,7 @@
 #include "NumberText.h"
 #include "WindowLayout.h"
 
+#include "Access.h"
 #include "Application.h"
 #include "Jpeg.h"
 #include "ScreenFit.h"
@@ -24,6 +25,8 @@ TFObraz::TFObraz(const WindowLayout &layout)
 {
     setObjectName(QStringLiteral("FObraz"));
     setWindowTitle(QStringLiteral("Obraz"));
+    // Shown in front without taking the keyboard from the window the user works in.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, platform::toQColor(platform::clSilver));
     setPalette(pal);
@@ -31,6 +34,7 @@ TFObraz::TFObraz(const WindowLayout &layout)
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
     ScrollBox = new QScrollArea(this);
+    ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
     ScrollBox->setFrameShape(QFrame::NoFrame);
     ScrollBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ScrollBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -41,6 +45,8 @@ TFObraz::TFObraz(const WindowLayout &layout)
     Image11->setContextMenuPolicy(Qt::NoContextMenu);
     ScrollBox->setWidget(Image11);
     ScrollBox->setContextMenuPolicy(Qt::NoContextMenu);
+    ScrollBox->setAccessibleName(QStringLiteral("Obraz"));
+    SetPictureText(QString());
     lay->addWidget(ScrollBox);
     resize(320, 240);
 }
@@ -60,6 +66,17 @@ bool TFObraz::LoadPicture(const std::string &jpeg)
         QByteArray::fromRawData(jpeg.data(), static_cast<qsizetype>(jpeg.size()))));
     return HasPicture();
 }
+
+void TFObraz::SetPictureText(const QString &phrase)
+{
+    const QString text = HasPicture() && !phrase.trimmed().isEmpty() ? phrase.trimmed()
+                                                                      : QStringLiteral("brak obrazu");
+    platform::announce(Image11, text);
+    ScrollBox->setAccessibleDescription(text);
+    setAccessibleDescription(text);
+}
+
+QString TFObraz::PictureText() const { return Image11->accessibleName(); }
 
 void TFObraz::SetClientSize(int w, int h)
 {

@@ -22,6 +22,10 @@ public:
     bool LoadPicture(const std::string &jpeg);
     // The window follows the size of later pictures (small pictures).
     bool AutoSize() const { return m_autoSize; }
+    // What the picture shows, for assistive technology: the record's first phrase,
+    // or "brak obrazu" while there is no picture or no phrase.
+    void SetPictureText(const QString &phrase);
+    QString PictureText() const;
 
     bool EverShown() const { return m_everShown; }
 

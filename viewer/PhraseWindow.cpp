@@ -4,6 +4,7 @@
 #include "ViewerCore.h"
 #include "WindowLayout.h"
 
+#include "Access.h"
 #include "Application.h"
 #include "ScreenFit.h"
 
@@ -20,6 +21,9 @@ TPhraseWindow::TPhraseWindow(int number, const PhraseWindowLayout &layout,
       m_number(number), m_layout(layout), m_core(core)
 {
     setWindowTitle(number == 1 ? QStringLiteral("Okno I") : QStringLiteral("Okno II"));
+    // A phrase appears in front but leaves the keyboard where the user is: a key
+    // pressed while it shows still reaches the window the user works in.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     resize(312, 112);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(2, 2, 2, 2);   // the sizing border
@@ -189,6 +193,7 @@ void TPhraseWindow::FormShow()
 void TPhraseWindow::FormActivate()
 {
     lblNapis->setText(m_core.WindowText(m_number));
+    platform::announce(lblNapis, lblNapis->text());
 }
 
 void TPhraseWindow::Present(const QString &text)
@@ -199,9 +204,8 @@ void TPhraseWindow::Present(const QString &text)
     }
     show();
     raise();
-    activateWindow();
-    // Bringing the window to the front counts as its activation: the phrase shown
-    // must be the one just presented, also when the window stayed active.
+    // Being brought to the front stands for its activation: the phrase shown is the
+    // one just presented, also when the window stayed in front. It is said at once.
     FormActivate();
 }
 

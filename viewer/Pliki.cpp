@@ -13,6 +13,7 @@
 #include "asfind.h"
 
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFileInfo>
 #include <QPainter>
 #include <QShowEvent>
@@ -69,6 +70,35 @@ TFPliki::TFPliki(viewer::ViewerCore &core, QWidget *anchor)
     G1->OnDrawCell = [this](TStringGrid *, int c, int r, const QRect &rect, TGridDrawState) {
         G1DrawCell(c, r, rect);
     };
+    G1->setAccessibleName(QStringLiteral("Lista rekordów"));
+    // Enter shows the chosen record as a double click does, while Enter means
+    // nothing else to the grid (no cell editing here).
+    G1->OnKeyPressed = [this](TStringGrid *g, QKeyEvent *e) {
+        const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+        const auto mods = e->modifiers() & ~Qt::KeypadModifier;
+        if (enter && mods == Qt::NoModifier && !(g->Options() & goEditing))
+            platform::guarded([this] { G1DblClick(); });
+    };
+    m_designedPalette = G1->palette();
+    m_designedColor = G1->Color();
+}
+
+void TFPliki::SetHighContrast(bool on)
+{
+    m_highContrast = on;
+    if (!on) {
+        G1->setPalette(m_designedPalette);
+        G1->setColor(m_designedColor);
+        return;
+    }
+    QPalette p = m_designedPalette;
+    p.setColor(QPalette::Base, Qt::white);
+    p.setColor(QPalette::Text, Qt::black);
+    p.setColor(QPalette::ButtonText, Qt::black);
+    p.setColor(QPalette::Highlight, QColor(0, 0, 128));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    G1->setPalette(p);
+    G1->setColor(Qt::white);
 }
 
 void TFPliki::ChooseLesson()
@@ -204,6 +234,8 @@ void TFPliki::G1DrawCell(int col, int row, const QRect &rect)
         return;
     const QColor fill = col == 2 ? QColor(0, 255, 0) : p->brush().color();
     p->fillRect(rect, fill);
+    if (m_highContrast && col == 2)
+        p->setPen(Qt::black);
     p->drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, G1->Cells(col, row));
 }
 

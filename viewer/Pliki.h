@@ -1,6 +1,8 @@
 #pragma once
 // The list window: the open lesson's records in the grid G1. It shows the core's list
 // and forwards the user's clicks to the core.
+#include <QColor>
+#include <QPalette>
 #include <QString>
 #include <QWidget>
 
@@ -38,6 +40,11 @@ public:
     void Find(QWidget *parent, QAction *findNext);
     void FindNext(QWidget *parent, QAction *findNext);
 
+    // Strong colour pairs in the list: black on white, white on navy, black on lime.
+    void SetHighContrast(bool on);
+    bool HighContrast() const { return m_highContrast; }
+    TFajny *Grid() const { return G1; }
+
     void G1Click();
     void G1DblClick();
     void FormShow();
@@ -54,6 +61,9 @@ private:
     viewer::ViewerCore &m_core;
     QWidget *m_anchor;
     TFajny *G1 = nullptr;
+    bool m_highContrast = false;
+    QPalette m_designedPalette;
+    QColor m_designedColor;
 };
 
 extern TFPliki *FPliki;

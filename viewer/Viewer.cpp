@@ -12,6 +12,8 @@
 
 namespace {
 
+std::unique_ptr<viewer::ViewerCore> g_core;
+
 // Shows what the core decides in whichever windows are still open.
 class ViewerWindows : public viewer::IViewerView {
 public:
@@ -58,7 +60,11 @@ public:
     }
     bool PictureLoaded(const std::string &jpeg) override
     {
-        return FObraz && FObraz->LoadPicture(jpeg);
+        if (!FObraz || !FObraz->LoadPicture(jpeg))
+            return false;
+        // The picture is heard as the record's first phrase.
+        FObraz->SetPictureText(g_core ? g_core->Buffer().Memo1() : QString());
+        return true;
     }
     void ShowPicture(bool visible) override
     {
@@ -96,7 +102,6 @@ private:
 };
 
 std::unique_ptr<ViewerWindows> g_windows;
-std::unique_ptr<viewer::ViewerCore> g_core;
 
 } // namespace
 
@@ -108,6 +113,7 @@ void createViewerWindows()
     g_core = std::make_unique<viewer::ViewerCore>(*g_windows);
     FMain = new TFMain(*g_core);
     FPliki = new TFPliki(*g_core, FMain);
+    FPliki->SetHighContrast(FMain->HighContrast());
     FObraz = new TFObraz(FMain->Layout());
     Form1 = new TForm1(FMain->Layout(), *g_core);
     Form2 = new TForm2(FMain->Layout(), *g_core);
