@@ -121,6 +121,7 @@ void TFEdycja::BuildWindow()
     const int margin = 2 * pnlCentrum->frameWidth() + 4;
     const QSize reach = platform::childrenReach(pnlMain, margin)
                             .expandedTo(platform::childrenReach(pnlCentrum, margin))
+                            .expandedTo(platform::childrenReach(pnlGrida, margin))
                             .expandedTo(platform::childrenReach(pnlDolny, margin));
     const int height = pnlMain->height() + platform::childrenReach(pnlCentrum, margin).height()
                        + pnlGrida->height() + pnlDolny->height();

@@ -30,7 +30,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QMenuBar>
 #include <QStatusBar>
+
+#include <algorithm>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -140,7 +143,16 @@ void TFEdycja::Conveniences::Build()
     QStatusBar *bar = w.statusBar();
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setAccessibleName(QStringLiteral("Pasek stanu"));
+    // Two lines hold every guidance text, so the bar keeps one height as the text changes.
+    lblPorada->setMinimumHeight(2 * lblPorada->fontMetrics().lineSpacing() + 4);
     bar->addWidget(lblPorada, 1);
+    // The bar is an addition below the designed window: it gets its own room rather
+    // than taking it from the fields.
+    int need = w.height() + bar->sizeHint().height();
+    if (auto *area = qobject_cast<QScrollArea *>(w.centralWidget()); area && area->widget())
+        need = std::max(need, w.menuBar()->sizeHint().height() + area->widget()->minimumHeight()
+                                  + bar->sizeHint().height());
+    w.resize(w.width(), need);
     BuildMenu();
     UpdateGuidance();
 }
