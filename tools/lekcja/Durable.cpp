@@ -1,5 +1,6 @@
 #include "Durable.h"
 
+#include "DurableFile.h"
 #include "Errors.h"
 #include "TextCodec.h"
 
@@ -31,16 +32,15 @@ void tell(FileStep step, const QString &path, const QString &to = QString())
         observer()(step, path, to);
 }
 
-void syncPath(const QString &path, int flags, const char *what)
+// The fsync itself is the platform's, shared with the programs.
+void syncPath(const QString &path, bool folder, const char *what)
 {
-    const int fd = ::open(platform::pathBytes(path).constData(), flags | O_CLOEXEC);
-    const bool ok = fd >= 0 && ::fsync(fd) == 0;
-    const int error = errno;
-    if (fd >= 0)
-        ::close(fd);
-    if (!ok)
+    const std::string bytes = platform::pathBytes(path).toStdString();
+    if (!(folder ? platform::syncFolder(bytes) : platform::syncFile(bytes))) {
+        const int error = errno;
         throw DataError(QStringLiteral("nie można utrwalić na dysku %1 „%2”: %3")
                             .arg(QString::fromUtf8(what), path, QString::fromLocal8Bit(std::strerror(error))));
+    }
 }
 
 bool alive(long pid)
@@ -61,13 +61,13 @@ void setFileStepObserver(FileStepObserver o)
 
 void syncFile(const QString &path)
 {
-    syncPath(path, O_RDONLY, "pliku");
+    syncPath(path, false, "pliku");
     tell(FileStep::SyncFile, path);
 }
 
 void syncFolder(const QString &path)
 {
-    syncPath(path, O_RDONLY | O_DIRECTORY, "katalogu");
+    syncPath(path, true, "katalogu");
     tell(FileStep::SyncFolder, path);
 }
 
