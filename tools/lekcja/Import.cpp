@@ -416,6 +416,27 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
     }
 
     std::map<QString, PlannedSound> planned;   // path beside the lesson -> where from
+    // A sound already beside the lesson (there) is reused when it holds the same bytes;
+    // otherwise the file is copied under a temporary name, named after the commit.
+    const auto planSound = [&](const QString &key, const QString &there, const QString &rel,
+                               const QString &target, const QString &source, int row) {
+        if (!there.isEmpty()) {
+            if (QFileInfo(there).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
+                !sameContent(there, source))
+                throw rowError(row, QStringLiteral("w katalogu lekcji jest już inny plik „%1”, a plik „%2” ma tę samą nazwę")
+                                        .arg(there, source));
+            planned[key] = PlannedSound{source, row};
+            ++result.soundsReused;
+            return;
+        }
+        planned[key] = PlannedSound{source, row};
+        if (!o.dryRun) {
+            const QString temp = pending.newTemp(rel);
+            pending.add(temp, target);
+            copyInto(source, temp, row);
+        }
+        ++result.soundsCopied;
+    };
     const QString speechBase = safeNamePart(lessonInfo.completeBaseName());
     const QByteArray placeholder = platform::PlaceholderJpeg();
 
@@ -532,23 +553,10 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
                         continue;
                     }
                     const QString present = platform::resolveSoundFile(folder, shown);
-                    if (!present.isEmpty() || QFileInfo::exists(target)) {
-                        const QString there = present.isEmpty() ? target : present;
-                        if (QFileInfo(there).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
-                            !sameContent(there, source))
-                            throw rowError(r.row, QStringLiteral("w katalogu lekcji jest już inny plik „%1”, a plik „%2” ma tę samą nazwę")
-                                                      .arg(there, source));
-                        planned[key2] = PlannedSound{source, r.row};
-                        ++result.soundsReused;
-                        continue;
-                    }
-                    planned[key2] = PlannedSound{source, r.row};
-                    if (!o.dryRun) {
-                        const QString temp = pending.newTemp(rel);
-                        pending.add(temp, target);
-                        copyInto(source, temp, r.row);
-                    }
-                    ++result.soundsCopied;
+                    const QString there = !present.isEmpty()          ? present
+                                          : QFileInfo::exists(target) ? target
+                                                                      : QString();
+                    planSound(key2, there, rel, target, source, r.row);
                     continue;
                 }
 
@@ -612,22 +620,7 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
                                                   .arg(p.row));
                     continue;
                 }
-                if (QFileInfo::exists(target)) {
-                    if (QFileInfo(target).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
-                        !sameContent(target, source))
-                        throw rowError(r.row, QStringLiteral("w katalogu lekcji jest już inny plik „%1”, a plik „%2” ma tę samą nazwę")
-                                                  .arg(target, source));
-                    planned[bare] = PlannedSound{source, r.row};
-                    ++result.soundsReused;
-                    continue;
-                }
-                planned[bare] = PlannedSound{source, r.row};
-                if (!o.dryRun) {
-                    const QString temp = pending.newTemp(bare);
-                    pending.add(temp, target);
-                    copyInto(source, temp, r.row);
-                }
-                ++result.soundsCopied;
+                planSound(bare, QFileInfo::exists(target) ? target : QString(), bare, target, source, r.row);
             }
 
             if (o.encode) {
