@@ -50,16 +50,16 @@ void requireKey(const std::string &key)
 // Cycles through the key from its first byte.
 class KeyCursor {
 public:
-    explicit KeyCursor(const std::string &key) : m_key(key) {}
+    explicit KeyCursor(const std::string &key) : FKey(key) {}
     unsigned char next()
     {
-        m_k = m_k < m_key.size() ? m_k + 1 : 1;
-        return static_cast<unsigned char>(m_key[m_k - 1]);
+        FK = FK < FKey.size() ? FK + 1 : 1;
+        return static_cast<unsigned char>(FKey[FK - 1]);
     }
 
 private:
-    const std::string &m_key;
-    size_t m_k = 0;
+    const std::string &FKey;
+    size_t FK = 0;
 };
 
 std::string decode(const std::string &text, const std::string &key)

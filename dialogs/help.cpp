@@ -17,7 +17,7 @@
 TFhelp::TFhelp(const QString &helpFileName, QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint)
-    , m_fileName(helpFileName)
+    , FFileName(helpFileName)
 {
     setObjectName(QStringLiteral("Fhelp"));
     setWindowTitle(QStringLiteral("Plik pomocy"));
@@ -88,7 +88,7 @@ void TFhelp::FormShow()
     indents.setRightMargin(0);
     cursor.mergeBlockFormat(indents);
 
-    const QString path = platform::shippedFile(m_fileName);
+    const QString path = platform::shippedFile(FFileName);
     if (!QFileInfo::exists(path))
         return;
     RichEdit1->clear();

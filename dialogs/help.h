@@ -32,7 +32,7 @@ protected:
 private:
     void FormKeyDown(QKeyEvent *event);
     void FormResize();
-    QString m_fileName;
+    QString FFileName;
 };
 
 // Creates the help window, shows it modally through platform::execModal, destroys it.

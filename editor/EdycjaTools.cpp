@@ -11,18 +11,18 @@
 
 class TFEdycja::ToolsHost : public ILessonToolsHost {
 public:
-    explicit ToolsHost(TFEdycja &w) : m_w(w) {}
+    explicit ToolsHost(TFEdycja &w) : FW(w) {}
 
-    QWidget *hostWindow() override { return &m_w; }
+    QWidget *hostWindow() override { return &FW; }
     QString lessonPath() const override
     {
-        return m_w.FSession.IsOpen() ? m_w.FLastFileName : QString();
+        return FW.FSession.IsOpen() ? FW.FLastFileName : QString();
     }
-    bool editingUnlocked() const override { return !m_w.Locked(); }
+    bool editingUnlocked() const override { return !FW.Locked(); }
     // Editing is unlocked only by the lesson's own code, so the code it holds is the one.
     QString authorCode() const override
     {
-        const auto &id = m_w.FSession.Identity();
+        const auto &id = FW.FSession.Identity();
         if (!id)
             return {};
         try {
@@ -31,20 +31,20 @@ public:
             return {};
         }
     }
-    QString lessonKey() const override { return platform::fromAnsi(m_w.LessonKey()); }
-    void lessonChanged() override { m_w.LoadGrid(); }
+    QString lessonKey() const override { return platform::fromAnsi(FW.LessonKey()); }
+    void lessonChanged() override { FW.LoadGrid(); }
     void showRecord(std::int64_t id) override
     {
         const QString text = QString::number(id);
-        for (int row = 1; row < m_w.G1->RowCount(); ++row)
-            if (m_w.G1->Cells(1, row) == text) {
-                m_w.Navigate(row);
+        for (int row = 1; row < FW.G1->RowCount(); ++row)
+            if (FW.G1->Cells(1, row) == text) {
+                FW.Navigate(row);
                 return;
             }
     }
 
 private:
-    TFEdycja &m_w;
+    TFEdycja &FW;
 };
 
 void TFEdycja::BuildToolsMenu()

@@ -88,21 +88,21 @@ public:
 // The tool's rows reported on a progress dialog whose cancel button stops the import.
 class DialogProgress : public lekcja::Progress {
 public:
-    explicit DialogProgress(QProgressDialog &dialog) : m_dialog(dialog) {}
+    explicit DialogProgress(QProgressDialog &dialog) : FDialog(dialog) {}
     void start(int total, const QString &) override
     {
-        m_dialog.setMaximum(std::max(total, 1));
-        m_dialog.setValue(0);
+        FDialog.setMaximum(std::max(total, 1));
+        FDialog.setValue(0);
     }
     void step(int done) override
     {
-        m_dialog.setValue(done);
+        FDialog.setValue(done);
         if (progressHook())
-            progressHook()(m_dialog);
+            progressHook()(FDialog);
     }
     void finish() override {}
 private:
-    QProgressDialog &m_dialog;
+    QProgressDialog &FDialog;
 };
 
 // A table that is not well-formed UTF-8 was most likely saved in Windows-1250.
@@ -236,28 +236,28 @@ QString problemName(const QString &code)
 // one record after another; "Sprawdź ponownie" runs the check again.
 class ProblemList : public QDialog {
 public:
-    explicit ProblemList(ILessonToolsHost &host) : QDialog(host.hostWindow()), m_host(host)
+    explicit ProblemList(ILessonToolsHost &host) : QDialog(host.hostWindow()), FHost(host)
     {
         setObjectName(QStringLiteral("sprawdzenieLekcji"));
         setWindowTitle(QStringLiteral("Sprawdzenie lekcji"));
         setAttribute(Qt::WA_DeleteOnClose);
         resize(640, 360);
-        m_caption = new QLabel;
-        m_caption->setWordWrap(true);
-        m_list = new QTreeWidget;
-        m_list->setObjectName(QStringLiteral("lstProblemy"));
-        m_list->setRootIsDecorated(false);
-        m_list->setAllColumnsShowFocus(true);
-        m_list->setHeaderLabels({QStringLiteral("Lp."), QStringLiteral("Problem"), QStringLiteral("Szczegóły")});
-        m_list->header()->setStretchLastSection(true);
-        QObject::connect(m_list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
+        FCaption = new QLabel;
+        FCaption->setWordWrap(true);
+        FList = new QTreeWidget;
+        FList->setObjectName(QStringLiteral("lstProblemy"));
+        FList->setRootIsDecorated(false);
+        FList->setAllColumnsShowFocus(true);
+        FList->setHeaderLabels({QStringLiteral("Lp."), QStringLiteral("Problem"), QStringLiteral("Szczegóły")});
+        FList->header()->setStretchLastSection(true);
+        QObject::connect(FList, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem *item) {
             const QVariant id = item->data(0, Qt::UserRole);
             if (id.isValid())
-                m_host.showRecord(id.toLongLong());
+                FHost.showRecord(id.toLongLong());
         });
         auto *again = new QPushButton(QStringLiteral("Sprawdź ponownie"));
         again->setObjectName(QStringLiteral("btnPonownie"));
-        QObject::connect(again, &QPushButton::clicked, this, [this] { checkLesson(m_host); });
+        QObject::connect(again, &QPushButton::clicked, this, [this] { checkLesson(FHost); });
         auto *close = new QPushButton(QStringLiteral("Zamknij"));
         QObject::connect(close, &QPushButton::clicked, this, &QDialog::close);
         auto *buttons = new QHBoxLayout;
@@ -265,30 +265,30 @@ public:
         buttons->addWidget(again);
         buttons->addWidget(close);
         auto *layout = new QVBoxLayout(this);
-        layout->addWidget(m_caption);
-        layout->addWidget(m_list);
+        layout->addWidget(FCaption);
+        layout->addWidget(FList);
         layout->addLayout(buttons);
     }
 
     void fill(const std::vector<lekcja::Problem> &problems, const QString &lesson)
     {
-        m_caption->setText(QStringLiteral("Lekcja „%1”: %2. Dwukrotne kliknięcie wiersza wczytuje rekord.")
+        FCaption->setText(QStringLiteral("Lekcja „%1”: %2. Dwukrotne kliknięcie wiersza wczytuje rekord.")
                                .arg(lesson, count(int(problems.size()), "problem", "problemy", "problemów")));
-        m_list->clear();
+        FList->clear();
         for (const lekcja::Problem &p : problems) {
             const QString lp = p.id ? p.lp : QStringLiteral("(lekcja)");
-            auto *item = new QTreeWidgetItem(m_list, {lp, problemName(p.code), p.detail});
+            auto *item = new QTreeWidgetItem(FList, {lp, problemName(p.code), p.detail});
             if (p.id)
                 item->setData(0, Qt::UserRole, QVariant::fromValue<qlonglong>(*p.id));
         }
-        m_list->resizeColumnToContents(0);
-        m_list->resizeColumnToContents(1);
+        FList->resizeColumnToContents(0);
+        FList->resizeColumnToContents(1);
     }
 
 private:
-    ILessonToolsHost &m_host;
-    QLabel *m_caption = nullptr;
-    QTreeWidget *m_list = nullptr;
+    ILessonToolsHost &FHost;
+    QLabel *FCaption = nullptr;
+    QTreeWidget *FList = nullptr;
 };
 
 ProblemList *openProblemList(ILessonToolsHost &host)

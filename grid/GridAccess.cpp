@@ -181,24 +181,24 @@ public:
 private:
     void DropCells()
     {
-        for (QAccessible::Id id : std::as_const(m_cells))
+        for (QAccessible::Id id : std::as_const(FCells))
             QAccessible::deleteAccessibleInterface(id);
-        m_cells.clear();
+        FCells.clear();
     }
-    mutable QHash<quint64, QAccessible::Id> m_cells;
+    mutable QHash<quint64, QAccessible::Id> FCells;
 };
 
 class TGridCellAccess : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
-    TGridCellAccess(TStringGrid *g, int col, int row) : m_grid(g), m_col(col), m_row(row) {}
+    TGridCellAccess(TStringGrid *g, int col, int row) : FGrid(g), FCol(col), FRow(row) {}
 
     bool isValid() const override
     {
-        return m_grid && m_row < m_grid->RowCount() && m_col < m_grid->ColCount();
+        return FGrid && FRow < FGrid->RowCount() && FCol < FGrid->ColCount();
     }
     QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_grid ? m_grid->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(m_grid); }
+    QWindow *window() const override { return FGrid ? FGrid->window()->windowHandle() : nullptr; }
+    QAccessibleInterface *parent() const override { return QAccessible::queryAccessibleInterface(FGrid); }
     QAccessibleInterface *child(int) const override { return nullptr; }
     int childCount() const override { return 0; }
     int indexOfChild(const QAccessibleInterface *) const override { return -1; }
@@ -211,13 +211,13 @@ public:
         return nullptr;
     }
 
-    bool IsHeader() const { return m_grid && m_row < m_grid->FixedRows(); }
+    bool IsHeader() const { return FGrid && FRow < FGrid->FixedRows(); }
 
     QString text(QAccessible::Text t) const override
     {
         if (!isValid() || t != QAccessible::Name)
             return {};
-        const QString s = m_grid->Cells(m_col, m_row);
+        const QString s = FGrid->Cells(FCol, FRow);
         return IsHeader() ? s.trimmed() : s;
     }
     void setText(QAccessible::Text, const QString &) override {}
@@ -226,10 +226,10 @@ public:
     {
         if (!isValid())
             return {};
-        const QRect r = m_grid->CellRect(m_col, m_row);
+        const QRect r = FGrid->CellRect(FCol, FRow);
         if (r.isEmpty())
             return {};
-        return QRect(m_grid->viewport()->mapToGlobal(r.topLeft()), r.size());
+        return QRect(FGrid->viewport()->mapToGlobal(r.topLeft()), r.size());
     }
     QAccessible::Role role() const override
     {
@@ -242,23 +242,23 @@ public:
             s.invalid = true;
             return s;
         }
-        if (m_grid->CellRect(m_col, m_row).isEmpty())
+        if (FGrid->CellRect(FCol, FRow).isEmpty())
             s.offscreen = true;
-        if (!m_grid->isVisible())
+        if (!FGrid->isVisible())
             s.invisible = true;
         if (IsHeader())
             return s;
         s.selectable = true;
         s.focusable = true;
-        s.readOnly = !(m_grid->Options() & goEditing);
+        s.readOnly = !(FGrid->Options() & goEditing);
         s.selected = isSelected();
-        s.focused = m_grid->hasFocus() && m_row == m_grid->Row() && IsCurrentColumn();
+        s.focused = FGrid->hasFocus() && FRow == FGrid->Row() && IsCurrentColumn();
         return s;
     }
 
     bool IsCurrentColumn() const
     {
-        auto *table = static_cast<TGridAccess *>(QAccessible::queryAccessibleInterface(m_grid));
+        auto *table = static_cast<TGridAccess *>(QAccessible::queryAccessibleInterface(FGrid));
         return table && columnIndex() == table->CurrentColumn();
     }
 
@@ -267,50 +267,50 @@ public:
     {
         if (!isValid() || IsHeader())
             return false;
-        const TGridRect s = m_grid->Selection();
-        return m_row >= s.Top && m_row <= s.Bottom
-               && ((m_grid->Options() & goRowSelect) || (m_col >= s.Left && m_col <= s.Right));
+        const TGridRect s = FGrid->Selection();
+        return FRow >= s.Top && FRow <= s.Bottom
+               && ((FGrid->Options() & goRowSelect) || (FCol >= s.Left && FCol <= s.Right));
     }
     QList<QAccessibleInterface *> columnHeaderCells() const override
     {
         auto *table = Table();
         if (!table || IsHeader() || !table->HasHeader())
             return {};
-        return {table->Cell(m_col, headerRow(m_grid))};
+        return {table->Cell(FCol, headerRow(FGrid))};
     }
     QList<QAccessibleInterface *> rowHeaderCells() const override
     {
         auto *table = Table();
-        if (!table || IsHeader() || m_grid->FixedCols() <= 0 || m_col == 0 || m_grid->ColWidths(0) <= 0)
+        if (!table || IsHeader() || FGrid->FixedCols() <= 0 || FCol == 0 || FGrid->ColWidths(0) <= 0)
             return {};
-        return {table->Cell(0, m_row)};
+        return {table->Cell(0, FRow)};
     }
-    int columnIndex() const override { return m_grid ? shownColumns(m_grid).indexOf(m_col) : -1; }
-    int rowIndex() const override { return IsHeader() || !m_grid ? -1 : m_row - m_grid->FixedRows(); }
+    int columnIndex() const override { return FGrid ? shownColumns(FGrid).indexOf(FCol) : -1; }
+    int rowIndex() const override { return IsHeader() || !FGrid ? -1 : FRow - FGrid->FixedRows(); }
     int columnExtent() const override { return 1; }
     int rowExtent() const override { return 1; }
     QAccessibleInterface *table() const override { return parent(); }
 
-    int Col() const { return m_col; }
-    int Row() const { return m_row; }
+    int Col() const { return FCol; }
+    int Row() const { return FRow; }
 
 private:
     TGridAccess *Table() const
     {
-        return static_cast<TGridAccess *>(QAccessible::queryAccessibleInterface(m_grid));
+        return static_cast<TGridAccess *>(QAccessible::queryAccessibleInterface(FGrid));
     }
-    QPointer<TStringGrid> m_grid;
-    int m_col, m_row;
+    QPointer<TStringGrid> FGrid;
+    int FCol, FRow;
 };
 
 QAccessibleInterface *TGridAccess::Cell(int col, int row) const
 {
     const quint64 key = (quint64(quint32(row)) << 32) | quint32(col);
-    if (const auto it = m_cells.constFind(key); it != m_cells.cend())
+    if (const auto it = FCells.constFind(key); it != FCells.cend())
         if (QAccessibleInterface *iface = QAccessible::accessibleInterface(*it))
             return iface;
     auto *cell = new TGridCellAccess(grid(), col, row);
-    m_cells.insert(key, QAccessible::registerAccessibleInterface(cell));
+    FCells.insert(key, QAccessible::registerAccessibleInterface(cell));
     return cell;
 }
 

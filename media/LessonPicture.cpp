@@ -93,12 +93,12 @@ QSize jpegHeaderSize(const QByteArray &jpeg)
 // reason instead, so both are silenced while a picture is read.
 class QuietImageMessages {
 public:
-    QuietImageMessages() : m_previous(qInstallMessageHandler(drop))
+    QuietImageMessages() : FPrevious(qInstallMessageHandler(drop))
     {
         std::fflush(stderr);
-        m_savedStderr = ::dup(STDERR_FILENO);
+        FSavedStderr = ::dup(STDERR_FILENO);
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (m_savedStderr >= 0 && null >= 0)
+        if (FSavedStderr >= 0 && null >= 0)
             ::dup2(null, STDERR_FILENO);
         if (null >= 0)
             ::close(null);
@@ -106,11 +106,11 @@ public:
     ~QuietImageMessages()
     {
         std::fflush(stderr);
-        if (m_savedStderr >= 0) {
-            ::dup2(m_savedStderr, STDERR_FILENO);
-            ::close(m_savedStderr);
+        if (FSavedStderr >= 0) {
+            ::dup2(FSavedStderr, STDERR_FILENO);
+            ::close(FSavedStderr);
         }
-        qInstallMessageHandler(m_previous);
+        qInstallMessageHandler(FPrevious);
     }
     QuietImageMessages(const QuietImageMessages &) = delete;
     QuietImageMessages &operator=(const QuietImageMessages &) = delete;
@@ -122,8 +122,8 @@ private:
             std::abort();
         }
     }
-    QtMessageHandler m_previous;
-    int m_savedStderr = -1;
+    QtMessageHandler FPrevious;
+    int FSavedStderr = -1;
 };
 
 QString readFailure(QImageReader::ImageReaderError error)

@@ -12,10 +12,10 @@ namespace media {
 // Why a picture cannot be used; the text is Polish and names no row or file.
 class PictureError : public std::runtime_error {
 public:
-    explicit PictureError(const QString &reason) : std::runtime_error(reason.toStdString()), m_reason(reason) {}
-    QString reason() const { return m_reason; }
+    explicit PictureError(const QString &reason) : std::runtime_error(reason.toStdString()), FReason(reason) {}
+    QString reason() const { return FReason; }
 private:
-    QString m_reason;
+    QString FReason;
 };
 
 enum class PictureKind { Jpeg, Png, Bmp, Gif, Tiff, Webp, Unknown };

@@ -11,10 +11,10 @@ namespace media {
 
 class RecordError : public std::runtime_error {
 public:
-    explicit RecordError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
+    explicit RecordError(const QString &message) : std::runtime_error(message.toStdString()), FMessage(message) {}
+    QString message() const { return FMessage; }
 private:
-    QString m_message;
+    QString FMessage;
 };
 
 class Recorder {

@@ -46,7 +46,7 @@ QString runProgram(const QString &program, const QStringList &args, const QByteA
 } // namespace
 
 Speaker::Speaker(QString espeak, QString lame)
-    : m_espeak(findProgram(espeak, "espeak-ng")), m_lame(findProgram(lame, "lame"))
+    : FEspeak(findProgram(espeak, "espeak-ng")), FLame(findProgram(lame, "lame"))
 {
 }
 
@@ -56,7 +56,7 @@ void Speaker::checkVoice(const QString &voice) const
         throw SpeechError(QStringLiteral("nie znaleziono programu espeak-ng, który mówi frazy"));
     QTemporaryDir dir;
     const QString probe = dir.filePath(QStringLiteral("glos.wav"));
-    const QString err = runProgram(m_espeak, {QStringLiteral("-v"), voice, QStringLiteral("-w"), probe,
+    const QString err = runProgram(FEspeak, {QStringLiteral("-v"), voice, QStringLiteral("-w"), probe,
                                               QStringLiteral("a")},
                                    QByteArray());
     if (!err.isEmpty() || !QFile::exists(probe))
@@ -70,11 +70,11 @@ void Speaker::speak(const QString &voice, const QString &text, const QString &ta
     QTemporaryDir dir;
     const QString wav = makesMp3() ? dir.filePath(QStringLiteral("mowa.wav")) : target;
     // The phrase goes through standard input, so a text starting with "-" is still text.
-    QString err = runProgram(m_espeak, {QStringLiteral("-v"), voice, QStringLiteral("-b"), QStringLiteral("1"),
+    QString err = runProgram(FEspeak, {QStringLiteral("-v"), voice, QStringLiteral("-b"), QStringLiteral("1"),
                                         QStringLiteral("--stdin"), QStringLiteral("-w"), wav},
                              text.toUtf8());
     if (err.isEmpty() && makesMp3())
-        err = runProgram(m_lame, {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("32"),
+        err = runProgram(FLame, {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("32"),
                                   QStringLiteral("-m"), QStringLiteral("m"), wav, target},
                          QByteArray());
     if (!err.isEmpty() || !QFile::exists(target))
@@ -85,7 +85,7 @@ void Speaker::storeWav(const QString &wav, const QString &target) const
 {
     QString err;
     if (makesMp3()) {
-        err = runProgram(m_lame, {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("64"),
+        err = runProgram(FLame, {QStringLiteral("--quiet"), QStringLiteral("-b"), QStringLiteral("64"),
                                   QStringLiteral("-m"), QStringLiteral("m"), wav, target},
                          QByteArray());
     } else {

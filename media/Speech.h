@@ -9,18 +9,18 @@ namespace media {
 // Why a sound could not be made; the text is Polish.
 class SpeechError : public std::runtime_error {
 public:
-    explicit SpeechError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
+    explicit SpeechError(const QString &message) : std::runtime_error(message.toStdString()), FMessage(message) {}
+    QString message() const { return FMessage; }
 private:
-    QString m_message;
+    QString FMessage;
 };
 
 class Speaker {
 public:
     // Empty program names are looked up on PATH; "-" means none.
     Speaker(QString espeak = QString(), QString lame = QString());
-    bool available() const { return !m_espeak.isEmpty(); }
-    bool makesMp3() const { return !m_lame.isEmpty(); }
+    bool available() const { return !FEspeak.isEmpty(); }
+    bool makesMp3() const { return !FLame.isEmpty(); }
     QString extension() const { return makesMp3() ? QStringLiteral(".mp3") : QStringLiteral(".wav"); }
     // Whether espeak-ng knows the voice; throws SpeechError when it does not.
     void checkVoice(const QString &voice) const;
@@ -29,8 +29,8 @@ public:
     // Stores a WAV file as target (a file of extension()); throws SpeechError.
     void storeWav(const QString &wav, const QString &target) const;
 private:
-    QString m_espeak;
-    QString m_lame;
+    QString FEspeak;
+    QString FLame;
 };
 
 } // namespace media

@@ -126,31 +126,31 @@ public:
 
     void Follow(QWidget *target)
     {
-        if (m_target == target) {
+        if (FTarget == target) {
             Place();
             return;
         }
-        if (m_target)
-            m_target->removeEventFilter(this);
-        m_target = target;
-        if (m_target)
-            m_target->installEventFilter(this);
+        if (FTarget)
+            FTarget->removeEventFilter(this);
+        FTarget = target;
+        if (FTarget)
+            FTarget->installEventFilter(this);
         Place();
     }
 
-    QWidget *Target() const { return m_target; }
+    QWidget *Target() const { return FTarget; }
 
     void Place()
     {
         QWidget *p = parentWidget();
-        if (!m_target || !p || !m_target->isVisible() || m_target->parentWidget() != p) {
+        if (!FTarget || !p || !FTarget->isVisible() || FTarget->parentWidget() != p) {
             hide();
             return;
         }
-        const QRect g = m_target->geometry();
+        const QRect g = FTarget->geometry();
         const QRect outer = g.adjusted(-kRing, -kRing, kRing, kRing);
-        m_inside = !p->rect().contains(outer);
-        setGeometry(m_inside ? g : outer);
+        FInside = !p->rect().contains(outer);
+        setGeometry(FInside ? g : outer);
         raise();
         show();
         update();
@@ -159,9 +159,9 @@ public:
     QColor Colour() const
     {
         QList<QColor> around{backgroundOf(parentWidget())};
-        if (m_inside && m_target) {
-            around << m_target->palette().color(m_target->backgroundRole())
-                   << m_target->palette().color(QPalette::Base);
+        if (FInside && FTarget) {
+            around << FTarget->palette().color(FTarget->backgroundRole())
+                   << FTarget->palette().color(QPalette::Base);
         }
         return frameColourAgainst(around);
     }
@@ -169,7 +169,7 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (o == m_target) {
+        if (o == FTarget) {
             switch (e->type()) {
             case QEvent::Move:
             case QEvent::Resize:
@@ -197,8 +197,8 @@ protected:
     }
 
 private:
-    QPointer<QWidget> m_target;
-    bool m_inside = false;
+    QPointer<QWidget> FTarget;
+    bool FInside = false;
 };
 
 // The control that stands for the focused one: a spin box for its field, a grid or
@@ -234,26 +234,26 @@ public:
         qApp->installEventFilter(this);
     }
 
-    QWidget *Ring() const { return m_ring && m_ring->isVisible() ? m_ring.data() : nullptr; }
+    QWidget *Ring() const { return FRing && FRing->isVisible() ? FRing.data() : nullptr; }
 
     void Update(QWidget *now)
     {
-        QWidget *target = m_keyboard ? framedControl(now) : nullptr;
+        QWidget *target = FKeyboard ? framedControl(now) : nullptr;
         if (target && (target->isWindow() || qobject_cast<QMenu *>(target)
                        || qobject_cast<QMenuBar *>(target) || !target->parentWidget()))
             target = nullptr;
         if (!target) {
-            if (m_ring) {
-                m_ring->Follow(nullptr);
-                m_ring->hide();
+            if (FRing) {
+                FRing->Follow(nullptr);
+                FRing->hide();
             }
             return;
         }
-        if (!m_ring || m_ring->parentWidget() != target->parentWidget()) {
-            delete m_ring.data();
-            m_ring = new TFocusRing(target->parentWidget());
+        if (!FRing || FRing->parentWidget() != target->parentWidget()) {
+            delete FRing.data();
+            FRing = new TFocusRing(target->parentWidget());
         }
-        m_ring->Follow(target);
+        FRing->Follow(target);
     }
 
 protected:
@@ -262,16 +262,16 @@ protected:
         switch (e->type()) {
         case QEvent::KeyPress:
         case QEvent::ShortcutOverride:
-            if (!m_keyboard) {
-                m_keyboard = true;
+            if (!FKeyboard) {
+                FKeyboard = true;
                 QMetaObject::invokeMethod(this, [this] { Update(QApplication::focusWidget()); },
                                           Qt::QueuedConnection);
             }
             break;
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            if (m_keyboard) {
-                m_keyboard = false;
+            if (FKeyboard) {
+                FKeyboard = false;
                 Update(nullptr);
             }
             break;
@@ -282,8 +282,8 @@ protected:
     }
 
 private:
-    QPointer<TFocusRing> m_ring;
-    bool m_keyboard = false;
+    QPointer<TFocusRing> FRing;
+    bool FKeyboard = false;
 };
 
 QPointer<TFocusFrameKeeper> g_keeper;

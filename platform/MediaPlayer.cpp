@@ -59,13 +59,13 @@ class SdlMediaPlayer : public IMediaPlayer {
 public:
     ~SdlMediaPlayer() override { close(); }
 
-    void setFileName(const QString &path) override { m_fileName = path; }
-    QString fileName() const override { return m_fileName; }
+    void setFileName(const QString &path) override { FFileName = path; }
+    QString fileName() const override { return FFileName; }
 
     void open() override
     {
         close();
-        const QString path = m_fileName;
+        const QString path = FFileName;
         if (path.isEmpty())
             throw MediaError("Nie podano nazwy pliku dźwiękowego.");
         if (!QFileInfo(path).isFile())
@@ -82,31 +82,31 @@ public:
             throw failure(QStringLiteral("Nie można otworzyć pliku dźwiękowego „%1”: plik jest "
                                          "uszkodzony albo ma nieobsługiwany format."),
                           path, sdlError());
-        m_music = music;
+        FMusic = music;
     }
 
-    bool isOpen() const override { return m_music != nullptr; }
+    bool isOpen() const override { return FMusic != nullptr; }
 
     long long lengthMs() override
     {
-        if (!m_music)
+        if (!FMusic)
             throw MediaError("Odtwarzacz dźwięku nie ma otwartego pliku.");
         SDL_ClearError();
-        const double seconds = Mix_MusicDuration(m_music);
+        const double seconds = Mix_MusicDuration(FMusic);
         if (seconds < 0)
             throw failure(QStringLiteral("Nie można odczytać długości pliku dźwiękowego „%1”."),
-                          m_fileName, sdlError());
+                          FFileName, sdlError());
         return std::llround(seconds * 1000.0);
     }
 
     void play() override
     {
-        if (!m_music)
+        if (!FMusic)
             open();
         Mix_VolumeMusic(audio().volume);
         SDL_ClearError();
-        if (Mix_PlayMusic(m_music, 0) != 0)
-            throw failure(QStringLiteral("Nie można odtworzyć pliku dźwiękowego „%1”."), m_fileName,
+        if (Mix_PlayMusic(FMusic, 0) != 0)
+            throw failure(QStringLiteral("Nie można odtworzyć pliku dźwiękowego „%1”."), FFileName,
                           sdlError());
         Mix_VolumeMusic(audio().volume);
         audio().owner = this;
@@ -114,19 +114,19 @@ public:
 
     void close() override
     {
-        if (!m_music)
+        if (!FMusic)
             return;
         if (audio().owner == this) {
             Mix_HaltMusic();
             audio().owner = nullptr;
         }
-        Mix_FreeMusic(m_music);
-        m_music = nullptr;
+        Mix_FreeMusic(FMusic);
+        FMusic = nullptr;
     }
 
 private:
-    QString m_fileName;
-    Mix_Music *m_music = nullptr;
+    QString FFileName;
+    Mix_Music *FMusic = nullptr;
 };
 
 class SdlVolume : public IVolume {

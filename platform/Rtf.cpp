@@ -149,14 +149,14 @@ QChar symbolChar(uchar c)
 
 class Reader {
 public:
-    explicit Reader(const QByteArray &data) : m_data(data) {}
+    explicit Reader(const QByteArray &data) : FData(data) {}
 
     void run();
     void write(QTextDocument &doc);
 
 private:
     // input
-    int peek() const { return m_pos < m_data.size() ? uchar(m_data[m_pos]) : -1; }
+    int peek() const { return FPos < FData.size() ? uchar(FData[FPos]) : -1; }
     void controlWord();
     void controlSymbol(char c);
     void groupOpen();
@@ -174,73 +174,73 @@ private:
     void commitFont();
     void commitColor();
 
-    const QByteArray &m_data;
-    qsizetype m_pos = 0;
-    bool m_done = false;
+    const QByteArray &FData;
+    qsizetype FPos = 0;
+    bool FDone = false;
 
-    std::vector<GroupState> m_stack;
-    GroupState m_st;
-    int m_overflow = 0;      // groups opened beyond kMaxDepth, flattened
-    bool m_star = false;     // "\*" seen: the next word opens an ignorable destination
-    int m_skip = 0;          // fallback characters still to drop after "\u"
+    std::vector<GroupState> FStack;
+    GroupState FSt;
+    int FOverflow = 0;      // groups opened beyond kMaxDepth, flattened
+    bool FStar = false;     // "\*" seen: the next word opens an ignorable destination
+    int FSkip = 0;          // fallback characters still to drop after "\u"
 
-    int m_docCodePage = 1252;
-    int m_defaultFont = -1;
-    int m_defTab = 720;
-    std::map<int, FontDef> m_fonts;
-    std::vector<std::optional<QColor>> m_colors;
+    int FDocCodePage = 1252;
+    int FDefaultFont = -1;
+    int FDefTab = 720;
+    std::map<int, FontDef> FFonts;
+    std::vector<std::optional<QColor>> FColors;
 
     // font and colour table entries being read
-    int m_fontNum = -1;
-    FontDef m_font;
-    bool m_fontOpen = false;
-    int m_red = 0, m_green = 0, m_blue = 0;
-    bool m_colorSet = false;
+    int FFontNum = -1;
+    FontDef FFont;
+    bool FFontOpen = false;
+    int FRed = 0, FGreen = 0, FBlue = 0;
+    bool FColorSet = false;
 
-    QByteArray m_bytes;      // text bytes not yet decoded
-    int m_bytesCodePage = 0;
-    std::map<int, std::unique_ptr<QStringDecoder>> m_decoders;
+    QByteArray FBytes;      // text bytes not yet decoded
+    int FBytesCodePage = 0;
+    std::map<int, std::unique_ptr<QStringDecoder>> FDecoders;
 
-    std::vector<Paragraph> m_paras;
-    Paragraph m_cur;
+    std::vector<Paragraph> FParas;
+    Paragraph FCur;
 };
 
 void Reader::run()
 {
-    const qsizetype n = m_data.size();
+    const qsizetype n = FData.size();
     // Skip the opening brace of the document group; "{\rtf" was checked by the caller.
-    while (m_pos < n && uchar(m_data[m_pos]) != '{')
-        ++m_pos;
-    ++m_pos;
-    while (m_pos < n && !m_done) {
-        const uchar c = uchar(m_data[m_pos]);
+    while (FPos < n && uchar(FData[FPos]) != '{')
+        ++FPos;
+    ++FPos;
+    while (FPos < n && !FDone) {
+        const uchar c = uchar(FData[FPos]);
         if (c == '\\') {
-            ++m_pos;
-            if (m_pos >= n)
+            ++FPos;
+            if (FPos >= n)
                 break;
-            const uchar d = uchar(m_data[m_pos]);
+            const uchar d = uchar(FData[FPos]);
             if ((d >= 'a' && d <= 'z') || (d >= 'A' && d <= 'Z'))
                 controlWord();
             else {
-                ++m_pos;
+                ++FPos;
                 controlSymbol(char(d));
             }
         } else if (c == '{') {
-            ++m_pos;
+            ++FPos;
             groupOpen();
         } else if (c == '}') {
-            ++m_pos;
+            ++FPos;
             groupClose();
         } else {
-            ++m_pos;
+            ++FPos;
             if (c != '\r' && c != '\n' && c != 0)
                 textByte(c);
         }
     }
     flushBytes();
-    if (m_st.dest == Dest::FontTable)
+    if (FSt.dest == Dest::FontTable)
         commitFont();
-    if (!m_cur.runs.empty() || m_paras.empty())
+    if (!FCur.runs.empty() || FParas.empty())
         endParagraph();
 }
 
@@ -310,56 +310,56 @@ W lookupWord(std::string_view word)
 
 void Reader::controlWord()
 {
-    const qsizetype n = m_data.size();
-    const qsizetype start = m_pos;
-    while (m_pos < n) {
-        const uchar c = uchar(m_data[m_pos]);
+    const qsizetype n = FData.size();
+    const qsizetype start = FPos;
+    while (FPos < n) {
+        const uchar c = uchar(FData[FPos]);
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
             break;
-        ++m_pos;
+        ++FPos;
     }
     // Words are at most 32 letters; a longer run of letters is no word we know.
-    const W word = m_pos - start > 32
+    const W word = FPos - start > 32
                        ? W::Unknown
-                       : lookupWord(std::string_view(m_data.constData() + start, size_t(m_pos - start)));
+                       : lookupWord(std::string_view(FData.constData() + start, size_t(FPos - start)));
 
     bool hasParam = false;
     bool negative = false;
     long long param = 0;
-    if (m_pos < n && m_data[m_pos] == '-' && m_pos + 1 < n && m_data[m_pos + 1] >= '0'
-        && m_data[m_pos + 1] <= '9') {
+    if (FPos < n && FData[FPos] == '-' && FPos + 1 < n && FData[FPos + 1] >= '0'
+        && FData[FPos + 1] <= '9') {
         negative = true;
-        ++m_pos;
+        ++FPos;
     }
-    while (m_pos < n && m_data[m_pos] >= '0' && m_data[m_pos] <= '9') {
+    while (FPos < n && FData[FPos] >= '0' && FData[FPos] <= '9') {
         hasParam = true;
-        param = std::min(kMaxParam, param * 10 + (m_data[m_pos] - '0'));
-        ++m_pos;
+        param = std::min(kMaxParam, param * 10 + (FData[FPos] - '0'));
+        ++FPos;
     }
     if (negative)
         param = -param;
-    if (m_pos < n && m_data[m_pos] == ' ')
-        ++m_pos;
+    if (FPos < n && FData[FPos] == ' ')
+        ++FPos;
 
     // Binary data follows whatever the destination; step over it without reading it.
     if (word == W::Bin) {
         flushBytes();
         const qsizetype len = hasParam && param > 0 ? qsizetype(param) : 0;
-        m_pos += std::min(len, n - m_pos);
+        FPos += std::min(len, n - FPos);
         return;
     }
 
-    if (m_st.dest == Dest::Skip)
+    if (FSt.dest == Dest::Skip)
         return;
 
     flushBytes();
 
-    const bool star = m_star;
-    m_star = false;
+    const bool star = FStar;
+    FStar = false;
 
-    if (m_skip > 0) {
+    if (FSkip > 0) {
         // A control word stands for one fallback character of a "\u".
-        --m_skip;
+        --FSkip;
         return;
     }
 
@@ -369,7 +369,7 @@ void Reader::controlWord()
             v += 65536;
         if (hasParam && v > 0 && v <= 0xFFFF) {
             const FontDef *font = nullptr;
-            if (auto it = m_fonts.find(m_st.chr.font); it != m_fonts.end())
+            if (auto it = FFonts.find(FSt.chr.font); it != FFonts.end())
                 font = &it->second;
             QChar ch{char16_t(v)};
             if (font && font->charset == 2 && v >= 0xF000 && v <= 0xF0FF)
@@ -377,86 +377,86 @@ void Reader::controlWord()
             if (ch.unicode() >= 0x20 || ch == QLatin1Char('\t'))
                 emitChar(ch);
         }
-        m_skip = m_st.uc;
+        FSkip = FSt.uc;
         return;
     }
 
     if (star) {
         // An ignorable destination: nothing of it is ours to show.
-        m_st.dest = Dest::Skip;
+        FSt.dest = Dest::Skip;
         return;
     }
 
     switch (word) {
     case W::FontTbl:
-        m_st.dest = Dest::FontTable;
+        FSt.dest = Dest::FontTable;
         return;
     case W::ColorTbl:
-        m_st.dest = Dest::ColorTable;
-        m_colorSet = false;
-        m_red = m_green = m_blue = 0;
+        FSt.dest = Dest::ColorTable;
+        FColorSet = false;
+        FRed = FGreen = FBlue = 0;
         return;
     case W::SkipDest:
-        m_st.dest = Dest::Skip;
+        FSt.dest = Dest::Skip;
         return;
     default:
         break;
     }
 
-    if (m_st.dest == Dest::FontTable) {
+    if (FSt.dest == Dest::FontTable) {
         switch (word) {
         case W::F:
             commitFont();
-            m_fontNum = int(param);
-            m_font = FontDef();
-            m_fontOpen = true;
+            FFontNum = int(param);
+            FFont = FontDef();
+            FFontOpen = true;
             break;
-        case W::FCharset: m_font.charset = int(param); break;
-        case W::Cpg: m_font.codePage = int(param); break;
-        case W::FRoman: m_font.hint = QFont::Serif; break;
-        case W::FSwiss: m_font.hint = QFont::SansSerif; break;
-        case W::FModern: m_font.hint = QFont::Monospace; break;
-        case W::FScript: m_font.hint = QFont::Cursive; break;
-        case W::FDecor: m_font.hint = QFont::Decorative; break;
+        case W::FCharset: FFont.charset = int(param); break;
+        case W::Cpg: FFont.codePage = int(param); break;
+        case W::FRoman: FFont.hint = QFont::Serif; break;
+        case W::FSwiss: FFont.hint = QFont::SansSerif; break;
+        case W::FModern: FFont.hint = QFont::Monospace; break;
+        case W::FScript: FFont.hint = QFont::Cursive; break;
+        case W::FDecor: FFont.hint = QFont::Decorative; break;
         default: break;
         }
         return;
     }
-    if (m_st.dest == Dest::ColorTable) {
+    if (FSt.dest == Dest::ColorTable) {
         const int v = int(std::clamp<long long>(param, 0, 255));
         switch (word) {
-        case W::Red: m_red = v; m_colorSet = true; break;
-        case W::Green: m_green = v; m_colorSet = true; break;
-        case W::Blue: m_blue = v; m_colorSet = true; break;
+        case W::Red: FRed = v; FColorSet = true; break;
+        case W::Green: FGreen = v; FColorSet = true; break;
+        case W::Blue: FBlue = v; FColorSet = true; break;
         default: break;
         }
         return;
     }
 
-    CharState &c = m_st.chr;
-    ParaState &p = m_st.para;
+    CharState &c = FSt.chr;
+    ParaState &p = FSt.para;
     const bool on = !hasParam || param != 0;
     const int v = int(param);   // within +-kMaxParam
     switch (word) {
     // Document
-    case W::Ansi: m_docCodePage = 1252; break;
-    case W::Mac: m_docCodePage = 10000; break;
-    case W::Pc: m_docCodePage = 437; break;
-    case W::Pca: m_docCodePage = 850; break;
+    case W::Ansi: FDocCodePage = 1252; break;
+    case W::Mac: FDocCodePage = 10000; break;
+    case W::Pc: FDocCodePage = 437; break;
+    case W::Pca: FDocCodePage = 850; break;
     case W::AnsiCpg:
         if (!codecName(v).isEmpty())
-            m_docCodePage = v;
+            FDocCodePage = v;
         break;
     case W::Deff:
-        m_defaultFont = v;
+        FDefaultFont = v;
         if (c.font < 0)
-            c.font = m_defaultFont;
+            c.font = FDefaultFont;
         break;
     case W::DefTab:
         if (v > 0)
-            m_defTab = std::min(v, 31680);
+            FDefTab = std::min(v, 31680);
         break;
-    case W::Uc: m_st.uc = std::clamp(v, 0, 255); break;
+    case W::Uc: FSt.uc = std::clamp(v, 0, 255); break;
     // Special characters
     case W::Par: endParagraph(); break;
     case W::Line: emitChar(QChar::LineSeparator); break;
@@ -471,7 +471,7 @@ void Reader::controlWord()
     case W::Space: emitChar(QLatin1Char(' ')); break;
     // Characters
     case W::Plain: {
-        const int font = m_defaultFont;
+        const int font = FDefaultFont;
         c = CharState();
         c.font = font;
         break;
@@ -534,27 +534,27 @@ void Reader::controlSymbol(char c)
         const int h = hex(peek());
         if (h < 0)
             return;
-        ++m_pos;
+        ++FPos;
         const int l = hex(peek());
         if (l < 0)
             return;
-        ++m_pos;
+        ++FPos;
         hexByte(uchar(h * 16 + l));
         return;
     }
-    if (m_st.dest == Dest::Skip)
+    if (FSt.dest == Dest::Skip)
         return;
     if (c == '\\' || c == '{' || c == '}') {
         textByte(uchar(c));
         return;
     }
     if (c == '*') {
-        m_star = true;
+        FStar = true;
         return;
     }
     flushBytes();
-    if (m_skip > 0) {
-        --m_skip;
+    if (FSkip > 0) {
+        --FSkip;
         return;
     }
     switch (c) {
@@ -562,7 +562,7 @@ void Reader::controlSymbol(char c)
     case '_': emitChar(QChar(0x2011)); break;
     case '\n':
     case '\r':
-        if (m_st.dest == Dest::Text)
+        if (FSt.dest == Dest::Text)
             endParagraph();
         break;
     case '\t': emitChar(QLatin1Char('\t')); break;
@@ -573,35 +573,35 @@ void Reader::controlSymbol(char c)
 void Reader::groupOpen()
 {
     flushBytes();
-    m_skip = 0;
-    m_star = false;
-    if (int(m_stack.size()) >= kMaxDepth) {
-        ++m_overflow;
+    FSkip = 0;
+    FStar = false;
+    if (int(FStack.size()) >= kMaxDepth) {
+        ++FOverflow;
         return;
     }
-    m_stack.push_back(m_st);
+    FStack.push_back(FSt);
 }
 
 void Reader::groupClose()
 {
     flushBytes();
-    m_skip = 0;
-    m_star = false;
-    if (m_overflow > 0) {
-        --m_overflow;
+    FSkip = 0;
+    FStar = false;
+    if (FOverflow > 0) {
+        --FOverflow;
         return;
     }
-    if (m_st.dest == Dest::FontTable)
+    if (FSt.dest == Dest::FontTable)
         commitFont();
-    if (m_stack.empty()) {
+    if (FStack.empty()) {
         // The document's own group has ended; whatever follows is not part of it.
-        m_done = true;
+        FDone = true;
         return;
     }
-    const Dest inner = m_st.dest;
-    m_st = std::move(m_stack.back());
-    m_stack.pop_back();
-    if (inner == Dest::ColorTable && m_st.dest != Dest::ColorTable && m_colorSet)
+    const Dest inner = FSt.dest;
+    FSt = std::move(FStack.back());
+    FStack.pop_back();
+    if (inner == Dest::ColorTable && FSt.dest != Dest::ColorTable && FColorSet)
         commitColor();
 }
 
@@ -609,11 +609,11 @@ void Reader::groupClose()
 // character, is swallowed.
 bool Reader::swallowedByte()
 {
-    if (m_st.dest == Dest::Skip)
+    if (FSt.dest == Dest::Skip)
         return true;
-    m_star = false;
-    if (m_skip > 0) {
-        --m_skip;
+    FStar = false;
+    if (FSkip > 0) {
+        --FSkip;
         return true;
     }
     return false;
@@ -630,41 +630,41 @@ void Reader::textByte(uchar c)
     }
     if (c < 0x20)
         return;
-    if (m_st.dest == Dest::ColorTable) {
+    if (FSt.dest == Dest::ColorTable) {
         if (c == ';')
             commitColor();
         return;
     }
-    if (m_st.dest == Dest::FontTable && c == ';') {
+    if (FSt.dest == Dest::FontTable && c == ';') {
         flushBytes();
         commitFont();
         return;
     }
     const int cp = currentCodePage();
-    if (!m_bytes.isEmpty() && cp != m_bytesCodePage)
+    if (!FBytes.isEmpty() && cp != FBytesCodePage)
         flushBytes();
-    m_bytesCodePage = cp;
-    m_bytes.append(char(c));
+    FBytesCodePage = cp;
+    FBytes.append(char(c));
 }
 
 void Reader::hexByte(uchar c)
 {
     if (swallowedByte())
         return;
-    if (m_st.dest == Dest::ColorTable)
+    if (FSt.dest == Dest::ColorTable)
         return;
     const int cp = currentCodePage();
-    if (!m_bytes.isEmpty() && cp != m_bytesCodePage)
+    if (!FBytes.isEmpty() && cp != FBytesCodePage)
         flushBytes();
-    m_bytesCodePage = cp;
-    m_bytes.append(char(c));
+    FBytesCodePage = cp;
+    FBytes.append(char(c));
 }
 
 int Reader::currentCodePage() const
 {
-    if (m_st.dest == Dest::Text) {
-        auto it = m_fonts.find(m_st.chr.font);
-        if (it != m_fonts.end()) {
+    if (FSt.dest == Dest::Text) {
+        auto it = FFonts.find(FSt.chr.font);
+        if (it != FFonts.end()) {
             if (it->second.codePage != 0 && !codecName(it->second.codePage).isEmpty())
                 return it->second.codePage;
             const int cp = codePageOfCharset(it->second.charset);
@@ -672,31 +672,31 @@ int Reader::currentCodePage() const
                 return cp;
         }
     }
-    return m_docCodePage;
+    return FDocCodePage;
 }
 
 void Reader::flushBytes()
 {
-    if (m_bytes.isEmpty())
+    if (FBytes.isEmpty())
         return;
     QString text;
-    if (m_bytesCodePage == -2) {
-        text.reserve(m_bytes.size());
-        for (char b : std::as_const(m_bytes))
+    if (FBytesCodePage == -2) {
+        text.reserve(FBytes.size());
+        for (char b : std::as_const(FBytes))
             text.append(symbolChar(uchar(b)));
     } else {
-        auto &dec = m_decoders[m_bytesCodePage];
+        auto &dec = FDecoders[FBytesCodePage];
         if (!dec) {
-            QByteArray name = codecName(m_bytesCodePage);
+            QByteArray name = codecName(FBytesCodePage);
             dec = std::make_unique<QStringDecoder>(name.isEmpty() ? "windows-1252" : name.constData(),
                                                    QStringDecoder::Flag::Stateless);
             if (!dec->isValid())
                 dec = std::make_unique<QStringDecoder>(QStringDecoder::Latin1,
                                                        QStringDecoder::Flag::Stateless);
         }
-        text = dec->decode(m_bytes);
+        text = dec->decode(FBytes);
     }
-    m_bytes.clear();
+    FBytes.clear();
     // Control characters carry no text; a rich-text control shows none of them.
     text.removeIf([](QChar ch) { return ch.unicode() < 0x20 && ch != QLatin1Char('\t'); });
     emitText(text);
@@ -706,18 +706,18 @@ void Reader::emitText(const QString &text)
 {
     if (text.isEmpty())
         return;
-    switch (m_st.dest) {
+    switch (FSt.dest) {
     case Dest::Text:
-        if (m_st.chr.hidden)
+        if (FSt.chr.hidden)
             return;
-        if (!m_cur.runs.empty() && m_cur.runs.back().chr == m_st.chr)
-            m_cur.runs.back().text += text;
+        if (!FCur.runs.empty() && FCur.runs.back().chr == FSt.chr)
+            FCur.runs.back().text += text;
         else
-            m_cur.runs.push_back(Run{m_st.chr, text});
+            FCur.runs.push_back(Run{FSt.chr, text});
         break;
     case Dest::FontTable:
-        if (m_fontOpen && m_font.name.size() < 256)
-            m_font.name += text;
+        if (FFontOpen && FFont.name.size() < 256)
+            FFont.name += text;
         break;
     default:
         break;
@@ -726,43 +726,43 @@ void Reader::emitText(const QString &text)
 
 void Reader::endParagraph()
 {
-    m_cur.para = m_st.para;
-    m_cur.mark = m_st.chr;
-    m_paras.push_back(std::move(m_cur));
-    m_cur = Paragraph();
+    FCur.para = FSt.para;
+    FCur.mark = FSt.chr;
+    FParas.push_back(std::move(FCur));
+    FCur = Paragraph();
 }
 
 void Reader::commitFont()
 {
-    if (!m_fontOpen)
+    if (!FFontOpen)
         return;
-    m_font.name = m_font.name.trimmed();
-    m_fonts[m_fontNum] = m_font;
-    m_fontOpen = false;
-    m_font = FontDef();
+    FFont.name = FFont.name.trimmed();
+    FFonts[FFontNum] = FFont;
+    FFontOpen = false;
+    FFont = FontDef();
 }
 
 void Reader::commitColor()
 {
-    if (m_colorSet)
-        m_colors.emplace_back(QColor(m_red, m_green, m_blue));
+    if (FColorSet)
+        FColors.emplace_back(QColor(FRed, FGreen, FBlue));
     else
-        m_colors.emplace_back(std::nullopt);
-    m_colorSet = false;
-    m_red = m_green = m_blue = 0;
+        FColors.emplace_back(std::nullopt);
+    FColorSet = false;
+    FRed = FGreen = FBlue = 0;
 }
 
 void Reader::write(QTextDocument &doc)
 {
     auto color = [this](int index) -> std::optional<QColor> {
-        if (index <= 0 || index >= int(m_colors.size()))
+        if (index <= 0 || index >= int(FColors.size()))
             return std::nullopt;
-        return m_colors[size_t(index)];
+        return FColors[size_t(index)];
     };
     auto charFormat = [&](const CharState &c) {
         QTextCharFormat f;
-        auto it = m_fonts.find(c.font);
-        if (it != m_fonts.end() && it->second.charset != 2 && !it->second.name.isEmpty()) {
+        auto it = FFonts.find(c.font);
+        if (it != FFonts.end() && it->second.charset != 2 && !it->second.name.isEmpty()) {
             f.setFontFamilies(QStringList{it->second.name});
             if (it->second.hint != QFont::AnyStyle)
                 f.setFontStyleHint(it->second.hint);
@@ -811,7 +811,7 @@ void Reader::write(QTextDocument &doc)
     doc.setUndoRedoEnabled(false);
     doc.clear();
     QTextOption option = doc.defaultTextOption();
-    option.setTabStopDistance(m_defTab / 20.0);
+    option.setTabStopDistance(FDefTab / 20.0);
     doc.setDefaultTextOption(option);
 
     QTextCursor cursor(&doc);
@@ -830,7 +830,7 @@ void Reader::write(QTextDocument &doc)
     QTextBlockFormat lastBlockFormat;
 
     bool first = true;
-    for (const Paragraph &p : m_paras) {
+    for (const Paragraph &p : FParas) {
         if (!lastPara || !(*lastPara == p.para)) {
             lastPara = p.para;
             lastBlockFormat = blockFormat(p.para);

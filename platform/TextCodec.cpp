@@ -94,7 +94,7 @@ int encodeOne(const QString &text, qsizetype i)
 } // namespace
 
 EncodingError::EncodingError(const QString &message, QChar character)
-    : std::runtime_error(message.toStdString()), m_character(character)
+    : std::runtime_error(message.toStdString()), FCharacter(character)
 {
 }
 

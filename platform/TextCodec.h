@@ -11,10 +11,10 @@ namespace platform {
 class EncodingError : public std::runtime_error {
 public:
     EncodingError(const QString &message, QChar character);
-    QChar character() const { return m_character; }
+    QChar character() const { return FCharacter; }
     QString message() const;
 private:
-    QChar m_character;
+    QChar FCharacter;
 };
 
 // QString -> Windows-1250 bytes. Throws EncodingError; never substitutes a character.

@@ -15,8 +15,8 @@ namespace {
 
 class RealClock : public Clock {
 public:
-    RealClock() { m_started.start(); }
-    std::int64_t nowMs() const override { return m_started.elapsed(); }
+    RealClock() { FStarted.start(); }
+    std::int64_t nowMs() const override { return FStarted.elapsed(); }
 
     void arm(TTimer *timer) override
     {
@@ -42,7 +42,7 @@ public:
     QTimer *native(TTimer *timer);
 
 private:
-    QElapsedTimer m_started;
+    QElapsedTimer FStarted;
 };
 
 Clock *g_clock = nullptr;
@@ -63,10 +63,10 @@ RealClock &realClock()
 
 } // namespace
 
-// Handles of the real clock are stored in TTimer::m_native; these helpers live
+// Handles of the real clock are stored in TTimer::FNative; these helpers live
 // outside the class to keep the header free of Qt.
 struct TimerAccess {
-    static void *&handle(TTimer *t) { return t->m_native; }
+    static void *&handle(TTimer *t) { return t->FNative; }
 };
 
 QTimer *RealClock::existing(TTimer *timer)
@@ -133,9 +133,9 @@ TTimer::~TTimer()
 {
     liveTimers().erase(this);
     clock().disarm(this);
-    if (m_native) {
-        auto *q = static_cast<QTimer *>(m_native);
-        m_native = nullptr;
+    if (FNative) {
+        auto *q = static_cast<QTimer *>(FNative);
+        FNative = nullptr;
         q->stop();
         q->disconnect();
         // The timer may be destroyed by its own handler, inside the QTimer's signal.
@@ -148,24 +148,24 @@ TTimer::~TTimer()
 
 void TTimer::setInterval(int ms)
 {
-    if (ms == m_interval)
+    if (ms == FInterval)
         return;
-    m_interval = ms;
+    FInterval = ms;
     restart();
 }
 
 void TTimer::setEnabled(bool on)
 {
-    if (on == m_enabled)
+    if (on == FEnabled)
         return;
-    m_enabled = on;
+    FEnabled = on;
     restart();
 }
 
 void TTimer::restart()
 {
-    if (m_enabled && m_interval > 0) {
-        m_dueAt = clock().nowMs() + m_interval;
+    if (FEnabled && FInterval > 0) {
+        FDueAt = clock().nowMs() + FInterval;
         clock().arm(this);
     } else {
         clock().disarm(this);
@@ -175,7 +175,7 @@ void TTimer::restart()
 void TTimer::rearm()
 {
     // The next period starts now (the clock calls this when the timer falls due).
-    m_dueAt = clock().nowMs() + m_interval;
+    FDueAt = clock().nowMs() + FInterval;
 }
 
 void TTimer::fire()
@@ -193,21 +193,21 @@ void ManualClock::arm(TTimer *timer)
 {
     // Re-arming moves the timer to the back: among timers due at the same moment
     // the one armed first fires first.
-    m_timers.erase(std::remove(m_timers.begin(), m_timers.end(), timer), m_timers.end());
-    m_timers.push_back(timer);
+    FTimers.erase(std::remove(FTimers.begin(), FTimers.end(), timer), FTimers.end());
+    FTimers.push_back(timer);
 }
 
 void ManualClock::disarm(TTimer *timer)
 {
-    m_timers.erase(std::remove(m_timers.begin(), m_timers.end(), timer), m_timers.end());
+    FTimers.erase(std::remove(FTimers.begin(), FTimers.end(), timer), FTimers.end());
 }
 
 void ManualClock::sleep(int ms)
 {
     if (ms <= 0)
         return;
-    m_slept += ms;
-    m_now += ms;
+    FSlept += ms;
+    FNow += ms;
 }
 
 namespace {
@@ -225,25 +225,25 @@ TTimer *earliest(const std::vector<TTimer *> &timers)
 
 void ManualClock::advance(std::int64_t ms)
 {
-    const std::int64_t target = m_now + std::max<std::int64_t>(ms, 0);
+    const std::int64_t target = FNow + std::max<std::int64_t>(ms, 0);
     for (;;) {
-        TTimer *t = earliest(m_timers);
+        TTimer *t = earliest(FTimers);
         if (!t || t->dueAt() > target)
             break;
-        m_now = std::max(m_now, t->dueAt());
+        FNow = std::max(FNow, t->dueAt());
         t->rearm();
         t->fire();
     }
-    m_now = std::max(m_now, target);
+    FNow = std::max(FNow, target);
 }
 
 int ManualClock::fireNext()
 {
-    TTimer *t = earliest(m_timers);
+    TTimer *t = earliest(FTimers);
     if (!t)
         return -1;
     const int interval = t->Interval();
-    m_now = std::max(m_now, t->dueAt());
+    FNow = std::max(FNow, t->dueAt());
     t->rearm();
     t->fire();
     return interval;
@@ -251,10 +251,10 @@ int ManualClock::fireNext()
 
 std::int64_t ManualClock::nextDueIn() const
 {
-    TTimer *t = earliest(m_timers);
+    TTimer *t = earliest(FTimers);
     if (!t)
         return -1;
-    return std::max<std::int64_t>(t->dueAt() - m_now, 0);
+    return std::max<std::int64_t>(t->dueAt() - FNow, 0);
 }
 
 } // namespace platform

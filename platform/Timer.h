@@ -20,26 +20,26 @@ public:
     TTimer(const TTimer &) = delete;
     TTimer &operator=(const TTimer &) = delete;
 
-    int Interval() const { return m_interval; }
+    int Interval() const { return FInterval; }
     void setInterval(int ms);
-    bool Enabled() const { return m_enabled; }
+    bool Enabled() const { return FEnabled; }
     void setEnabled(bool on);
 
     std::function<void()> OnTimer;
 
     // Used by clocks.
     void fire();
-    std::int64_t dueAt() const { return m_dueAt; }
-    bool armed() const { return m_enabled && m_interval > 0 && OnTimer != nullptr; }
+    std::int64_t dueAt() const { return FDueAt; }
+    bool armed() const { return FEnabled && FInterval > 0 && OnTimer != nullptr; }
     void rearm();
 
 private:
     friend struct TimerAccess;
     void restart();
-    int m_interval = 1000;
-    bool m_enabled = true;
-    std::int64_t m_dueAt = 0;
-    void *m_native = nullptr;   // the real clock's handle
+    int FInterval = 1000;
+    bool FEnabled = true;
+    std::int64_t FDueAt = 0;
+    void *FNative = nullptr;   // the real clock's handle
 };
 
 // The source of time and of timer events.
@@ -58,7 +58,7 @@ Clock &clock();
 // moves time on without delivering events, as a blocking sleep would.
 class ManualClock : public Clock {
 public:
-    std::int64_t nowMs() const override { return m_now; }
+    std::int64_t nowMs() const override { return FNow; }
     void arm(TTimer *timer) override;
     void disarm(TTimer *timer) override;
     void sleep(int ms) override;
@@ -68,11 +68,11 @@ public:
     int fireNext();
     // ms until the next armed timer fires, or -1.
     std::int64_t nextDueIn() const;
-    std::int64_t sleptMs() const { return m_slept; }
+    std::int64_t sleptMs() const { return FSlept; }
 private:
-    std::int64_t m_now = 0;
-    std::int64_t m_slept = 0;
-    std::vector<TTimer *> m_timers;
+    std::int64_t FNow = 0;
+    std::int64_t FSlept = 0;
+    std::vector<TTimer *> FTimers;
 };
 
 // Installs a manual clock for the rest of the process (tests only); returns it.

@@ -48,8 +48,8 @@ Reads readsAs(const char *decl)
 std::string_view ListRows::storedCell(int row, ListColumn c) const
 {
     const std::size_t i = std::size_t(row) * kListColumnCount + std::size_t(c);
-    const std::uint32_t begin = i == 0 ? 0 : m_ends[i - 1];
-    return std::string_view(m_text.data() + begin, m_ends[i] - begin);
+    const std::uint32_t begin = i == 0 ? 0 : FEnds[i - 1];
+    return std::string_view(FText.data() + begin, FEnds[i] - begin);
 }
 
 std::int64_t ListRows::id(int row) const
@@ -67,34 +67,34 @@ std::int64_t ListRows::id(int row) const
 void ListRows::sortByLp()
 {
     const std::size_t n = std::size_t(size());
-    m_order.clear();
-    m_order.reserve(n);
+    FOrder.clear();
+    FOrder.reserve(n);
     for (std::size_t r = 0; r < n; ++r)
-        m_order.push_back(std::uint32_t(r));
+        FOrder.push_back(std::uint32_t(r));
     // char_traits<char> compares bytes as unsigned values, as SQLite's binary order does.
-    std::stable_sort(m_order.begin(), m_order.end(), [this](std::uint32_t a, std::uint32_t b) {
-        const bool nullA = m_lpNull[a], nullB = m_lpNull[b];
+    std::stable_sort(FOrder.begin(), FOrder.end(), [this](std::uint32_t a, std::uint32_t b) {
+        const bool nullA = FLpNull[a], nullB = FLpNull[b];
         if (nullA || nullB)
             return nullA && !nullB;
         return storedCell(int(a), ListColumn::lp) < storedCell(int(b), ListColumn::lp);
     });
     bool sorted = true;
     for (std::size_t r = 0; r < n && sorted; ++r)
-        sorted = m_order[r] == r;
+        sorted = FOrder[r] == r;
     if (sorted)
-        m_order = {};   // a lesson kept in lp order needs no order of its own
+        FOrder = {};   // a lesson kept in lp order needs no order of its own
 }
 
 void ListRows::appendRow(const std::string_view (&cells)[kListColumnCount], bool lpNull)
 {
-    if (!m_order.empty())
-        m_order.push_back(std::uint32_t(size()));
-    m_lpNull.push_back(lpNull);
+    if (!FOrder.empty())
+        FOrder.push_back(std::uint32_t(size()));
+    FLpNull.push_back(lpNull);
     for (const std::string_view c : cells) {
-        if (m_text.size() + c.size() > std::numeric_limits<std::uint32_t>::max())
+        if (FText.size() + c.size() > std::numeric_limits<std::uint32_t>::max())
             throw std::length_error("list text too large");
-        m_text.append(c.data(), c.size());
-        m_ends.push_back(std::uint32_t(m_text.size()));
+        FText.append(c.data(), c.size());
+        FEnds.push_back(std::uint32_t(FText.size()));
     }
 }
 
@@ -105,7 +105,7 @@ void ListRows::appendRow(const std::string_view (&cells)[kListColumnCount], bool
 // one row) it declines and the query itself is run.
 class ListReader {
 public:
-    explicit ListReader(TSQLiteDatabase &db) : m_db(db) {}
+    explicit ListReader(TSQLiteDatabase &db) : FDb(db) {}
     // False, having read nothing, when the query must be run instead.
     bool read(ListRows &rows);
 
@@ -118,7 +118,7 @@ private:
     [[noreturn]] void raiseBusy() const;
     bool plainLesson();
 
-    TSQLiteDatabase &m_db;
+    TSQLiteDatabase &FDb;
 };
 
 [[noreturn]] void ListReader::raiseBusy() const
@@ -130,7 +130,7 @@ private:
 
 bool ListReader::prepare(Stmt &s, const char *sql)
 {
-    const int rc = sqlite3_prepare_v2(m_db.Handle(), sql, -1, &s.st, nullptr);
+    const int rc = sqlite3_prepare_v2(FDb.Handle(), sql, -1, &s.st, nullptr);
     if (rc == SQLITE_OK && s.st)
         return true;
     const int primary = rc & 0xFF;
@@ -159,7 +159,7 @@ bool ListReader::plainLesson()
     if (!encoding || std::string(encoding) != "UTF-8")
         return false;
     const char *collation = nullptr;
-    if (sqlite3_table_column_metadata(m_db.Handle(), "main", "mowa", "lp", nullptr, &collation,
+    if (sqlite3_table_column_metadata(FDb.Handle(), "main", "mowa", "lp", nullptr, &collation,
                                       nullptr, nullptr, nullptr) != SQLITE_OK ||
         !collation || sqlite3_stricmp(collation, "BINARY") != 0)
         return false;
@@ -229,8 +229,8 @@ bool ListReader::read(ListRows &rows)
     if (!out.empty())
         out.setIdentity({identity[0], identity[1], identity[2], identity[3]});
     out.sortByLp();
-    out.m_text.shrink_to_fit();
-    out.m_ends.shrink_to_fit();
+    out.FText.shrink_to_fit();
+    out.FEnds.shrink_to_fit();
     rows = std::move(out);
     return true;
 }
@@ -266,7 +266,7 @@ ListRows readList(ISQLiteDatabase &db)
     int index[kListColumnCount];
     std::string scratch[kListColumnCount];
     TSQLiteTable::ForEachRow(*direct, kListQuery, [&](TSQLiteTable &t) {
-        if (!rows.m_identity) {
+        if (!rows.FIdentity) {
             for (int c = 0; c < kListColumnCount; ++c)
                 index[c] = t.FieldIndex(kListNames[c]);
             rows.setIdentity(identityOf(t));
@@ -277,8 +277,8 @@ ListRows readList(ISQLiteDatabase &db)
         rows.appendRow(views, t.FieldIsNull(std::uint32_t(index[int(ListColumn::lp)])));
     });
     // Growth leaves up to half the buffers unused; a list lives as long as its lesson.
-    rows.m_text.shrink_to_fit();
-    rows.m_ends.shrink_to_fit();
+    rows.FText.shrink_to_fit();
+    rows.FEnds.shrink_to_fit();
     return rows;
 }
 
@@ -354,7 +354,7 @@ struct PictureReader::Statement {
     ~Statement() { sqlite3_finalize(st); }
 };
 
-PictureReader::PictureReader(ISQLiteDatabase &db) : m_db(db)
+PictureReader::PictureReader(ISQLiteDatabase &db) : FDb(db)
 {
     auto *direct = dynamic_cast<TSQLiteDatabase *>(&db);
     if (!direct)
@@ -365,21 +365,21 @@ PictureReader::PictureReader(ISQLiteDatabase &db) : m_db(db)
     if (sqlite3_prepare_v2(direct->Handle(), "SELECT picture FROM mowa WHERE ID=?", -1, &s->st, nullptr) ==
             SQLITE_OK &&
         s->st && sqlite3_column_decltype(s->st, 0) && std::strcmp(sqlite3_column_decltype(s->st, 0), "BLOB") == 0)
-        m_st = std::move(s);
+        FSt = std::move(s);
 }
 
 PictureReader::~PictureReader() = default;
 
 std::optional<std::string_view> PictureReader::read(std::int64_t id)
 {
-    if (!m_st) {
-        m_last = m_db.GetTable(selectPictureSql(id));
-        if (m_last->Count() == 0 || m_last->FieldIsNull(0))
+    if (!FSt) {
+        FLast = FDb.GetTable(selectPictureSql(id));
+        if (FLast->Count() == 0 || FLast->FieldIsNull(0))
             return std::nullopt;
-        const std::string &bytes = m_last->FieldAsBlob(0)->Data();
+        const std::string &bytes = FLast->FieldAsBlob(0)->Data();
         return std::string_view(bytes);
     }
-    sqlite3_stmt *st = m_st->st;
+    sqlite3_stmt *st = FSt->st;
     sqlite3_reset(st);
     sqlite3_bind_int64(st, 1, id);
     const int rc = sqlite3_step(st);
@@ -389,7 +389,7 @@ std::optional<std::string_view> PictureReader::read(std::int64_t id)
         if (rc == SQLITE_BUSY)
             throw ESQLiteException("Could not prepare SQL statement \"" + selectPictureSql(id) +
                                    "\" : SQLite is Busy");
-        m_st->db.RaiseError("Could not retrieve data", selectPictureSql(id));
+        FSt->db.RaiseError("Could not retrieve data", selectPictureSql(id));
     }
     const void *p = sqlite3_column_blob(st, 0);
     const int n = sqlite3_column_bytes(st, 0);

@@ -31,20 +31,20 @@ inline constexpr int kListColumnCount = 8;
 // with their list order kept beside them as row numbers.
 class ListRows {
 public:
-    int size() const { return int(m_ends.size() / kListColumnCount); }
-    bool empty() const { return m_ends.empty(); }
+    int size() const { return int(FEnds.size() / kListColumnCount); }
+    bool empty() const { return FEnds.empty(); }
     std::string_view cell(int row, ListColumn c) const { return storedCell(stored(row), c); }
     std::int64_t id(int row) const;
     // Whether the row's lp is NULL (it reads as empty text, but sorts before it).
-    bool lpIsNull(int row) const { return m_lpNull[std::size_t(stored(row))]; }
+    bool lpIsNull(int row) const { return FLpNull[std::size_t(stored(row))]; }
     // The identity row as the first list row carries it; absent when the list is empty.
-    const std::optional<IdentityRow> &identity() const { return m_identity; }
+    const std::optional<IdentityRow> &identity() const { return FIdentity; }
     // Bytes of text held (what a list costs beyond its row count).
-    std::size_t textBytes() const { return m_text.size(); }
+    std::size_t textBytes() const { return FText.size(); }
 
     // Appends a row at the end of the list (rows read in list order).
     void appendRow(const std::string_view (&cells)[kListColumnCount], bool lpNull = false);
-    void setIdentity(IdentityRow row) { m_identity = std::move(row); }
+    void setIdentity(IdentityRow row) { FIdentity = std::move(row); }
     // Puts the rows in the list query's order: lp as SQLite orders a text column without
     // a collation (NULL first, then the bytes as unsigned values, a prefix first), equal
     // lp in the order the rows were appended. For rows appended in table order.
@@ -53,67 +53,67 @@ public:
 private:
     friend ListRows readList(ISQLiteDatabase &db);
     friend class ListReader;
-    int stored(int row) const { return m_order.empty() ? row : int(m_order[std::size_t(row)]); }
+    int stored(int row) const { return FOrder.empty() ? row : int(FOrder[std::size_t(row)]); }
     std::string_view storedCell(int row, ListColumn c) const;
     // Grows in place where the allocator can (a long list is never copied to grow).
     template <typename T> class Buffer {
     public:
         Buffer() = default;
-        Buffer(const Buffer &o) { append(o.m_data, o.m_size); }
+        Buffer(const Buffer &o) { append(o.FData, o.FSize); }
         Buffer(Buffer &&o) noexcept { swap(o); }
         Buffer &operator=(Buffer o) noexcept { swap(o); return *this; }
-        ~Buffer() { std::free(m_data); }
+        ~Buffer() { std::free(FData); }
         void swap(Buffer &o) noexcept
         {
-            std::swap(m_data, o.m_data);
-            std::swap(m_size, o.m_size);
-            std::swap(m_capacity, o.m_capacity);
+            std::swap(FData, o.FData);
+            std::swap(FSize, o.FSize);
+            std::swap(FCapacity, o.FCapacity);
         }
-        const T *data() const { return m_data; }
-        std::size_t size() const { return m_size; }
-        bool empty() const { return m_size == 0; }
-        const T &operator[](std::size_t i) const { return m_data[i]; }
+        const T *data() const { return FData; }
+        std::size_t size() const { return FSize; }
+        bool empty() const { return FSize == 0; }
+        const T &operator[](std::size_t i) const { return FData[i]; }
         void append(const T *items, std::size_t n);
         void push_back(T item) { append(&item, 1); }
-        void shrink_to_fit() { resize(m_size); }
+        void shrink_to_fit() { resize(FSize); }
 
     private:
         void resize(std::size_t capacity);
-        T *m_data = nullptr;
-        std::size_t m_size = 0, m_capacity = 0;
+        T *FData = nullptr;
+        std::size_t FSize = 0, FCapacity = 0;
     };
-    Buffer<char> m_text;
-    Buffer<std::uint32_t> m_ends;   // end offset of each cell, row after row
-    std::vector<bool> m_lpNull;       // one bit a row
-    std::vector<std::uint32_t> m_order;   // stored row of each list row; empty: the same
-    std::optional<IdentityRow> m_identity;
+    Buffer<char> FText;
+    Buffer<std::uint32_t> FEnds;   // end offset of each cell, row after row
+    std::vector<bool> FLpNull;       // one bit a row
+    std::vector<std::uint32_t> FOrder;   // stored row of each list row; empty: the same
+    std::optional<IdentityRow> FIdentity;
 };
 
 template <typename T> void ListRows::Buffer<T>::append(const T *items, std::size_t n)
 {
     if (n == 0)
         return;
-    if (m_size + n > m_capacity)
-        resize(std::max(m_size + n, m_capacity + m_capacity / 2 + 4096 / sizeof(T)));
-    std::memcpy(m_data + m_size, items, n * sizeof(T));
-    m_size += n;
+    if (FSize + n > FCapacity)
+        resize(std::max(FSize + n, FCapacity + FCapacity / 2 + 4096 / sizeof(T)));
+    std::memcpy(FData + FSize, items, n * sizeof(T));
+    FSize += n;
 }
 
 template <typename T> void ListRows::Buffer<T>::resize(std::size_t capacity)
 {
-    if (capacity == m_capacity)
+    if (capacity == FCapacity)
         return;
     if (capacity == 0) {
-        std::free(m_data);
-        m_data = nullptr;
-        m_capacity = 0;
+        std::free(FData);
+        FData = nullptr;
+        FCapacity = 0;
         return;
     }
-    void *p = std::realloc(m_data, capacity * sizeof(T));
+    void *p = std::realloc(FData, capacity * sizeof(T));
     if (!p)
         throw std::bad_alloc();
-    m_data = static_cast<T *>(p);
-    m_capacity = capacity;
+    FData = static_cast<T *>(p);
+    FCapacity = capacity;
 }
 
 // Reads the whole list; raises the layer's exception when the lesson cannot be read.
@@ -161,10 +161,10 @@ public:
     std::optional<std::string_view> read(std::int64_t id);
 
 private:
-    ISQLiteDatabase &m_db;
+    ISQLiteDatabase &FDb;
     struct Statement;
-    std::unique_ptr<Statement> m_st;   // none: each read runs the query
-    ISQLiteTablePtr m_last;            // the query's result behind the last bytes
+    std::unique_ptr<Statement> FSt;   // none: each read runs the query
+    ISQLiteTablePtr FLast;            // the query's result behind the last bytes
 };
 
 } // namespace lesson

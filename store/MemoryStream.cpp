@@ -4,11 +4,11 @@
 
 std::int64_t TMemoryStream::Read(void *dest, std::int64_t count)
 {
-    if (count <= 0 || m_pos >= Size())
+    if (count <= 0 || FPos >= Size())
         return 0;
-    const std::int64_t n = count < Size() - m_pos ? count : Size() - m_pos;
-    std::memcpy(dest, m_data.data() + m_pos, static_cast<size_t>(n));
-    m_pos += n;
+    const std::int64_t n = count < Size() - FPos ? count : Size() - FPos;
+    std::memcpy(dest, FData.data() + FPos, static_cast<size_t>(n));
+    FPos += n;
     return n;
 }
 
@@ -16,9 +16,9 @@ void TMemoryStream::Write(const void *src, std::int64_t count)
 {
     if (count <= 0)
         return;
-    const auto end = static_cast<size_t>(m_pos + count);
-    if (end > m_data.size())
-        m_data.resize(end);
-    std::memcpy(m_data.data() + m_pos, src, static_cast<size_t>(count));
-    m_pos += count;
+    const auto end = static_cast<size_t>(FPos + count);
+    if (end > FData.size())
+        FData.resize(end);
+    std::memcpy(FData.data() + FPos, src, static_cast<size_t>(count));
+    FPos += count;
 }

@@ -22,11 +22,11 @@ struct sqlite3_stmt;
 class ESQLiteException : public std::runtime_error {
 public:
     explicit ESQLiteException(const std::string &msg, int code = 0)
-        : std::runtime_error(msg), m_code(code) {}
-    int Code() const { return m_code; }
+        : std::runtime_error(msg), FCode(code) {}
+    int Code() const { return FCode; }
 
 private:
-    int m_code;
+    int FCode;
 };
 
 // Kinds of result columns; the codes are SQLite's fundamental datatype codes.

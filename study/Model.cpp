@@ -18,18 +18,18 @@ int validGrade(int g) { return std::clamp(g, 1, 4); }
 } // namespace
 
 MemoryModel::MemoryModel(const Weights &w)
-    : m_w(w), m_decay(-w[20]), m_factor(std::pow(0.9, 1.0 / -w[20]) - 1.0)
+    : FW(w), FDecay(-w[20]), FFactor(std::pow(0.9, 1.0 / -w[20]) - 1.0)
 {
 }
 
 double MemoryModel::retrievability(double elapsedDays, double stability) const
 {
-    return std::pow(1.0 + m_factor * elapsedDays / stability, m_decay);
+    return std::pow(1.0 + FFactor * elapsedDays / stability, FDecay);
 }
 
 int MemoryModel::intervalDays(double retention, double stability) const
 {
-    const double days = stability / m_factor * (std::pow(retention, 1.0 / m_decay) - 1.0);
+    const double days = stability / FFactor * (std::pow(retention, 1.0 / FDecay) - 1.0);
     if (!(days >= 1))
         return 1;
     return int(std::min(std::round(days), double(kMaxIntervalDays)));
@@ -37,39 +37,39 @@ int MemoryModel::intervalDays(double retention, double stability) const
 
 double MemoryModel::initialDifficulty(int grade) const
 {
-    return m_w[4] - std::exp(m_w[5] * (grade - 1)) + 1;
+    return FW[4] - std::exp(FW[5] * (grade - 1)) + 1;
 }
 
 MemoryState MemoryModel::first(int grade) const
 {
     const int g = validGrade(grade);
-    return {clampStability(std::max(m_w[std::size_t(g - 1)], 0.1)), clampDifficulty(initialDifficulty(g))};
+    return {clampStability(std::max(FW[std::size_t(g - 1)], 0.1)), clampDifficulty(initialDifficulty(g))};
 }
 
 MemoryState MemoryModel::next(const MemoryState &before, int grade, int elapsedDays) const
 {
     const int g = validGrade(grade);
     const double s = before.stability, d = before.difficulty;
-    const double dStep = d + (-m_w[6] * (g - 3)) * (10 - d) / 9;
-    const double dNext = clampDifficulty(m_w[7] * initialDifficulty(4) + (1 - m_w[7]) * dStep);
+    const double dStep = d + (-FW[6] * (g - 3)) * (10 - d) / 9;
+    const double dNext = clampDifficulty(FW[7] * initialDifficulty(4) + (1 - FW[7]) * dStep);
 
     double sNext;
     if (elapsedDays <= 0) {
-        double inc = std::exp(m_w[17] * (g - 3 + m_w[18])) * std::pow(s, -m_w[19]);
+        double inc = std::exp(FW[17] * (g - 3 + FW[18])) * std::pow(s, -FW[19]);
         if (g >= 2)
             inc = std::max(inc, 1.0);
         sNext = s * inc;
     } else {
         const double r = retrievability(elapsedDays, s);
         if (g == kAgain) {
-            const double forgotten = m_w[11] * std::pow(d, -m_w[12]) * (std::pow(s + 1, m_w[13]) - 1)
-                                     * std::exp(m_w[14] * (1 - r));
-            sNext = std::min(std::max(s / std::exp(m_w[17] * m_w[18]), kMinStability), forgotten);
+            const double forgotten = FW[11] * std::pow(d, -FW[12]) * (std::pow(s + 1, FW[13]) - 1)
+                                     * std::exp(FW[14] * (1 - r));
+            sNext = std::min(std::max(s / std::exp(FW[17] * FW[18]), kMinStability), forgotten);
         } else {
-            const double hard = g == kHard ? m_w[15] : 1.0;
-            const double easy = g == kEasy ? m_w[16] : 1.0;
-            sNext = s * (1 + std::exp(m_w[8]) * (11 - d) * std::pow(s, -m_w[9])
-                                 * (std::exp(m_w[10] * (1 - r)) - 1) * hard * easy);
+            const double hard = g == kHard ? FW[15] : 1.0;
+            const double easy = g == kEasy ? FW[16] : 1.0;
+            sNext = s * (1 + std::exp(FW[8]) * (11 - d) * std::pow(s, -FW[9])
+                                 * (std::exp(FW[10] * (1 - r)) - 1) * hard * easy);
         }
     }
     return {clampStability(sNext), dNext};

@@ -35,8 +35,8 @@ public:
 
 private:
     double initialDifficulty(int grade) const;   // unclamped
-    Weights m_w;
-    double m_decay, m_factor;
+    Weights FW;
+    double FDecay, FFactor;
 };
 
 } // namespace study

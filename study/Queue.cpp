@@ -14,25 +14,25 @@ LessonIndex::LessonIndex(const std::vector<std::int64_t> &lessonOrder)
         positive = positive && id >= 0;
     }
     // Record IDs are the table's row IDs: nearly always dense, so a plain array serves.
-    m_isDense = positive && maxId <= std::int64_t(lessonOrder.size()) * 4 + 1024;
-    if (m_isDense) {
-        m_dense.assign(std::size_t(maxId) + 1, -1);
+    FIsDense = positive && maxId <= std::int64_t(lessonOrder.size()) * 4 + 1024;
+    if (FIsDense) {
+        FDense.assign(std::size_t(maxId) + 1, -1);
         for (std::size_t i = 0; i < lessonOrder.size(); ++i)
-            m_dense[std::size_t(lessonOrder[i])] = int(i);
+            FDense[std::size_t(lessonOrder[i])] = int(i);
         return;
     }
-    m_sorted.reserve(lessonOrder.size());
+    FSorted.reserve(lessonOrder.size());
     for (std::size_t i = 0; i < lessonOrder.size(); ++i)
-        m_sorted.emplace_back(lessonOrder[i], int(i));
-    std::sort(m_sorted.begin(), m_sorted.end());
+        FSorted.emplace_back(lessonOrder[i], int(i));
+    std::sort(FSorted.begin(), FSorted.end());
 }
 
 int LessonIndex::position(std::int64_t record) const
 {
-    if (m_isDense)
-        return record >= 0 && record < std::int64_t(m_dense.size()) ? m_dense[std::size_t(record)] : -1;
-    const auto it = std::lower_bound(m_sorted.begin(), m_sorted.end(), std::make_pair(record, -1));
-    return it != m_sorted.end() && it->first == record ? it->second : -1;
+    if (FIsDense)
+        return record >= 0 && record < std::int64_t(FDense.size()) ? FDense[std::size_t(record)] : -1;
+    const auto it = std::lower_bound(FSorted.begin(), FSorted.end(), std::make_pair(record, -1));
+    return it != FSorted.end() && it->first == record ? it->second : -1;
 }
 
 int newToday(const std::vector<Card> &cards, int today)

@@ -51,9 +51,9 @@ public:
     int position(std::int64_t record) const;
 
 private:
-    std::vector<int> m_dense;   // by ID, when the IDs are dense enough
-    std::vector<std::pair<std::int64_t, int>> m_sorted;   // otherwise, by ID
-    bool m_isDense = true;
+    std::vector<int> FDense;   // by ID, when the IDs are dense enough
+    std::vector<std::pair<std::int64_t, int>> FSorted;   // otherwise, by ID
+    bool FIsDense = true;
 };
 
 } // namespace study

@@ -6,86 +6,86 @@ namespace study {
 
 Session::Session(ProgressStore &store, std::int64_t lessonId, std::vector<std::int64_t> lessonOrder,
                  const Options &options, std::int64_t startUtcMs, int today, std::uint64_t seed)
-    : m_store(store), m_lessonId(lessonId), m_lessonOrder(std::move(lessonOrder)),
-      m_index(m_lessonOrder), m_options(options), m_seed(seed), m_startMs(startUtcMs)
+    : FStore(store), FLessonId(lessonId), FLessonOrder(std::move(lessonOrder)),
+      FIndex(FLessonOrder), FOptions(options), FSeed(seed), FStartMs(startUtcMs)
 {
     build(today);
 }
 
 void Session::build(int today)
 {
-    m_cards.clear();
-    m_store.queueInput(m_lessonId, today, m_input);
+    FCards.clear();
+    FStore.queueInput(FLessonId, today, FInput);
     const std::vector<QueueEntry> q =
-        buildQueue(m_lessonOrder, m_index, m_input, {m_options.newPerDay, m_options.shuffleNew, m_seed});
-    m_queue.assign(q.begin(), q.end());
+        buildQueue(FLessonOrder, FIndex, FInput, {FOptions.newPerDay, FOptions.shuffleNew, FSeed});
+    FQueue.assign(q.begin(), q.end());
 }
 
 Card Session::currentCard() const
 {
     const std::int64_t record = current().record;
-    auto it = m_cards.find(record);
-    if (it == m_cards.end()) {
+    auto it = FCards.find(record);
+    if (it == FCards.end()) {
         Card c;
         c.record = record;
-        if (const auto stored = m_store.card(m_lessonId, record))
+        if (const auto stored = FStore.card(FLessonId, record))
             c = *stored;
-        it = m_cards.emplace(record, c).first;
+        it = FCards.emplace(record, c).first;
     }
     return it->second;
 }
 
 int Session::previewDays(int grade, int today) const
 {
-    return study::previewDays(currentCard(), grade, today, m_model, m_options.retention);
+    return study::previewDays(currentCard(), grade, today, FModel, FOptions.retention);
 }
 
 Card Session::grade(int grade, std::int64_t nowUtcMs, int today)
 {
     const QueueEntry entry = current();
-    const Card after = m_store.grade(m_lessonId, entry.record, grade, nowUtcMs, today, m_model,
-                                     m_options.retention);
-    m_cards[entry.record] = after;
-    m_queue.pop_front();
-    ++m_summary.reviewed;
+    const Card after = FStore.grade(FLessonId, entry.record, grade, nowUtcMs, today, FModel,
+                                     FOptions.retention);
+    FCards[entry.record] = after;
+    FQueue.pop_front();
+    ++FSummary.reviewed;
     if (entry.isNew)
-        ++m_summary.newRecords;
+        ++FSummary.newRecords;
     if (grade != kAgain) {
-        ++m_summary.remembered;
+        ++FSummary.remembered;
     } else {
-        const auto at = m_queue.begin() + std::min<std::ptrdiff_t>(kRelearnGap, std::ptrdiff_t(m_queue.size()));
-        m_queue.insert(at, QueueEntry{entry.record, false});
+        const auto at = FQueue.begin() + std::min<std::ptrdiff_t>(kRelearnGap, std::ptrdiff_t(FQueue.size()));
+        FQueue.insert(at, QueueEntry{entry.record, false});
     }
     return after;
 }
 
 void Session::setOptions(const Options &options, int today)
 {
-    m_options = options;
+    FOptions = options;
     // Records forgotten in this sitting are due tomorrow by their cards, yet still
     // wait in this sitting: they stay at the head of the new queue.
     std::vector<QueueEntry> relearning;
-    for (const QueueEntry &e : m_queue) {
-        const auto it = m_cards.find(e.record);   // graded in this sitting
-        if (!e.isNew && it != m_cards.end() && it->second.state == CardState::Learning
+    for (const QueueEntry &e : FQueue) {
+        const auto it = FCards.find(e.record);   // graded in this sitting
+        if (!e.isNew && it != FCards.end() && it->second.state == CardState::Learning
             && it->second.lastDay == today && it->second.due > today)
             relearning.push_back(e);
     }
     build(today);
-    m_queue.insert(m_queue.begin(), relearning.begin(), relearning.end());
+    FQueue.insert(FQueue.begin(), relearning.begin(), relearning.end());
 }
 
 int Session::dueLeft() const
 {
-    return int(std::count_if(m_queue.begin(), m_queue.end(), [](const QueueEntry &e) { return !e.isNew; }));
+    return int(std::count_if(FQueue.begin(), FQueue.end(), [](const QueueEntry &e) { return !e.isNew; }));
 }
 
-int Session::newLeft() const { return int(m_queue.size()) - dueLeft(); }
+int Session::newLeft() const { return int(FQueue.size()) - dueLeft(); }
 
 Summary Session::summary(std::int64_t nowUtcMs) const
 {
-    Summary s = m_summary;
-    s.ms = std::max<std::int64_t>(0, nowUtcMs - m_startMs);
+    Summary s = FSummary;
+    s.ms = std::max<std::int64_t>(0, nowUtcMs - FStartMs);
     return s;
 }
 

@@ -27,8 +27,8 @@ public:
     Session(ProgressStore &store, std::int64_t lessonId, std::vector<std::int64_t> lessonOrder,
             const Options &options, std::int64_t startUtcMs, int today, std::uint64_t seed);
 
-    bool finished() const { return m_queue.empty(); }
-    const QueueEntry &current() const { return m_queue.front(); }
+    bool finished() const { return FQueue.empty(); }
+    const QueueEntry &current() const { return FQueue.front(); }
     // The current record's card; state New when never graded.
     Card currentCard() const;
     // Days until the current record comes back when graded so.
@@ -36,32 +36,32 @@ public:
     // Writes the grade of the current record and moves on; returns the new card.
     Card grade(int grade, std::int64_t nowUtcMs, int today);
     // Passes over the current record without a grade (it left the lesson).
-    void skip() { m_queue.pop_front(); }
+    void skip() { FQueue.pop_front(); }
     // New options: the rest of the queue is built again (forgotten records stay in it).
     void setOptions(const Options &options, int today);
-    const Options &options() const { return m_options; }
+    const Options &options() const { return FOptions; }
 
     int dueLeft() const;
     int newLeft() const;
     Summary summary(std::int64_t nowUtcMs) const;
-    const MemoryModel &model() const { return m_model; }
+    const MemoryModel &model() const { return FModel; }
 
 private:
     void build(int today);
 
-    ProgressStore &m_store;
-    std::int64_t m_lessonId;
-    std::vector<std::int64_t> m_lessonOrder;
-    LessonIndex m_index;
-    QueueInput m_input;
-    Options m_options;
-    MemoryModel m_model;
-    std::uint64_t m_seed;
-    std::int64_t m_startMs;
+    ProgressStore &FStore;
+    std::int64_t FLessonId;
+    std::vector<std::int64_t> FLessonOrder;
+    LessonIndex FIndex;
+    QueueInput FInput;
+    Options FOptions;
+    MemoryModel FModel;
+    std::uint64_t FSeed;
+    std::int64_t FStartMs;
     // Cards read or written in this sitting.
-    mutable std::unordered_map<std::int64_t, Card> m_cards;
-    std::deque<QueueEntry> m_queue;
-    Summary m_summary;
+    mutable std::unordered_map<std::int64_t, Card> FCards;
+    std::deque<QueueEntry> FQueue;
+    Summary FSummary;
 };
 
 } // namespace study

@@ -74,15 +74,15 @@ void syncFolder(const QString &folder)
 
 class Reset {
 public:
-    explicit Reset(sqlite3_stmt *st) : m_st(st) {}
+    explicit Reset(sqlite3_stmt *st) : FSt(st) {}
     ~Reset()
     {
-        sqlite3_reset(m_st);
-        sqlite3_clear_bindings(m_st);
+        sqlite3_reset(FSt);
+        sqlite3_clear_bindings(FSt);
     }
 
 private:
-    sqlite3_stmt *m_st;
+    sqlite3_stmt *FSt;
 };
 
 Card cardOf(sqlite3_stmt *st)
@@ -137,30 +137,30 @@ struct ProgressStore::Statements {
 };
 
 ProgressStore::ProgressStore(const QString &path, Mode mode)
-    : m_path(path), m_readOnly(mode == Mode::ReadOnly), m_st(std::make_unique<Statements>())
+    : FPath(path), FReadOnly(mode == Mode::ReadOnly), FSt(std::make_unique<Statements>())
 {
     const QFileInfo info(path);
     const bool existed = info.exists();
-    if (m_readOnly && !existed)
+    if (FReadOnly && !existed)
         throw StoreError(QStringLiteral("Nie ma jeszcze pliku postępów „%1”.").arg(path));
-    if (!m_readOnly && !existed && !QDir().mkpath(info.absolutePath()))
+    if (!FReadOnly && !existed && !QDir().mkpath(info.absolutePath()))
         throw StoreError(QStringLiteral("Nie można utworzyć folderu „%1” na plik postępów. "
                                         "Sprawdź prawa zapisu w tym miejscu.")
                              .arg(info.absolutePath()));
     // A failed open leaves no connection behind.
     try {
-        const int flags = m_readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &m_db, flags | SQLITE_OPEN_NOMUTEX,
+        const int flags = FReadOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &FDb, flags | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK)
             fail(QStringLiteral("Nie można otworzyć pliku postępów „%1”.").arg(path));
-        sqlite3_busy_timeout(m_db, 5000);
-        if (m_readOnly) {
+        sqlite3_busy_timeout(FDb, 5000);
+        if (FReadOnly) {
             exec("PRAGMA query_only = 1;");
             return;
         }
-        if (sqlite3_exec(m_db, "PRAGMA journal_mode = WAL;", nullptr, nullptr, nullptr) != SQLITE_OK) {
-            const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
-            if (sqlite3_errcode(m_db) == SQLITE_NOTADB)
+        if (sqlite3_exec(FDb, "PRAGMA journal_mode = WAL;", nullptr, nullptr, nullptr) != SQLITE_OK) {
+            const QString msg = QString::fromUtf8(sqlite3_errmsg(FDb));
+            if (sqlite3_errcode(FDb) == SQLITE_NOTADB)
                 throw StoreError(QStringLiteral("Plik „%1” nie jest plikiem postępów nauki i nie został "
                                                 "zmieniony. Przenieś go w inne miejsce, a Orlik założy nowy. (%2)")
                                      .arg(path, msg));
@@ -174,44 +174,44 @@ ProgressStore::ProgressStore(const QString &path, Mode mode)
             syncFolder(QFileInfo(info.absolutePath()).absolutePath());
         }
     } catch (...) {
-        sqlite3_close(m_db);
-        m_db = nullptr;
+        sqlite3_close(FDb);
+        FDb = nullptr;
         throw;
     }
 }
 
 ProgressStore::~ProgressStore()
 {
-    for (sqlite3_stmt *st : {m_st->dueRows, m_st->studied, m_st->findLesson, m_st->addLesson, m_st->cards, m_st->card,
-                             m_st->saveCard, m_st->addReview, m_st->history, m_st->remembered,
-                             m_st->begin, m_st->commit, m_st->rollback})
+    for (sqlite3_stmt *st : {FSt->dueRows, FSt->studied, FSt->findLesson, FSt->addLesson, FSt->cards, FSt->card,
+                             FSt->saveCard, FSt->addReview, FSt->history, FSt->remembered,
+                             FSt->begin, FSt->commit, FSt->rollback})
         sqlite3_finalize(st);
-    sqlite3_close(m_db);
+    sqlite3_close(FDb);
 }
 
 void ProgressStore::fail(const QString &what) const
 {
     throw StoreError(what + QStringLiteral(" Postęp nauki nie został zapisany ani zmieniony; sprawdź "
                                            "miejsce na dysku i prawa zapisu, potem spróbuj jeszcze raz. (")
-                     + QString::fromUtf8(m_db ? sqlite3_errmsg(m_db) : "out of memory")
+                     + QString::fromUtf8(FDb ? sqlite3_errmsg(FDb) : "out of memory")
                      + QStringLiteral(")"));
 }
 
 void ProgressStore::exec(const char *sql)
 {
-    if (sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(QStringLiteral("Błąd pliku postępów „%1”.").arg(m_path));
+    if (sqlite3_exec(FDb, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Błąd pliku postępów „%1”.").arg(FPath));
 }
 
 void ProgressStore::createSchema()
 {
     exec("BEGIN IMMEDIATE;");
-    if (sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
-        sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
+    if (sqlite3_exec(FDb, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(FDb));
+        sqlite3_exec(FDb, "ROLLBACK;", nullptr, nullptr, nullptr);
         throw StoreError(QStringLiteral("Plik „%1” nie jest plikiem postępów nauki (%2). "
                                         "Przenieś go w inne miejsce, a Orlik założy nowy.")
-                             .arg(m_path, msg));
+                             .arg(FPath, msg));
     }
     exec("COMMIT;");
 }
@@ -219,73 +219,73 @@ void ProgressStore::createSchema()
 sqlite3_stmt *ProgressStore::prepare(const char *sql)
 {
     sqlite3_stmt *st = nullptr;
-    if (sqlite3_prepare_v3(m_db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
-        fail(QStringLiteral("Błąd pliku postępów „%1”.").arg(m_path));
+    if (sqlite3_prepare_v3(FDb, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("Błąd pliku postępów „%1”.").arg(FPath));
     return st;
 }
 
 std::int64_t ProgressStore::lessonId(const LessonKey &key, bool create)
 {
-    if (!m_st->findLesson)
-        m_st->findLesson = prepare(kFindLesson);
+    if (!FSt->findLesson)
+        FSt->findLesson = prepare(kFindLesson);
     {
-        Reset r(m_st->findLesson);
-        sqlite3_bind_blob(m_st->findLesson, 1, key.bytes.data(), int(key.bytes.size()), SQLITE_STATIC);
-        const int rc = sqlite3_step(m_st->findLesson);
+        Reset r(FSt->findLesson);
+        sqlite3_bind_blob(FSt->findLesson, 1, key.bytes.data(), int(key.bytes.size()), SQLITE_STATIC);
+        const int rc = sqlite3_step(FSt->findLesson);
         if (rc == SQLITE_ROW)
-            return sqlite3_column_int64(m_st->findLesson, 0);
+            return sqlite3_column_int64(FSt->findLesson, 0);
         if (rc != SQLITE_DONE)
-            fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(m_path));
+            fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(FPath));
     }
-    if (!create || m_readOnly)
+    if (!create || FReadOnly)
         return 0;
-    if (!m_st->addLesson)
-        m_st->addLesson = prepare(kAddLesson);
-    Reset r(m_st->addLesson);
-    sqlite3_bind_blob(m_st->addLesson, 1, key.bytes.data(), int(key.bytes.size()), SQLITE_STATIC);
+    if (!FSt->addLesson)
+        FSt->addLesson = prepare(kAddLesson);
+    Reset r(FSt->addLesson);
+    sqlite3_bind_blob(FSt->addLesson, 1, key.bytes.data(), int(key.bytes.size()), SQLITE_STATIC);
     const std::string path = key.byPath ? key.bytes.substr(5) : std::string();
-    sqlite3_bind_text(m_st->addLesson, 2, path.c_str(), int(path.size()), SQLITE_STATIC);
-    if (sqlite3_step(m_st->addLesson) != SQLITE_DONE)
-        fail(QStringLiteral("Nie można zapisać lekcji w pliku postępów „%1”.").arg(m_path));
-    return sqlite3_last_insert_rowid(m_db);
+    sqlite3_bind_text(FSt->addLesson, 2, path.c_str(), int(path.size()), SQLITE_STATIC);
+    if (sqlite3_step(FSt->addLesson) != SQLITE_DONE)
+        fail(QStringLiteral("Nie można zapisać lekcji w pliku postępów „%1”.").arg(FPath));
+    return sqlite3_last_insert_rowid(FDb);
 }
 
 std::vector<Card> ProgressStore::cards(std::int64_t lessonId)
 {
-    if (!m_st->cards)
-        m_st->cards = prepare(kCards);
-    Reset r(m_st->cards);
-    sqlite3_bind_int64(m_st->cards, 1, lessonId);
+    if (!FSt->cards)
+        FSt->cards = prepare(kCards);
+    Reset r(FSt->cards);
+    sqlite3_bind_int64(FSt->cards, 1, lessonId);
     std::vector<Card> out;
     int rc;
-    while ((rc = sqlite3_step(m_st->cards)) == SQLITE_ROW)
-        out.push_back(cardOf(m_st->cards));
+    while ((rc = sqlite3_step(FSt->cards)) == SQLITE_ROW)
+        out.push_back(cardOf(FSt->cards));
     if (rc != SQLITE_DONE)
-        fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(m_path));
+        fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(FPath));
     return out;
 }
 
 void ProgressStore::queueInput(std::int64_t lessonId, int today, QueueInput &in)
 {
-    if (!m_st->dueRows) {
-        m_st->dueRows = prepare(kDueRows);
-        m_st->studied = prepare(kStudied);
+    if (!FSt->dueRows) {
+        FSt->dueRows = prepare(kDueRows);
+        FSt->studied = prepare(kStudied);
     }
     in.due.clear();
     in.studied.clear();
     in.newToday = 0;
     int rc;
     {
-        sqlite3_stmt *st = m_st->dueRows;
+        sqlite3_stmt *st = FSt->dueRows;
         Reset r(st);
         sqlite3_bind_int64(st, 1, lessonId);
         sqlite3_bind_int(st, 2, today);
         while ((rc = sqlite3_step(st)) == SQLITE_ROW)
             in.due.push_back({sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1)});
         if (rc != SQLITE_DONE)
-            fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(m_path));
+            fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(FPath));
     }
-    sqlite3_stmt *st = m_st->studied;
+    sqlite3_stmt *st = FSt->studied;
     Reset r(st);
     sqlite3_bind_int(st, 1, today);
     sqlite3_bind_int64(st, 2, lessonId);
@@ -295,21 +295,21 @@ void ProgressStore::queueInput(std::int64_t lessonId, int today, QueueInput &in)
         in.newToday += sqlite3_column_int(st, 1);
     }
     if (rc != SQLITE_DONE)
-        fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(m_path));
+        fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(FPath));
 }
 
 std::optional<Card> ProgressStore::card(std::int64_t lessonId, std::int64_t record)
 {
-    if (!m_st->card)
-        m_st->card = prepare(kCard);
-    Reset r(m_st->card);
-    sqlite3_bind_int64(m_st->card, 1, lessonId);
-    sqlite3_bind_int64(m_st->card, 2, record);
-    const int rc = sqlite3_step(m_st->card);
+    if (!FSt->card)
+        FSt->card = prepare(kCard);
+    Reset r(FSt->card);
+    sqlite3_bind_int64(FSt->card, 1, lessonId);
+    sqlite3_bind_int64(FSt->card, 2, record);
+    const int rc = sqlite3_step(FSt->card);
     if (rc == SQLITE_ROW)
-        return cardOf(m_st->card);
+        return cardOf(FSt->card);
     if (rc != SQLITE_DONE)
-        fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(m_path));
+        fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(FPath));
     return std::nullopt;
 }
 
@@ -317,22 +317,22 @@ Card ProgressStore::grade(std::int64_t lessonId, std::int64_t record, int grade,
                           std::int64_t timeUtcMs, int today, const MemoryModel &model,
                           double retention)
 {
-    if (m_readOnly)
+    if (FReadOnly)
         throw StoreError(QStringLiteral("Plik postępów otwarto tylko do odczytu."));
-    if (!m_st->begin) {
-        m_st->begin = prepare("BEGIN IMMEDIATE");
-        m_st->commit = prepare("COMMIT");
-        m_st->rollback = prepare("ROLLBACK");
-        m_st->saveCard = prepare(kSaveCard);
-        m_st->addReview = prepare(kAddReview);
+    if (!FSt->begin) {
+        FSt->begin = prepare("BEGIN IMMEDIATE");
+        FSt->commit = prepare("COMMIT");
+        FSt->rollback = prepare("ROLLBACK");
+        FSt->saveCard = prepare(kSaveCard);
+        FSt->addReview = prepare(kAddReview);
     }
     auto run = [this](sqlite3_stmt *st) {
         const int rc = sqlite3_step(st);
         sqlite3_reset(st);
         return rc == SQLITE_DONE || rc == SQLITE_ROW;
     };
-    if (!run(m_st->begin))
-        fail(QStringLiteral("Nie można zapisać oceny w pliku postępów „%1”.").arg(m_path));
+    if (!run(FSt->begin))
+        fail(QStringLiteral("Nie można zapisać oceny w pliku postępów „%1”.").arg(FPath));
     try {
         Card before;
         before.record = record;
@@ -341,7 +341,7 @@ Card ProgressStore::grade(std::int64_t lessonId, std::int64_t record, int grade,
         int elapsed = 0;
         const Card after = schedule(before, grade, today, model, retention, &elapsed);
         {
-            sqlite3_stmt *st = m_st->addReview;
+            sqlite3_stmt *st = FSt->addReview;
             Reset r(st);
             sqlite3_bind_int64(st, 1, lessonId);
             sqlite3_bind_int64(st, 2, record);
@@ -353,10 +353,10 @@ Card ProgressStore::grade(std::int64_t lessonId, std::int64_t record, int grade,
             sqlite3_bind_double(st, 8, after.difficulty);
             sqlite3_bind_int(st, 9, int(before.state));
             if (sqlite3_step(st) != SQLITE_DONE)
-                fail(QStringLiteral("Nie można zapisać oceny w pliku postępów „%1”.").arg(m_path));
+                fail(QStringLiteral("Nie można zapisać oceny w pliku postępów „%1”.").arg(FPath));
         }
         {
-            sqlite3_stmt *st = m_st->saveCard;
+            sqlite3_stmt *st = FSt->saveCard;
             Reset r(st);
             sqlite3_bind_int64(st, 1, lessonId);
             sqlite3_bind_int64(st, 2, record);
@@ -369,23 +369,23 @@ Card ProgressStore::grade(std::int64_t lessonId, std::int64_t record, int grade,
             sqlite3_bind_int(st, 9, after.reps);
             sqlite3_bind_int(st, 10, after.lapses);
             if (sqlite3_step(st) != SQLITE_DONE)
-                fail(QStringLiteral("Nie można zapisać oceny w pliku postępów „%1”.").arg(m_path));
+                fail(QStringLiteral("Nie można zapisać oceny w pliku postępów „%1”.").arg(FPath));
         }
-        if (!run(m_st->commit))
-            fail(QStringLiteral("Nie można zapisać oceny w pliku postępów „%1”.").arg(m_path));
+        if (!run(FSt->commit))
+            fail(QStringLiteral("Nie można zapisać oceny w pliku postępów „%1”.").arg(FPath));
         return after;
     } catch (...) {
-        if (!sqlite3_get_autocommit(m_db))
-            run(m_st->rollback);
+        if (!sqlite3_get_autocommit(FDb))
+            run(FSt->rollback);
         throw;
     }
 }
 
 std::vector<Review> ProgressStore::history(std::int64_t lessonId, std::int64_t record)
 {
-    if (!m_st->history)
-        m_st->history = prepare(kHistory);
-    sqlite3_stmt *st = m_st->history;
+    if (!FSt->history)
+        FSt->history = prepare(kHistory);
+    sqlite3_stmt *st = FSt->history;
     Reset r(st);
     sqlite3_bind_int64(st, 1, lessonId);
     sqlite3_bind_int64(st, 2, record);
@@ -405,15 +405,15 @@ std::vector<Review> ProgressStore::history(std::int64_t lessonId, std::int64_t r
         out.push_back(v);
     }
     if (rc != SQLITE_DONE)
-        fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(m_path));
+        fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(FPath));
     return out;
 }
 
 std::vector<DayShare> ProgressStore::rememberedByDay(std::int64_t lessonId, int firstDay, int lastDay)
 {
-    if (!m_st->remembered)
-        m_st->remembered = prepare(kRemembered);
-    sqlite3_stmt *st = m_st->remembered;
+    if (!FSt->remembered)
+        FSt->remembered = prepare(kRemembered);
+    sqlite3_stmt *st = FSt->remembered;
     Reset r(st);
     sqlite3_bind_int64(st, 1, lessonId);
     sqlite3_bind_int(st, 2, firstDay);
@@ -423,7 +423,7 @@ std::vector<DayShare> ProgressStore::rememberedByDay(std::int64_t lessonId, int 
     while ((rc = sqlite3_step(st)) == SQLITE_ROW)
         out.push_back({sqlite3_column_int(st, 0), sqlite3_column_int(st, 1), sqlite3_column_int(st, 2)});
     if (rc != SQLITE_DONE)
-        fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(m_path));
+        fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(FPath));
     return out;
 }
 
@@ -455,7 +455,7 @@ Options ProgressStore::options()
 
 void ProgressStore::saveOptions(const Options &o)
 {
-    if (m_readOnly)
+    if (FReadOnly)
         throw StoreError(QStringLiteral("Plik postępów otwarto tylko do odczytu."));
     sqlite3_stmt *st = prepare(kSaveOption);
     auto put = [&](const char *name, auto bind) {
@@ -465,8 +465,8 @@ void ProgressStore::saveOptions(const Options &o)
         sqlite3_reset(st);
         if (rc != SQLITE_DONE) {
             sqlite3_finalize(st);
-            sqlite3_exec(m_db, "ROLLBACK;", nullptr, nullptr, nullptr);
-            fail(QStringLiteral("Nie można zapisać ustawień nauki w pliku „%1”.").arg(m_path));
+            sqlite3_exec(FDb, "ROLLBACK;", nullptr, nullptr, nullptr);
+            fail(QStringLiteral("Nie można zapisać ustawień nauki w pliku „%1”.").arg(FPath));
         }
     };
     exec("BEGIN IMMEDIATE;");

@@ -27,11 +27,11 @@ namespace study {
 class StoreError : public std::runtime_error {
 public:
     explicit StoreError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
+        : std::runtime_error(message.toStdString()), FMessage(message) {}
+    QString message() const { return FMessage; }
 
 private:
-    QString m_message;
+    QString FMessage;
 };
 
 // How the learner studies; remembered in the progress file.
@@ -76,7 +76,7 @@ public:
     ProgressStore(const ProgressStore &) = delete;
     ProgressStore &operator=(const ProgressStore &) = delete;
 
-    const QString &path() const { return m_path; }
+    const QString &path() const { return FPath; }
 
     // The lesson's number in the file; with create false, 0 when it has none yet.
     std::int64_t lessonId(const LessonKey &key, bool create);
@@ -107,11 +107,11 @@ private:
     void exec(const char *sql);
     void createSchema();
 
-    QString m_path;
-    sqlite3 *m_db = nullptr;
-    bool m_readOnly = false;
+    QString FPath;
+    sqlite3 *FDb = nullptr;
+    bool FReadOnly = false;
     struct Statements;
-    std::unique_ptr<Statements> m_st;
+    std::unique_ptr<Statements> FSt;
 };
 
 } // namespace study

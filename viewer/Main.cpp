@@ -41,7 +41,7 @@
 TFMain *FMain = nullptr;
 
 TFMain::TFMain(viewer::ViewerCore &core)
-    : QMainWindow(nullptr, Qt::Window | Qt::FramelessWindowHint), m_core(core)
+    : QMainWindow(nullptr, Qt::Window | Qt::FramelessWindowHint), FCore(core)
 {
     setObjectName(QStringLiteral("FMain"));
     setWindowTitle(QStringLiteral("Orlik wer. 1.0"));
@@ -60,15 +60,15 @@ TFMain::~TFMain()
 // The bottom panel's settings of the show and the password belong to the core.
 void TFMain::ConnectCore()
 {
-    m_core.Buffer().Password = edHaslo->text();
+    FCore.Buffer().Password = edHaslo->text();
     connect(edHaslo, &QLineEdit::textChanged, this,
-            [this](const QString &t) { m_core.Buffer().Password = t; });
-    m_core.SetDisplayTime(SpinEdit1->value());
-    connect(SpinEdit1, &QSpinBox::valueChanged, this, [this](int v) { m_core.SetDisplayTime(v); });
-    m_core.SetReversed(CheckTyl->isChecked());
-    connect(CheckTyl, &QCheckBox::toggled, this, [this](bool on) { m_core.SetReversed(on); });
-    m_core.SetRepeat(CheckRepetuj->isChecked());
-    connect(CheckRepetuj, &QCheckBox::toggled, this, [this](bool on) { m_core.SetRepeat(on); });
+            [this](const QString &t) { FCore.Buffer().Password = t; });
+    FCore.SetDisplayTime(SpinEdit1->value());
+    connect(SpinEdit1, &QSpinBox::valueChanged, this, [this](int v) { FCore.SetDisplayTime(v); });
+    FCore.SetReversed(CheckTyl->isChecked());
+    connect(CheckTyl, &QCheckBox::toggled, this, [this](bool on) { FCore.SetReversed(on); });
+    FCore.SetRepeat(CheckRepetuj->isChecked());
+    connect(CheckRepetuj, &QCheckBox::toggled, this, [this](bool on) { FCore.SetRepeat(on); });
 }
 
 bool TFMain::eventFilter(QObject *o, QEvent *e)
@@ -109,7 +109,7 @@ bool TFMain::eventFilter(QObject *o, QEvent *e)
         if (why == Qt::MouseFocusReason || why == Qt::TabFocusReason || why == Qt::BacktabFocusReason)
             platform::guarded([this] { BitAutoEnter(); });
     }
-    if (m_lastLessonPending && o == windowHandle() && e->type() == QEvent::Expose
+    if (FLastLessonPending && o == windowHandle() && e->type() == QEvent::Expose
         && windowHandle()->isExposed())
         QueueLastLesson();
     // The commands' keys win over the editing keys of the panels' fields: Ctrl+A
@@ -128,7 +128,7 @@ bool TFMain::eventFilter(QObject *o, QEvent *e)
 
 void TFMain::setPnlAutorFontColor(platform::TColor c)
 {
-    m_autorFontColor = c;
+    FAutorFontColor = c;
     ApplyColors();
 }
 
@@ -142,14 +142,14 @@ const QString kHighContrastKey = QStringLiteral("WysokiKontrast");
 
 void TFMain::ApplyColors()
 {
-    const QColor back = platform::toQColor(m_color);
+    const QColor back = platform::toQColor(FColor);
     for (QWidget *w : {static_cast<QWidget *>(this), Panel1, static_cast<QWidget *>(pnlDolny),
                        static_cast<QWidget *>(pnlAutor)}) {
         if (!w)
             continue;
         QPalette p = w->palette();
         const bool panel = w == pnlDolny || w == pnlAutor;
-        p.setColor(QPalette::Window, m_highContrast && panel ? kHighContrastPanel : back);
+        p.setColor(QPalette::Window, FHighContrast && panel ? kHighContrastPanel : back);
         w->setPalette(p);
         w->setAutoFillBackground(true);
     }
@@ -163,12 +163,12 @@ void TFMain::ApplyColors()
                 continue;
             QPalette p = w->palette();
             p.setColor(QPalette::WindowText,
-                       m_highContrast ? kHighContrastCaption : platform::toQColor(colour));
+                       FHighContrast ? kHighContrastCaption : platform::toQColor(colour));
             w->setPalette(p);
         }
     };
-    colourCaptions(pnlDolny, m_dolnyFontColor);
-    colourCaptions(pnlAutor, m_autorFontColor);
+    colourCaptions(pnlDolny, FDolnyFontColor);
+    colourCaptions(pnlAutor, FAutorFontColor);
     update();
 }
 
@@ -177,22 +177,22 @@ void TFMain::ApplyColors()
 void TFMain::FormCreate()
 {
     edHaslo->setEchoMode(QLineEdit::Normal);
-    m_hasloMasked = false;
+    FHasloMasked = false;
     pnlAutor->hide();
     ApplyColors();
     ConnectCore();
-    m_settingsFile = platform::settingsFile(QStringLiteral("Orlik.ini"),
+    FSettingsFile = platform::settingsFile(QStringLiteral("Orlik.ini"),
                                             QStringLiteral("lekcja/angielski.db"));
-    if (QFileInfo::exists(m_settingsFile))
+    if (QFileInfo::exists(FSettingsFile))
         ReadSettings();
     // Browsing by hand before any show uses the user's time, not the designed one.
-    m_core.setLblSpin(QString::number(SpinEdit1->value()));
+    FCore.setLblSpin(QString::number(SpinEdit1->value()));
 }
 
 void TFMain::FormShow()
 {
-    setPnlAutorFontColor(m_dolnyFontColor);
-    m_lastLessonPending = true;
+    setPnlAutorFontColor(FDolnyFontColor);
+    FLastLessonPending = true;
     windowHandle()->installEventFilter(this);
     if (windowHandle()->isExposed())
         QueueLastLesson();
@@ -201,18 +201,18 @@ void TFMain::FormShow()
 void TFMain::QueueLastLesson()
 {
     // Queued behind the exposure, which paints the window first.
-    m_lastLessonPending = false;
+    FLastLessonPending = false;
     QMetaObject::invokeMethod(
         this, [this] { platform::guarded([this] { OpenLastLesson(); }); }, Qt::QueuedConnection);
 }
 
 void TFMain::OpenLastLesson()
 {
-    viewer::RecordBuffer &b = m_core.Buffer();
+    viewer::RecordBuffer &b = FCore.Buffer();
     if (!b.lblBaza.isEmpty() && QFileInfo(b.lblBaza).isFile()) {
         b.lblDir = viewer::folderOf(QFileInfo(b.lblBaza).absoluteFilePath());
         if (FPliki)
-            m_core.lblBazaClick();
+            FCore.lblBazaClick();
     }
 }
 
@@ -226,7 +226,7 @@ void TFMain::FormClose()
     Form2 = nullptr;
     delete FPliki;
     FPliki = nullptr;
-    m_core.Shutdown();
+    FCore.Shutdown();
 }
 
 void TFMain::showEvent(QShowEvent *e)
@@ -250,31 +250,31 @@ void TFMain::ReadSettings()
         TFMain *w;
         ~Repaint() { w->ApplyColors(); }
     } repaintAfter{this};
-    platform::TIniFile ini(m_settingsFile);
-    m_layout.Read(ini);
+    platform::TIniFile ini(FSettingsFile);
+    FLayout.Read(ini);
     const QString plansza = QStringLiteral("Plansza"), plik = QStringLiteral("Plik");
-    m_color = ini.ReadInteger(plansza, QStringLiteral("Kolor"), m_color);
-    m_dolnyFontColor = ini.ReadInteger(plansza, QStringLiteral("Litery"), m_dolnyFontColor);
-    viewer::RecordBuffer &b = m_core.Buffer();
+    FColor = ini.ReadInteger(plansza, QStringLiteral("Kolor"), FColor);
+    FDolnyFontColor = ini.ReadInteger(plansza, QStringLiteral("Litery"), FDolnyFontColor);
+    viewer::RecordBuffer &b = FCore.Buffer();
     b.lblBaza = ini.ReadString(plik, QStringLiteral("Nazwa"), b.lblBaza);
     CheckRepetuj->setChecked(ini.ReadBool(plik, QStringLiteral("Repetuj"), false));
     CheckTyl->setChecked(ini.ReadBool(plik, QStringLiteral("Od_Tylu"), false));
     SpinEdit1->setValue(ini.ReadInteger(plik, QStringLiteral("Spin"), SpinEdit1->value()));
-    m_highContrast = ini.ReadBool(kAccessSection, kHighContrastKey, false);
-    mnuWysokiKontrast->setChecked(m_highContrast);
+    FHighContrast = ini.ReadBool(kAccessSection, kHighContrastKey, false);
+    mnuWysokiKontrast->setChecked(FHighContrast);
 }
 
 void TFMain::WriteSettings()
 {
-    platform::TIniFile ini(m_settingsFile);
+    platform::TIniFile ini(FSettingsFile);
     // One write of the whole file: a cut or a kill during the save leaves the old file
     // or the new one, never a file with some keys.
     ini.BeginUpdate();
-    m_layout.Write(ini);
+    FLayout.Write(ini);
     const QString plansza = QStringLiteral("Plansza"), plik = QStringLiteral("Plik");
-    ini.WriteInteger(plansza, QStringLiteral("Kolor"), m_color);
-    ini.WriteInteger(plansza, QStringLiteral("Litery"), m_dolnyFontColor);
-    ini.WriteString(plik, QStringLiteral("Nazwa"), m_core.Buffer().lblBaza);
+    ini.WriteInteger(plansza, QStringLiteral("Kolor"), FColor);
+    ini.WriteInteger(plansza, QStringLiteral("Litery"), FDolnyFontColor);
+    ini.WriteString(plik, QStringLiteral("Nazwa"), FCore.Buffer().lblBaza);
     ini.WriteBool(plik, QStringLiteral("Repetuj"), CheckRepetuj->isChecked());
     ini.WriteBool(plik, QStringLiteral("Od_Tylu"), CheckTyl->isChecked());
     ini.WriteInteger(plik, QStringLiteral("Spin"), SpinEdit1->value());
@@ -291,15 +291,15 @@ void TFMain::ShowDisplayTime(int seconds) { SpinEdit1->setValue(seconds); }
 // ---------------------------------------------------------------- record commands
 
 void TFMain::mnuBazaClick() { FPliki->ChooseLesson(); }
-void TFMain::mnuEdytujClick() { m_core.mnuEdytujClick(); }
-void TFMain::mnuPierwszyClick() { m_core.mnuPierwszyClick(); }
-void TFMain::mnuPoprzedniClick() { m_core.mnuPoprzedniClick(); }
-void TFMain::mnuNastepnyClick() { m_core.mnuNastepnyClick(); }
-void TFMain::mnuOstatniClick() { m_core.mnuOstatniClick(); }
-void TFMain::BitAutoEnter() { m_core.BitAutoEnter(); }
-void TFMain::mnuAutoClick() { m_core.mnuAutoClick(); }
-void TFMain::AutoCommandClick() { m_core.AutoCommandClick(); }
-void TFMain::mnuStopClick() { m_core.mnuStopClick(); }
+void TFMain::mnuEdytujClick() { FCore.mnuEdytujClick(); }
+void TFMain::mnuPierwszyClick() { FCore.mnuPierwszyClick(); }
+void TFMain::mnuPoprzedniClick() { FCore.mnuPoprzedniClick(); }
+void TFMain::mnuNastepnyClick() { FCore.mnuNastepnyClick(); }
+void TFMain::mnuOstatniClick() { FCore.mnuOstatniClick(); }
+void TFMain::BitAutoEnter() { FCore.BitAutoEnter(); }
+void TFMain::mnuAutoClick() { FCore.mnuAutoClick(); }
+void TFMain::AutoCommandClick() { FCore.AutoCommandClick(); }
+void TFMain::mnuStopClick() { FCore.mnuStopClick(); }
 void TFMain::mnuFindClick() { FPliki->Find(this, mnuFind_Nast); }
 void TFMain::mnuFind_NastClick() { FPliki->FindNext(this, mnuFind_Nast); }
 void TFMain::mnuUkryj1Click() { FPliki->ToggleShown(); }
@@ -308,20 +308,20 @@ void TFMain::mnuUkryj1Click() { FPliki->ToggleShown(); }
 
 void TFMain::mnuKolor_EkranuClick()
 {
-    const auto c = platform::dialogs().chooseColor(this, platform::toQColor(m_color));
+    const auto c = platform::dialogs().chooseColor(this, platform::toQColor(FColor));
     if (!c)
         return;
-    m_color = platform::fromQColor(*c);
+    FColor = platform::fromQColor(*c);
     ApplyColors();
 }
 
 void TFMain::mnuLiteryClick()
 {
-    const auto c = platform::dialogs().chooseColor(this, platform::toQColor(m_dolnyFontColor));
+    const auto c = platform::dialogs().chooseColor(this, platform::toQColor(FDolnyFontColor));
     if (!c)
         return;
-    m_dolnyFontColor = platform::fromQColor(*c);
-    m_autorFontColor = m_dolnyFontColor;
+    FDolnyFontColor = platform::fromQColor(*c);
+    FAutorFontColor = FDolnyFontColor;
     ApplyColors();
 }
 
@@ -332,7 +332,7 @@ TPhraseWindow *TFMain::PhraseWindow(int window)
 
 void TFMain::ChooseWindowColor(int window)
 {
-    TPanelLook &look = m_layout.Okno(window).Look;
+    TPanelLook &look = FLayout.Okno(window).Look;
     const auto c = platform::dialogs().chooseColor(this, platform::toQColor(look.Color));
     if (!c)
         return;
@@ -344,7 +344,7 @@ void TFMain::ChooseWindowColor(int window)
 // colour dialog follows it. Cancelling the colour keeps the colour, not the font.
 void TFMain::ChooseWindowFont(int window)
 {
-    TPanelLook &look = m_layout.Okno(window).Look;
+    TPanelLook &look = FLayout.Okno(window).Look;
     const auto f = platform::chooseFontKeepingName(this, look.Font);
     if (!f)
         return;
@@ -356,14 +356,14 @@ void TFMain::ChooseWindowFont(int window)
 
 void TFMain::mnuUstaw_oknaClick()
 {
-    const viewer::RecordBuffer &b = m_core.Buffer();
+    const viewer::RecordBuffer &b = FCore.Buffer();
     if (b.Memo1().isEmpty() || b.Memo2().isEmpty())
         return;
     if (!FObraz->isVisible())
         FObraz->show();
     const QString *memo[2] = {&b.Memo1(), &b.Memo2()};
     for (int n = 1; n <= 2; ++n) {
-        const QString &text = m_core.WindowText(n);
+        const QString &text = FCore.WindowText(n);
         if (!PhraseWindow(n)->isVisible())
             PhraseWindow(n)->Present(text.isEmpty() ? *memo[n - 1] : text);
     }
@@ -373,12 +373,12 @@ void TFMain::mnuUstaw_oknaClick()
 void TFMain::KeepWindowPlaces()
 {
     if (FObraz->EverShown()) {
-        m_layout.lblTopObraz = QString::number(FObraz->y());
-        m_layout.lblLewoObraz = QString::number(FObraz->x());
+        FLayout.lblTopObraz = QString::number(FObraz->y());
+        FLayout.lblLewoObraz = QString::number(FObraz->x());
     }
     for (int n = 1; n <= 2; ++n) {
         const TPhraseWindow *w = PhraseWindow(n);
-        PhraseWindowLayout &l = m_layout.Okno(n);
+        PhraseWindowLayout &l = FLayout.Okno(n);
         if (w->EverShown()) {
             l.Lewa = QString::number(w->x());
             l.Top = QString::number(w->y());
@@ -426,8 +426,8 @@ void TFMain::mnuKoniecClick()
 
 void TFMain::CheckHasloClick()
 {
-    m_hasloMasked = !m_hasloMasked;
-    edHaslo->setEchoMode(m_hasloMasked ? QLineEdit::Password : QLineEdit::Normal);
+    FHasloMasked = !FHasloMasked;
+    edHaslo->setEchoMode(FHasloMasked ? QLineEdit::Password : QLineEdit::Normal);
 }
 
 void TFMain::BitAutoraClick()
@@ -437,7 +437,7 @@ void TFMain::BitAutoraClick()
 
 void TFMain::SetHighContrast(bool on)
 {
-    m_highContrast = on;
+    FHighContrast = on;
     mnuWysokiKontrast->setChecked(on);
     ApplyColors();
     if (FPliki)
@@ -447,7 +447,7 @@ void TFMain::SetHighContrast(bool on)
 void TFMain::mnuWysokiKontrastClick()
 {
     SetHighContrast(mnuWysokiKontrast->isChecked());
-    platform::TIniFile(m_settingsFile).WriteBool(kAccessSection, kHighContrastKey, m_highContrast);
+    platform::TIniFile(FSettingsFile).WriteBool(kAccessSection, kHighContrastKey, FHighContrast);
 }
 
 void TFMain::SB1Change()
@@ -458,24 +458,24 @@ void TFMain::SB1Change()
 
 // ---------------------------------------------------------------- study mode
 
-TFNauka *TFMain::StudyWindow() const { return m_nauka.data(); }
+TFNauka *TFMain::StudyWindow() const { return FNauka.data(); }
 
 void TFMain::mnuUczClick()
 {
     // A study window that was closed is on its way out: a new sitting gets a new one.
-    if (m_nauka && m_nauka->isVisible()) {
-        m_nauka->raise();
-        m_nauka->activateWindow();
+    if (FNauka && FNauka->isVisible()) {
+        FNauka->raise();
+        FNauka->activateWindow();
         return;
     }
-    if (!m_core.HasLesson()) {
+    if (!FCore.HasLesson()) {
         platform::showWarning(this, QStringLiteral("Nauka potrzebuje otwartej lekcji. "
                                                    "Otwórz ją poleceniem „Baza” (Ctrl+D)."));
         return;
     }
     StudyLesson lesson;
     try {
-        lesson = readStudyLesson(m_core);
+        lesson = readStudyLesson(FCore);
     } catch (const std::exception &e) {
         platform::showWarning(this, QStringLiteral("Nie można odczytać lekcji do nauki. Otwórz ją "
                                                    "jeszcze raz poleceniem „Baza”.\n")
@@ -489,19 +489,19 @@ void TFMain::mnuUczClick()
     try {
         auto store = std::make_unique<study::ProgressStore>(study::defaultStorePath());
         // The study takes the one sound player: a running show stops.
-        m_core.mnuStopClick();
-        m_nauka = new TFNauka(m_core, std::move(store), std::move(lesson), this);
+        FCore.mnuStopClick();
+        FNauka = new TFNauka(FCore, std::move(store), std::move(lesson), this);
     } catch (const study::StoreError &e) {
         platform::showError(this, e.message());
         return;
     }
-    m_nauka->show();
-    m_nauka->activateWindow();
+    FNauka->show();
+    FNauka->activateWindow();
 }
 
 void TFMain::mnuPostepyClick()
 {
-    if (!m_core.HasLesson()) {
+    if (!FCore.HasLesson()) {
         platform::showWarning(this, QStringLiteral("Postępy dotyczą otwartej lekcji. "
                                                    "Otwórz ją poleceniem „Baza” (Ctrl+D)."));
         return;
@@ -510,7 +510,7 @@ void TFMain::mnuPostepyClick()
     std::unique_ptr<study::ProgressStore> store;
     std::int64_t lessonId = 0;
     try {
-        lesson = readStudyLesson(m_core);
+        lesson = readStudyLesson(FCore);
         const QString file = study::defaultStorePath();
         if (QFileInfo::exists(file)) {
             store = std::make_unique<study::ProgressStore>(file, study::ProgressStore::Mode::ReadOnly);

@@ -30,13 +30,13 @@ public:
     explicit TFMain(viewer::ViewerCore &core);
     ~TFMain() override;
 
-    viewer::ViewerCore &Core() { return m_core; }
-    const WindowLayout &Layout() const { return m_layout; }
-    platform::TColor Color() const { return m_color; }
-    platform::TColor pnlDolnyFontColor() const { return m_dolnyFontColor; }
+    viewer::ViewerCore &Core() { return FCore; }
+    const WindowLayout &Layout() const { return FLayout; }
+    platform::TColor Color() const { return FColor; }
+    platform::TColor pnlDolnyFontColor() const { return FDolnyFontColor; }
     // Gives another window the pop-up menu: right click and its shortcuts.
     void AttachPopup(QWidget *window);
-    bool LastLessonPending() const { return m_lastLessonPending; }
+    bool LastLessonPending() const { return FLastLessonPending; }
 
     // What the core shows on the panels.
     void ShowLessonTitle(const QString &title);
@@ -78,7 +78,7 @@ public:
     TFNauka *StudyWindow() const;
     // Strong colour pairs for the bottom panels and the list, remembered by the program.
     void mnuWysokiKontrastClick();
-    bool HighContrast() const { return m_highContrast; }
+    bool HighContrast() const { return FHighContrast; }
     void SetHighContrast(bool on);
 
     // The author message.
@@ -114,16 +114,16 @@ private:
     void KeepWindowPlaces();
     static TPhraseWindow *PhraseWindow(int window);
 
-    viewer::ViewerCore &m_core;
-    WindowLayout m_layout;
-    QString m_settingsFile;
-    platform::TColor m_color = platform::clBackground;
-    platform::TColor m_dolnyFontColor = platform::clMaroon;
-    platform::TColor m_autorFontColor = platform::clMaroon;
-    bool m_hasloMasked = false;
-    bool m_lastLessonPending = false;
-    QPointer<TFNauka> m_nauka;
-    bool m_highContrast = false;
+    viewer::ViewerCore &FCore;
+    WindowLayout FLayout;
+    QString FSettingsFile;
+    platform::TColor FColor = platform::clBackground;
+    platform::TColor FDolnyFontColor = platform::clMaroon;
+    platform::TColor FAutorFontColor = platform::clMaroon;
+    bool FHasloMasked = false;
+    bool FLastLessonPending = false;
+    QPointer<TFNauka> FNauka;
+    bool FHighContrast = false;
 
     // ---- controls ----
     QWidget *Panel1 = nullptr;

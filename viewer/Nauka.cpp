@@ -148,22 +148,22 @@ StudyLesson readStudyLesson(viewer::ViewerCore &core)
 
 TFNauka::TFNauka(viewer::ViewerCore &core, std::unique_ptr<study::ProgressStore> store,
                  StudyLesson lesson, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_core(core), m_store(std::move(store)), m_lesson(std::move(lesson))
+    : QWidget(parent, Qt::Window), FCore(core), FStore(std::move(store)), FLesson(std::move(lesson))
 {
     setObjectName(QStringLiteral("FNauka"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Nauka – %1").arg(m_lesson.title));
+    setWindowTitle(QStringLiteral("Nauka – %1").arg(FLesson.title));
     setAccessibleName(windowTitle());
 
-    m_lessonId = m_store->lessonId(m_lesson.key, true);
+    FLessonId = FStore->lessonId(FLesson.key, true);
     const QDateTime now = study::nowUtc();
-    m_session = std::make_unique<study::Session>(*m_store, m_lessonId, m_lesson.order, m_store->options(),
+    FSession = std::make_unique<study::Session>(*FStore, FLessonId, FLesson.order, FStore->options(),
                                                  now.toMSecsSinceEpoch(), study::localDay(now),
                                                  std::uint64_t(now.toMSecsSinceEpoch()));
-    m_replayBack.setEnabled(false);
-    m_replayBack.OnTimer = [this] {
-        m_replayBack.setEnabled(false);
-        PlaySound(m_backSound);
+    FReplayBack.setEnabled(false);
+    FReplayBack.OnTimer = [this] {
+        FReplayBack.setEnabled(false);
+        PlaySound(FBackSound);
     };
 
     auto *layout = new QVBoxLayout(this);
@@ -228,48 +228,48 @@ TFNauka::TFNauka(viewer::ViewerCore &core, std::unique_ptr<study::ProgressStore>
 
 TFNauka::~TFNauka()
 {
-    m_replayBack.setEnabled(false);
+    FReplayBack.setEnabled(false);
 }
 
 void TFNauka::ShowStatus()
 {
-    const study::Summary s = m_session->summary(0);
+    const study::Summary s = FSession->summary(0);
     lblStan->setText(QStringLiteral("Do powtórki: %1 · Nowe: %2 · Ocenione: %3")
-                         .arg(m_session->dueLeft())
-                         .arg(m_session->newLeft())
+                         .arg(FSession->dueLeft())
+                         .arg(FSession->newLeft())
                          .arg(s.reviewed));
 }
 
 void TFNauka::UpdateGradeButtons()
 {
-    const bool open = !m_session->finished();
+    const bool open = !FSession->finished();
     const int today = study::today();
     for (int g = 1; g <= 4; ++g) {
         QString caption = QString::fromUtf8(kGradeNames[g - 1]);
         if (open)
             caption += QStringLiteral(" · ")
-                       + (g == study::kAgain ? QStringLiteral("za chwilę") : daysText(m_session->previewDays(g, today)));
+                       + (g == study::kAgain ? QStringLiteral("za chwilę") : daysText(FSession->previewDays(g, today)));
         btnOcena[g - 1]->setText(caption);
         btnOcena[g - 1]->setAccessibleName(caption);
-        btnOcena[g - 1]->setEnabled(open && m_answerShown);
+        btnOcena[g - 1]->setEnabled(open && FAnswerShown);
     }
 }
 
 void TFNauka::ShowCard()
 {
-    m_answerShown = false;
-    m_replayBack.setEnabled(false);
-    m_frontText.clear();
-    m_backText.clear();
-    m_frontSound.clear();
-    m_backSound.clear();
-    m_hasPicture = false;
+    FAnswerShown = false;
+    FReplayBack.setEnabled(false);
+    FFrontText.clear();
+    FBackText.clear();
+    FFrontSound.clear();
+    FBackSound.clear();
+    FHasPicture = false;
     imgObraz->clear();
     lblTyl->clear();
     std::optional<lesson::Record> record;
     // Records deleted from the lesson since the sitting began are passed over.
-    while (!m_session->finished() && !(record = lesson::readRecord(*m_core.Database(), m_session->current().record)))
-        m_session->skip();
+    while (!FSession->finished() && !(record = lesson::readRecord(*FCore.Database(), FSession->current().record)))
+        FSession->skip();
     ShowStatus();
     if (!record) {
         lblPrzod->setText(QStringLiteral("Na dziś to wszystko. Esc kończy naukę i pokazuje podsumowanie."));
@@ -278,24 +278,24 @@ void TFNauka::ShowCard()
         UpdateGradeButtons();
         return;
     }
-    const viewer::RecordBuffer &b = m_core.Buffer();
+    const viewer::RecordBuffer &b = FCore.Buffer();
     auto text = [&b](const std::string &bytes) { return b.Decode(platform::fromAnsi(bytes)); };
     auto sound = [&](const std::string &bytes) {
-        return platform::resolveSoundFile(m_core.LessonDir(), text(bytes));
+        return platform::resolveSoundFile(FCore.LessonDir(), text(bytes));
     };
     const QString w1 = text(record->werset1), w2 = text(record->werset2);
     const QString s1 = sound(record->muzyk1), s2 = sound(record->muzyk2);
-    const study::Direction d = m_session->options().direction;
+    const study::Direction d = FSession->options().direction;
     if (d == study::Direction::Backward) {
-        m_frontText = w2;
-        m_backText = w1;
-        m_frontSound = s2;
-        m_backSound = s1;
+        FFrontText = w2;
+        FBackText = w1;
+        FFrontSound = s2;
+        FBackSound = s1;
     } else {
-        m_frontText = w1;
-        m_backText = d == study::Direction::Listening ? w1 + u'\n' + w2 : w2;
-        m_frontSound = s1;
-        m_backSound = s2;
+        FFrontText = w1;
+        FBackText = d == study::Direction::Listening ? w1 + u'\n' + w2 : w2;
+        FFrontSound = s1;
+        FBackSound = s2;
     }
     if (!record->picture.empty()) {
         try {
@@ -303,7 +303,7 @@ void TFNauka::ShowCard()
             if (!image.isNull()) {
                 imgObraz->setPixmap(QPixmap::fromImage(image.scaled(
                     QSize(480, 360).boundedTo(image.size()), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-                m_hasPicture = true;
+                FHasPicture = true;
             }
         } catch (const std::exception &) {
             // a broken picture: the record is studied with what it has
@@ -314,36 +314,36 @@ void TFNauka::ShowCard()
         lblPrzod->setText(QStringLiteral("Posłuchaj nagrania (R – jeszcze raz), potem Spacja."));
     } else {
         imgObraz->setVisible(true);
-        lblPrzod->setText(m_frontText);
+        lblPrzod->setText(FFrontText);
     }
     btnPokaz->setEnabled(true);
     btnPowtorz->setEnabled(true);
     UpdateGradeButtons();
-    PlaySound(m_frontSound);
+    PlaySound(FFrontSound);
 }
 
 void TFNauka::ShowAnswer()
 {
-    if (m_session->finished() || m_answerShown)
+    if (FSession->finished() || FAnswerShown)
         return;
-    m_answerShown = true;
-    m_replayBack.setEnabled(false);
+    FAnswerShown = true;
+    FReplayBack.setEnabled(false);
     imgObraz->setVisible(true);
-    lblTyl->setText(m_backText);
+    lblTyl->setText(FBackText);
     btnPokaz->setEnabled(false);
     UpdateGradeButtons();
     // The focus leaves the buttons, so a second Space does not grade by accident.
     setFocus();
-    PlaySound(m_backSound);
+    PlaySound(FBackSound);
 }
 
 void TFNauka::Grade(int grade)
 {
-    if (m_session->finished() || !m_answerShown || grade < 1 || grade > 4)
+    if (FSession->finished() || !FAnswerShown || grade < 1 || grade > 4)
         return;
     const QDateTime now = study::nowUtc();
     try {
-        m_session->grade(grade, now.toMSecsSinceEpoch(), study::localDay(now));
+        FSession->grade(grade, now.toMSecsSinceEpoch(), study::localDay(now));
     } catch (const study::StoreError &e) {
         platform::showError(this, QStringLiteral("Ocena nie została zapisana; spróbuj jeszcze raz. ") + e.message());
         return;
@@ -353,24 +353,24 @@ void TFNauka::Grade(int grade)
 
 void TFNauka::Replay()
 {
-    if (m_session->finished())
+    if (FSession->finished())
         return;
-    const long long frontMs = PlaySound(m_frontSound);
-    if (!m_answerShown || m_backSound.isEmpty())
+    const long long frontMs = PlaySound(FFrontSound);
+    if (!FAnswerShown || FBackSound.isEmpty())
         return;
     if (frontMs <= 0) {
-        PlaySound(m_backSound);
+        PlaySound(FBackSound);
         return;
     }
-    m_replayBack.setInterval(int(frontMs) + viewer::timing::kAfterSoundMs);
-    m_replayBack.setEnabled(true);
+    FReplayBack.setInterval(int(frontMs) + viewer::timing::kAfterSoundMs);
+    FReplayBack.setEnabled(true);
 }
 
 long long TFNauka::PlaySound(const QString &path)
 {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return 0;
-    platform::IMediaPlayer &player = m_core.Player();
+    platform::IMediaPlayer &player = FCore.Player();
     try {
         player.setFileName(path);
         player.open();
@@ -385,7 +385,7 @@ long long TFNauka::PlaySound(const QString &path)
 
 QString TFNauka::SummaryText() const
 {
-    const study::Summary s = m_session->summary(study::nowUtc().toMSecsSinceEpoch());
+    const study::Summary s = FSession->summary(study::nowUtc().toMSecsSinceEpoch());
     const long long seconds = s.ms / 1000;
     return QStringLiteral("Koniec nauki.\nPowtórzone: %1\nNowe: %2\nZapamiętane: %3 %\nCzas: %4 min %5 s")
         .arg(s.reviewed)
@@ -402,10 +402,10 @@ void TFNauka::EndSession()
 
 void TFNauka::closeEvent(QCloseEvent *e)
 {
-    m_replayBack.setEnabled(false);
-    if (!m_summaryShown) {
-        m_summaryShown = true;
-        m_core.Player().close();
+    FReplayBack.setEnabled(false);
+    if (!FSummaryShown) {
+        FSummaryShown = true;
+        FCore.Player().close();
         platform::showInfo(this, SummaryText());
     }
     QWidget::closeEvent(e);
@@ -413,16 +413,16 @@ void TFNauka::closeEvent(QCloseEvent *e)
 
 void TFNauka::ChooseOptions()
 {
-    StudyOptionsDialog dialog(m_session->options(), this);
+    StudyOptionsDialog dialog(FSession->options(), this);
     if (platform::execModal(&dialog) != QDialog::Accepted)
         return;
     const study::Options o = dialog.options();
     try {
-        m_store->saveOptions(o);
+        FStore->saveOptions(o);
     } catch (const study::StoreError &e) {
         platform::showError(this, QStringLiteral("Ustawienia nauki nie zostały zapamiętane. ") + e.message());
     }
-    m_session->setOptions(o, study::today());
+    FSession->setOptions(o, study::today());
     ShowCard();
 }
 
@@ -434,7 +434,7 @@ bool TFNauka::HandleKey(int key, Qt::KeyboardModifiers mods)
     case Qt::Key_Space:
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (!m_answerShown) {
+        if (!FAnswerShown) {
             ShowAnswer();
         } else if (auto *b = qobject_cast<QPushButton *>(QApplication::focusWidget());
                    b && b->window() == this && b->isEnabled()) {

@@ -39,8 +39,8 @@ public:
     void EndSession();            // Esc: the summary, then the window closes
     void ChooseOptions();         // "Ustawienia nauki…"
 
-    const study::Session &Session() const { return *m_session; }
-    bool AnswerShown() const { return m_answerShown; }
+    const study::Session &Session() const { return *FSession; }
+    bool AnswerShown() const { return FAnswerShown; }
     // The summary text as the closing message shows it.
     QString SummaryText() const;
 
@@ -57,18 +57,18 @@ private:
     // Plays a sound; returns its length in ms (0 when there is none to play).
     long long PlaySound(const QString &path);
 
-    viewer::ViewerCore &m_core;
-    std::unique_ptr<study::ProgressStore> m_store;
-    StudyLesson m_lesson;
-    std::int64_t m_lessonId = 0;
-    std::unique_ptr<study::Session> m_session;
-    bool m_answerShown = false;
-    bool m_summaryShown = false;
+    viewer::ViewerCore &FCore;
+    std::unique_ptr<study::ProgressStore> FStore;
+    StudyLesson FLesson;
+    std::int64_t FLessonId = 0;
+    std::unique_ptr<study::Session> FSession;
+    bool FAnswerShown = false;
+    bool FSummaryShown = false;
     // The current record as shown: texts decoded, sounds resolved.
-    QString m_frontText, m_backText, m_frontSound, m_backSound;
-    bool m_hasPicture = false;
+    QString FFrontText, FBackText, FFrontSound, FBackSound;
+    bool FHasPicture = false;
     // R after the answer: the second recording follows the first.
-    platform::TTimer m_replayBack;
+    platform::TTimer FReplayBack;
 
     QLabel *lblStan = nullptr, *imgObraz = nullptr, *lblPrzod = nullptr, *lblTyl = nullptr;
     QPushButton *btnPokaz = nullptr, *btnPowtorz = nullptr, *btnUstawienia = nullptr,

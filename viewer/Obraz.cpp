@@ -21,7 +21,7 @@ TFObraz *FObraz = nullptr;
 TFObraz::TFObraz(const WindowLayout &layout)
     : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint
                           | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      m_layout(layout)
+      FLayout(layout)
 {
     setObjectName(QStringLiteral("FObraz"));
     setWindowTitle(QStringLiteral("Obraz"));
@@ -53,10 +53,10 @@ TFObraz::TFObraz(const WindowLayout &layout)
 
 void TFObraz::SetPicture(const QImage &image)
 {
-    m_picture = image;
+    FPicture = image;
     Image11->setPixmap(QPixmap::fromImage(image));
     Image11->resize(image.size());
-    if (m_autoSize && !image.isNull())
+    if (FAutoSize && !image.isNull())
         SetClientSize(image.width(), image.height());
 }
 
@@ -88,8 +88,8 @@ void TFObraz::SetClientSize(int w, int h)
 void TFObraz::KeepOnScreen()
 {
     platform::fitOnScreen(this);
-    if (m_autoSize) {
-        const bool cut = m_picture.width() > width() || m_picture.height() > height();
+    if (FAutoSize) {
+        const bool cut = FPicture.width() > width() || FPicture.height() > height();
         const auto bars = cut ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
         ScrollBox->setHorizontalScrollBarPolicy(bars);
         ScrollBox->setVerticalScrollBarPolicy(bars);
@@ -98,7 +98,7 @@ void TFObraz::KeepOnScreen()
 
 void TFObraz::FormShow()
 {
-    move(viewer::StrToInt(m_layout.lblLewoObraz), viewer::StrToInt(m_layout.lblTopObraz));
+    move(viewer::StrToInt(FLayout.lblLewoObraz), viewer::StrToInt(FLayout.lblTopObraz));
     FitToPicture();
     KeepOnScreen();
 }
@@ -107,17 +107,17 @@ void TFObraz::FitToPicture()
 {
     // With no picture yet (the layout command shows the window) there is nothing to
     // fit, and a window of no size could not be found again to arrange it.
-    if (m_picture.isNull())
+    if (FPicture.isNull())
         return;
-    const int W = m_picture.width(), H = m_picture.height();
+    const int W = FPicture.width(), H = FPicture.height();
     QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect s = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     const int SW = s.width(), SH = s.height();
     if (W == SW || H == SH)
         return;
     const bool wide = W > SW, tall = H > SH;
-    m_autoSize = !wide && !tall;
-    const auto bars = m_autoSize ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
+    FAutoSize = !wide && !tall;
+    const auto bars = FAutoSize ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded;
     ScrollBox->setHorizontalScrollBarPolicy(bars);
     ScrollBox->setVerticalScrollBarPolicy(bars);
     SetClientSize(wide ? SW - 20 : W, tall ? SH - 30 : H);
@@ -127,7 +127,7 @@ void TFObraz::FitToPicture()
 void TFObraz::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    m_everShown = true;
+    FEverShown = true;
     if (!e->spontaneous())
         platform::guarded([this] { FormShow(); });
 }

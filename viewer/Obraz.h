@@ -14,20 +14,20 @@ public:
     // Its place comes from the layout's lblLewoObraz and lblTopObraz.
     explicit TFObraz(const WindowLayout &layout);
 
-    bool HasPicture() const { return !m_picture.isNull(); }
-    const QImage &Picture() const { return m_picture; }
+    bool HasPicture() const { return !FPicture.isNull(); }
+    const QImage &Picture() const { return FPicture; }
     void SetPicture(const QImage &image);
     // A record's JPEG bytes become the picture; returns whether a picture is held.
     // Bad data raises the decoder's error and keeps the previous picture.
     bool LoadPicture(const std::string &jpeg);
     // The window follows the size of later pictures (small pictures).
-    bool AutoSize() const { return m_autoSize; }
+    bool AutoSize() const { return FAutoSize; }
     // What the picture shows, for assistive technology: the record's first phrase,
     // or "brak obrazu" while there is no picture or no phrase.
     void SetPictureText(const QString &phrase);
     QString PictureText() const;
 
-    bool EverShown() const { return m_everShown; }
+    bool EverShown() const { return FEverShown; }
 
     void FormShow();
     void FitToPicture();
@@ -38,12 +38,12 @@ protected:
 private:
     void SetClientSize(int w, int h);
     void KeepOnScreen();
-    const WindowLayout &m_layout;
+    const WindowLayout &FLayout;
     QScrollArea *ScrollBox = nullptr;
     QLabel *Image11 = nullptr;
-    QImage m_picture;
-    bool m_autoSize = false;
-    bool m_everShown = false;
+    QImage FPicture;
+    bool FAutoSize = false;
+    bool FEverShown = false;
 };
 
 extern TFObraz *FObraz;

@@ -18,7 +18,7 @@
 TPhraseWindow::TPhraseWindow(int number, const PhraseWindowLayout &layout,
                              const viewer::ViewerCore &core, const QString &labelName)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_number(number), m_layout(layout), m_core(core)
+      FNumber(number), FLayout(layout), FCore(core)
 {
     setWindowTitle(number == 1 ? QStringLiteral("Okno I") : QStringLiteral("Okno II"));
     // A phrase appears in front but leaves the keyboard where the user is: a key
@@ -89,44 +89,44 @@ bool TPhraseWindow::DragMouse(QEvent *e)
     case QEvent::MouseButtonPress: {
         if (me->button() != Qt::LeftButton)
             return false;
-        m_dragEdges = EdgesAt(mapFromGlobal(global));
+        FDragEdges = EdgesAt(mapFromGlobal(global));
         // The window system moves and sizes best itself; by hand where it cannot.
         if (QWindow *w = windowHandle()) {
-            if (m_dragEdges ? w->startSystemResize(m_dragEdges) : w->startSystemMove())
+            if (FDragEdges ? w->startSystemResize(FDragEdges) : w->startSystemMove())
                 return true;
         }
-        m_dragging = true;
-        m_dragStart = global;
-        m_dragGeometry = geometry();
+        FDragging = true;
+        FDragStart = global;
+        FDragGeometry = geometry();
         return true;
     }
     case QEvent::MouseMove: {
-        if (!m_dragging) {
+        if (!FDragging) {
             ShowEdgeCursor(mapFromGlobal(global));
             return false;
         }
-        const QPoint d = global - m_dragStart;
-        QRect g = m_dragGeometry;
-        if (!m_dragEdges) {
+        const QPoint d = global - FDragStart;
+        QRect g = FDragGeometry;
+        if (!FDragEdges) {
             g.translate(d);
         } else {
             const int minSide = 20;
-            if (m_dragEdges & Qt::LeftEdge)
+            if (FDragEdges & Qt::LeftEdge)
                 g.setLeft(std::min(g.left() + d.x(), g.right() - minSide));
-            if (m_dragEdges & Qt::RightEdge)
+            if (FDragEdges & Qt::RightEdge)
                 g.setRight(std::max(g.right() + d.x(), g.left() + minSide));
-            if (m_dragEdges & Qt::TopEdge)
+            if (FDragEdges & Qt::TopEdge)
                 g.setTop(std::min(g.top() + d.y(), g.bottom() - minSide));
-            if (m_dragEdges & Qt::BottomEdge)
+            if (FDragEdges & Qt::BottomEdge)
                 g.setBottom(std::max(g.bottom() + d.y(), g.top() + minSide));
         }
         setGeometry(g);
         return true;
     }
     case QEvent::MouseButtonRelease:
-        if (!m_dragging || me->button() != Qt::LeftButton)
+        if (!FDragging || me->button() != Qt::LeftButton)
             return false;
-        m_dragging = false;
+        FDragging = false;
         return true;
     default:
         return false;
@@ -148,41 +148,41 @@ bool TPhraseWindow::eventFilter(QObject *o, QEvent *e)
 
 void TPhraseWindow::TakeLayoutLook()
 {
-    m_labelColor = m_layout.Look.Color;
-    m_labelFont = m_layout.Look.Font;
-    m_labelFontColor = m_layout.Look.FontColor;
+    FLabelColor = FLayout.Look.Color;
+    FLabelFont = FLayout.Look.Font;
+    FLabelFontColor = FLayout.Look.FontColor;
     ApplyLook();
 }
 
 void TPhraseWindow::SetLabelColor(platform::TColor c)
 {
-    m_labelColor = c;
+    FLabelColor = c;
     ApplyLook();
 }
 
 void TPhraseWindow::SetLabelFont(const QFont &f, platform::TColor fontColor)
 {
-    m_labelFont = f;
-    m_labelFontColor = fontColor;
+    FLabelFont = f;
+    FLabelFontColor = fontColor;
     ApplyLook();
 }
 
 void TPhraseWindow::ApplyLook()
 {
     QPalette pal = lblNapis->palette();
-    pal.setColor(QPalette::Window, platform::toQColor(m_labelColor));
-    pal.setColor(QPalette::WindowText, platform::toQColor(m_labelFontColor));
+    pal.setColor(QPalette::Window, platform::toQColor(FLabelColor));
+    pal.setColor(QPalette::WindowText, platform::toQColor(FLabelFontColor));
     lblNapis->setPalette(pal);
-    lblNapis->setFont(m_labelFont);
+    lblNapis->setFont(FLabelFont);
     QPalette wp = palette();
-    wp.setColor(QPalette::Window, platform::toQColor(m_labelColor));
+    wp.setColor(QPalette::Window, platform::toQColor(FLabelColor));
     setPalette(wp);
     setAutoFillBackground(true);
 }
 
 void TPhraseWindow::FormShow()
 {
-    const PhraseWindowLayout &l = m_layout;
+    const PhraseWindowLayout &l = FLayout;
     setGeometry(viewer::StrToInt(l.Lewa), viewer::StrToInt(l.Top), viewer::StrToInt(l.Szer),
                 viewer::StrToInt(l.Wys));
     platform::fitOnScreen(this);
@@ -192,7 +192,7 @@ void TPhraseWindow::FormShow()
 
 void TPhraseWindow::FormActivate()
 {
-    lblNapis->setText(m_core.WindowText(m_number));
+    lblNapis->setText(FCore.WindowText(FNumber));
     platform::announce(lblNapis, lblNapis->text());
 }
 
@@ -212,7 +212,7 @@ void TPhraseWindow::Present(const QString &text)
 void TPhraseWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    m_everShown = true;
+    FEverShown = true;
     if (!e->spontaneous())
         platform::guarded([this] { FormShow(); });
 }

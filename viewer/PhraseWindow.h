@@ -21,9 +21,9 @@ public:
                   const QString &labelName);
 
     // The label's own look (what the colour and font commands change).
-    platform::TColor LabelColor() const { return m_labelColor; }
-    const QFont &LabelFont() const { return m_labelFont; }
-    platform::TColor LabelFontColor() const { return m_labelFontColor; }
+    platform::TColor LabelColor() const { return FLabelColor; }
+    const QFont &LabelFont() const { return FLabelFont; }
+    platform::TColor LabelFontColor() const { return FLabelFontColor; }
     void SetLabelColor(platform::TColor c);
     void SetLabelFont(const QFont &f, platform::TColor fontColor);
 
@@ -33,7 +33,7 @@ public:
     void FormShow();
     void FormActivate();
     // Whether the window has been on screen since the program started.
-    bool EverShown() const { return m_everShown; }
+    bool EverShown() const { return FEverShown; }
 
 protected:
     void showEvent(QShowEvent *e) override;
@@ -48,17 +48,17 @@ private:
     void ShowEdgeCursor(const QPoint &pos);
     void TakeLayoutLook();
     void ApplyLook();
-    int m_number;
-    const PhraseWindowLayout &m_layout;
-    const viewer::ViewerCore &m_core;
+    int FNumber;
+    const PhraseWindowLayout &FLayout;
+    const viewer::ViewerCore &FCore;
     QFrame *Panel1 = nullptr;
     QLabel *lblNapis = nullptr;
-    bool m_everShown = false;
-    platform::TColor m_labelColor = platform::clBlack;
-    QFont m_labelFont;
-    platform::TColor m_labelFontColor = platform::clWhite;
-    Qt::Edges m_dragEdges;
-    bool m_dragging = false;
-    QPoint m_dragStart;
-    QRect m_dragGeometry;
+    bool FEverShown = false;
+    platform::TColor FLabelColor = platform::clBlack;
+    QFont FLabelFont;
+    platform::TColor FLabelFontColor = platform::clWhite;
+    Qt::Edges FDragEdges;
+    bool FDragging = false;
+    QPoint FDragStart;
+    QRect FDragGeometry;
 };

@@ -42,7 +42,7 @@ struct UpdatesHeld {
 } // namespace
 
 TFPliki::TFPliki(viewer::ViewerCore &core, QWidget *anchor)
-    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint), m_core(core), m_anchor(anchor)
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint), FCore(core), FAnchor(anchor)
 {
     setObjectName(QStringLiteral("FPliki"));
     setWindowTitle(QStringLiteral("Pliki katalogu"));
@@ -79,19 +79,19 @@ TFPliki::TFPliki(viewer::ViewerCore &core, QWidget *anchor)
         if (enter && mods == Qt::NoModifier && !(g->Options() & goEditing))
             platform::guarded([this] { G1DblClick(); });
     };
-    m_designedPalette = G1->palette();
-    m_designedColor = G1->Color();
+    FDesignedPalette = G1->palette();
+    FDesignedColor = G1->Color();
 }
 
 void TFPliki::SetHighContrast(bool on)
 {
-    m_highContrast = on;
+    FHighContrast = on;
     if (!on) {
-        G1->setPalette(m_designedPalette);
-        G1->setColor(m_designedColor);
+        G1->setPalette(FDesignedPalette);
+        G1->setColor(FDesignedColor);
         return;
     }
-    QPalette p = m_designedPalette;
+    QPalette p = FDesignedPalette;
     p.setColor(QPalette::Base, Qt::white);
     p.setColor(QPalette::Text, Qt::black);
     p.setColor(QPalette::ButtonText, Qt::black);
@@ -104,11 +104,11 @@ void TFPliki::SetHighContrast(bool on)
 void TFPliki::ChooseLesson()
 {
     const auto chosen = platform::dialogs().openFile(
-        m_anchor, QStringLiteral("Otwórz"), m_core.ChooseStart(),
+        FAnchor, QStringLiteral("Otwórz"), FCore.ChooseStart(),
         platform::qtFilter(QStringLiteral("Pliki bazowe (*.db)|*.db|Dowolne pliki (*.*)|*.*")));
     if (!chosen || chosen->isEmpty())
         return;
-    m_core.OpenChosen(QFileInfo(*chosen).absoluteFilePath());
+    FCore.OpenChosen(QFileInfo(*chosen).absoluteFilePath());
 }
 
 void TFPliki::SetUpColumns(bool showVariant)
@@ -185,10 +185,10 @@ void TFPliki::SetListRow(int row)
 
 void TFPliki::ShowIfHidden()
 {
-    if (isVisible() || G1->RowCount() <= 1 || !m_core.HasLesson())
+    if (isVisible() || G1->RowCount() <= 1 || !FCore.HasLesson())
         return;
     show();
-    m_core.LoadGrid();
+    FCore.LoadGrid();
 }
 
 void TFPliki::ToggleShown()
@@ -199,7 +199,7 @@ void TFPliki::ToggleShown()
         hide();
     } else {
         show();
-        m_core.LoadGrid();
+        FCore.LoadGrid();
     }
 }
 
@@ -217,12 +217,12 @@ void TFPliki::FindNext(QWidget *parent, QAction *findNext)
 
 void TFPliki::G1Click()
 {
-    m_core.ListClick(G1->Row());
+    FCore.ListClick(G1->Row());
 }
 
 void TFPliki::G1DblClick()
 {
-    m_core.ListDoubleClick(G1->Row());
+    FCore.ListDoubleClick(G1->Row());
 }
 
 void TFPliki::G1DrawCell(int col, int row, const QRect &rect)
@@ -234,17 +234,17 @@ void TFPliki::G1DrawCell(int col, int row, const QRect &rect)
         return;
     const QColor fill = col == 2 ? QColor(0, 255, 0) : p->brush().color();
     p->fillRect(rect, fill);
-    if (m_highContrast && col == 2)
+    if (FHighContrast && col == 2)
         p->setPen(Qt::black);
     p->drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, G1->Cells(col, row));
 }
 
 void TFPliki::FormShow()
 {
-    m_core.SetLessonDir(platform::programFolder());
+    FCore.SetLessonDir(platform::programFolder());
     SetUpColumns(true);
-    if (m_anchor) {
-        const QRect g = m_anchor->frameGeometry();
+    if (FAnchor) {
+        const QRect g = FAnchor->frameGeometry();
         move(g.x() + g.width() - frameGeometry().width() - kCornerRightGap,
              g.y() + g.height() - frameGeometry().height() - kCornerBottomGap);
     }
@@ -253,7 +253,7 @@ void TFPliki::FormShow()
 
 void TFPliki::FormClose()
 {
-    m_core.Player().close();
+    FCore.Player().close();
 }
 
 void TFPliki::showEvent(QShowEvent *e)

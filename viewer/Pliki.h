@@ -42,7 +42,7 @@ public:
 
     // Strong colour pairs in the list: black on white, white on navy, black on lime.
     void SetHighContrast(bool on);
-    bool HighContrast() const { return m_highContrast; }
+    bool HighContrast() const { return FHighContrast; }
     TFajny *Grid() const { return G1; }
 
     void G1Click();
@@ -58,12 +58,12 @@ private:
     void SetUpColumns(bool showVariant);
     void G1DrawCell(int col, int row, const QRect &rect);
 
-    viewer::ViewerCore &m_core;
-    QWidget *m_anchor;
+    viewer::ViewerCore &FCore;
+    QWidget *FAnchor;
     TFajny *G1 = nullptr;
-    bool m_highContrast = false;
-    QPalette m_designedPalette;
-    QColor m_designedColor;
+    bool FHighContrast = false;
+    QPalette FDesignedPalette;
+    QColor FDesignedColor;
 };
 
 extern TFPliki *FPliki;

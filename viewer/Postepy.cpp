@@ -38,7 +38,7 @@ QString dayLabel(int julianDay) { return QString::number(QDate::fromJulianDay(ju
 } // namespace
 
 TFPostepy::TFPostepy(const QString &lessonTitle, const study::Stats &stats, int today, QWidget *parent)
-    : QDialog(parent), m_stats(stats)
+    : QDialog(parent), FStats(stats)
 {
     setObjectName(QStringLiteral("FPostepy"));
     setWindowTitle(QStringLiteral("Postępy – %1").arg(lessonTitle));
@@ -62,17 +62,17 @@ TFPostepy::TFPostepy(const QString &lessonTitle, const study::Stats &stats, int 
     layout->addLayout(counts);
 
     // Reviews due on each of the next 30 days.
-    m_dueBars = new QBarSet(QStringLiteral("Powtórki"));
-    m_dueBars->setColor(QColor(0x3b, 0x7d, 0xc4));
+    FDueBars = new QBarSet(QStringLiteral("Powtórki"));
+    FDueBars->setColor(QColor(0x3b, 0x7d, 0xc4));
     QStringList days;
     int most = 0;
     for (int i = 0; i < study::kStatsDays; ++i) {
-        *m_dueBars << stats.duePerDay[std::size_t(i)];
+        *FDueBars << stats.duePerDay[std::size_t(i)];
         most = std::max(most, stats.duePerDay[std::size_t(i)]);
         days << dayLabel(today + i);
     }
     auto *bars = new QBarSeries();
-    bars->append(m_dueBars);
+    bars->append(FDueBars);
     auto *dueChart = new QChart();
     dueChart->setTitle(QStringLiteral("Powtórki na najbliższe 30 dni (z lewej dziś)"));
     dueChart->addSeries(bars);
@@ -92,20 +92,20 @@ TFPostepy::TFPostepy(const QString &lessonTitle, const study::Stats &stats, int 
                                 QStringLiteral("Wykres: powtórki na najbliższe 30 dni"), this), 1);
 
     // Share remembered on each of the last 30 days (days without reviews left out).
-    m_remembered = new QLineSeries();
-    m_remembered->setName(QStringLiteral("Zapamiętane"));
+    FRemembered = new QLineSeries();
+    FRemembered->setName(QStringLiteral("Zapamiętane"));
     auto *points = new QScatterSeries();
     points->setMarkerSize(7);
     for (int i = 0; i < study::kStatsDays; ++i)
         if (const auto share = stats.rememberedPerDay[std::size_t(i)]) {
-            m_remembered->append(i - (study::kStatsDays - 1), *share * 100);
+            FRemembered->append(i - (study::kStatsDays - 1), *share * 100);
             points->append(i - (study::kStatsDays - 1), *share * 100);
         }
     points->setColor(QColor(0x2e, 0x8b, 0x57));
-    m_remembered->setColor(QColor(0x2e, 0x8b, 0x57));
+    FRemembered->setColor(QColor(0x2e, 0x8b, 0x57));
     auto *shareChart = new QChart();
     shareChart->setTitle(QStringLiteral("Zapamiętane (%) w ostatnich 30 dniach"));
-    shareChart->addSeries(m_remembered);
+    shareChart->addSeries(FRemembered);
     shareChart->addSeries(points);
     auto *pastAxis = new QValueAxis();
     pastAxis->setRange(-(study::kStatsDays - 1), 0);
@@ -117,7 +117,7 @@ TFPostepy::TFPostepy(const QString &lessonTitle, const study::Stats &stats, int 
     percentAxis->setLabelFormat(QStringLiteral("%d %%"));
     shareChart->addAxis(pastAxis, Qt::AlignBottom);
     shareChart->addAxis(percentAxis, Qt::AlignLeft);
-    for (QAbstractSeries *s : {static_cast<QAbstractSeries *>(m_remembered), static_cast<QAbstractSeries *>(points)}) {
+    for (QAbstractSeries *s : {static_cast<QAbstractSeries *>(FRemembered), static_cast<QAbstractSeries *>(points)}) {
         s->attachAxis(pastAxis);
         s->attachAxis(percentAxis);
     }

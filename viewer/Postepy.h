@@ -15,12 +15,12 @@ class TFPostepy : public QDialog {
 public:
     TFPostepy(const QString &lessonTitle, const study::Stats &stats, int today, QWidget *parent);
 
-    const study::Stats &Stats() const { return m_stats; }
-    QBarSet *DueBars() const { return m_dueBars; }
-    QLineSeries *RememberedLine() const { return m_remembered; }
+    const study::Stats &Stats() const { return FStats; }
+    QBarSet *DueBars() const { return FDueBars; }
+    QLineSeries *RememberedLine() const { return FRemembered; }
 
 private:
-    study::Stats m_stats;
-    QBarSet *m_dueBars = nullptr;
-    QLineSeries *m_remembered = nullptr;
+    study::Stats FStats;
+    QBarSet *FDueBars = nullptr;
+    QLineSeries *FRemembered = nullptr;
 };

@@ -42,9 +42,9 @@ QFont designedFont(int pixels)
 
 WindowLayout::WindowLayout()
 {
-    m_okno[0] = {QStringLiteral("010"), QStringLiteral("632"), QStringLiteral("630"),
+    FOkno[0] = {QStringLiteral("010"), QStringLiteral("632"), QStringLiteral("630"),
                  QStringLiteral("122"), {platform::clBlack, designedFont(19), platform::clYellow}};
-    m_okno[1] = {QStringLiteral("431"), QStringLiteral("265"), QStringLiteral("312"),
+    FOkno[1] = {QStringLiteral("431"), QStringLiteral("265"), QStringLiteral("312"),
                  QStringLiteral("112"), {platform::clBlack, designedFont(16), platform::clWhite}};
 }
 

@@ -27,15 +27,15 @@ struct WindowLayout {
     WindowLayout();
     QString lblLewoObraz = QStringLiteral("010"), lblTopObraz = QStringLiteral("020");
     // Okno(1) is window I (lblOkno1_*, pnlOk1), Okno(2) window II.
-    PhraseWindowLayout &Okno(int window) { return m_okno[window - 1]; }
-    const PhraseWindowLayout &Okno(int window) const { return m_okno[window - 1]; }
+    PhraseWindowLayout &Okno(int window) { return FOkno[window - 1]; }
+    const PhraseWindowLayout &Okno(int window) const { return FOkno[window - 1]; }
 
     // Sections Obraz, Okno1/Font1 and Okno2/Font2; absent keys keep what is held.
     void Read(platform::TIniFile &ini);
     void Write(platform::TIniFile &ini) const;
 
 private:
-    PhraseWindowLayout m_okno[2];
+    PhraseWindowLayout FOkno[2];
 };
 
 // The designed bold face of the viewer at a pixel size.

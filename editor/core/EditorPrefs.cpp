@@ -36,29 +36,29 @@ QString PrefsPath()
     return base + QStringLiteral("/orlik/Czeladnik.ini");
 }
 
-EditorPrefs::EditorPrefs(QString path) : m_path(std::move(path)) {}
+EditorPrefs::EditorPrefs(QString path) : FPath(std::move(path)) {}
 
 QString EditorPrefs::read(const QString &section, const QString &key, const QString &def) const
 {
-    return platform::TIniFile(m_path).ReadString(section, key, def);
+    return platform::TIniFile(FPath).ReadString(section, key, def);
 }
 
 void EditorPrefs::write(const QString &section, const QString &key, const QString &value)
 {
-    const QString folder = QFileInfo(m_path).absolutePath();
-    const bool fresh = !QFileInfo::exists(m_path);
+    const QString folder = QFileInfo(FPath).absolutePath();
+    const bool fresh = !QFileInfo::exists(FPath);
     try {
         if (!QDir().mkpath(folder))
             throw platform::ProfileWriteError("mkdir");
         // Each write replaces the file under its name: the folder holds the new name.
-        platform::TIniFile(m_path).WriteString(section, key, value);
+        platform::TIniFile(FPath).WriteString(section, key, value);
         if (!media::syncFolder(folder))
             throw platform::ProfileWriteError("sync");
     } catch (const platform::ProfileWriteError &) {
         throw std::runtime_error(
             QStringLiteral("Nie można zapisać ustawień w pliku „%1” – sprawdź, czy folder jest zapisywalny. "
                            "Ustawienie działa do końca tej sesji.")
-                .arg(QDir::toNativeSeparators(m_path))
+                .arg(QDir::toNativeSeparators(FPath))
                 .toStdString());
     }
 }

@@ -12,7 +12,7 @@ QString PrefsPath();
 class EditorPrefs {
 public:
     explicit EditorPrefs(QString path = PrefsPath());
-    const QString &Path() const { return m_path; }
+    const QString &Path() const { return FPath; }
 
     // Longest side of a picture taken into a record, in pixels; 0 keeps every size.
     int MaxPictureSide() const;
@@ -33,7 +33,7 @@ private:
     QString read(const QString &section, const QString &key, const QString &def) const;
     // Throws std::runtime_error with a Polish message when the file cannot be written.
     void write(const QString &section, const QString &key, const QString &value);
-    QString m_path;
+    QString FPath;
 };
 
 // The lp that follows current: the next number of the same width (leading zeros kept)

@@ -50,29 +50,29 @@ public:
     // true when it was repaired. Raises lesson::ENotALesson for another program's file.
     bool Open(const std::string &path);
     void Close();
-    bool IsOpen() const { return bool(m_db); }
-    ISQLiteDatabase &Database() const { return *m_db; }
+    bool IsOpen() const { return bool(FDb); }
+    ISQLiteDatabase &Database() const { return *FDb; }
 
     // Full read of the list; fills rows and takes the identity the list carries.
     ListState ReadList(lesson::ListRows &rows);
     // The identity alone, for a lesson whose list is empty; raises on a reading error.
     void ReadIdentity();
-    const std::optional<lesson::IdentityRow> &Identity() const { return m_identity; }
-    const RecordList &List() const { return m_list; }
+    const std::optional<lesson::IdentityRow> &Identity() const { return FIdentity; }
+    const RecordList &List() const { return FList; }
 
     // A lesson that cannot be written (file or folder read-only) stays locked.
-    bool ReadOnly() const { return m_readOnly; }
+    bool ReadOnly() const { return FReadOnly; }
     // The lock: writes are refused until the author code stored in the lesson is typed.
-    bool Locked() const { return m_locked; }
-    void Lock() { m_locked = true; }
+    bool Locked() const { return FLocked; }
+    void Lock() { FLocked = true; }
     // Unlocks when the code (lesson bytes) is the lesson's own; never locks again.
     bool TryUnlock(const std::string &authorCode);
     // Writes a new identity row for the code and name; false when the lesson has none.
     bool SaveIdentity(const std::string &authorCode, const std::string &lessonName);
 
     // The record whose texts the edit fields hold; 0 when none of this lesson is.
-    std::int64_t CurrentID() const { return m_current; }
-    void SetCurrentID(std::int64_t id) { m_current = id; }
+    std::int64_t CurrentID() const { return FCurrent; }
+    void SetCurrentID(std::int64_t id) { FCurrent = id; }
     // Reads a record and takes it as the current one; an ID the lesson does not hold
     // raises the access layer's error.
     lesson::Record Load(std::int64_t id);
@@ -82,8 +82,8 @@ public:
     void ClearRecord();
 
     // The picture of the edit fields, as the bytes a write stores; empty when none.
-    const std::string &Picture() const { return m_picture; }
-    void SetPicture(std::string bytes) { m_picture = std::move(bytes); }
+    const std::string &Picture() const { return FPicture; }
+    void SetPicture(std::string bytes) { FPicture = std::move(bytes); }
     // What a write stores: the picture, or the placeholder when there is none.
     std::string PictureForWrite() const;
     // The bytes a write stores for one field with this edit.
@@ -107,14 +107,14 @@ private:
     bool ListFollowsEdits() const;
     ListChange ListedAt(int position, std::int64_t id, const lesson::RecordFields &f) const;
 
-    std::shared_ptr<ISQLiteDatabase> m_db;
-    std::optional<lesson::IdentityRow> m_identity;
-    RecordList m_list;
-    bool m_locked = true;
-    bool m_readOnly = false;
-    std::int64_t m_current = 0;
-    std::array<std::optional<std::string>, kFieldCount> m_loaded;
-    std::string m_picture;
+    std::shared_ptr<ISQLiteDatabase> FDb;
+    std::optional<lesson::IdentityRow> FIdentity;
+    RecordList FList;
+    bool FLocked = true;
+    bool FReadOnly = false;
+    std::int64_t FCurrent = 0;
+    std::array<std::optional<std::string>, kFieldCount> FLoaded;
+    std::string FPicture;
 };
 
 } // namespace editor

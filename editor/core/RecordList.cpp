@@ -17,44 +17,44 @@ bool RecordList::before(const Key &a, const Key &b)
 
 void RecordList::clear()
 {
-    m_keys.clear();
-    m_byId.clear();
-    m_exact = true;
+    FKeys.clear();
+    FById.clear();
+    FExact = true;
 }
 
 void RecordList::reset(const lesson::ListRows &rows)
 {
     clear();
-    m_keys.reserve(std::size_t(rows.size()));
-    m_byId.reserve(std::size_t(rows.size()));
+    FKeys.reserve(std::size_t(rows.size()));
+    FById.reserve(std::size_t(rows.size()));
     for (int r = 0; r < rows.size(); ++r) {
         Key k{rows.lpIsNull(r), std::string(rows.cell(r, lesson::ListColumn::lp)), rows.id(r)};
-        if (!m_byId.emplace(k.id, k).second)
-            m_exact = false;
-        m_keys.push_back(std::move(k));
+        if (!FById.emplace(k.id, k).second)
+            FExact = false;
+        FKeys.push_back(std::move(k));
     }
 }
 
 int RecordList::place(const Key &k) const
 {
-    return int(std::lower_bound(m_keys.begin(), m_keys.end(), k, before) - m_keys.begin());
+    return int(std::lower_bound(FKeys.begin(), FKeys.end(), k, before) - FKeys.begin());
 }
 
 int RecordList::positionOf(std::int64_t id) const
 {
-    const auto it = m_byId.find(id);
-    if (it == m_byId.end())
+    const auto it = FById.find(id);
+    if (it == FById.end())
         return -1;
     const int p = place(it->second);
-    return p < size() && m_keys[std::size_t(p)].id == id ? p : -1;
+    return p < size() && FKeys[std::size_t(p)].id == id ? p : -1;
 }
 
 int RecordList::insert(std::int64_t id, const std::string &lp)
 {
     Key k{false, lp, id};
     const int p = place(k);
-    m_keys.insert(m_keys.begin() + p, k);
-    m_byId[id] = std::move(k);
+    FKeys.insert(FKeys.begin() + p, k);
+    FById[id] = std::move(k);
     return p;
 }
 
@@ -71,8 +71,8 @@ int RecordList::remove(std::int64_t id)
     const int p = positionOf(id);
     if (p < 0)
         return -1;
-    m_keys.erase(m_keys.begin() + p);
-    m_byId.erase(id);
+    FKeys.erase(FKeys.begin() + p);
+    FById.erase(id);
     return p;
 }
 

@@ -19,11 +19,11 @@ public:
     void reset(const lesson::ListRows &rows);
     void clear();
 
-    int size() const { return int(m_keys.size()); }
-    bool exact() const { return m_exact; }
+    int size() const { return int(FKeys.size()); }
+    bool exact() const { return FExact; }
     // Position of the record (0-based), or -1 when it is not listed.
     int positionOf(std::int64_t id) const;
-    std::int64_t idAt(int position) const { return m_keys[std::size_t(position)].id; }
+    std::int64_t idAt(int position) const { return FKeys[std::size_t(position)].id; }
 
     // A new record: its position.
     int insert(std::int64_t id, const std::string &lp);
@@ -41,9 +41,9 @@ private:
     static bool before(const Key &a, const Key &b);
     int place(const Key &k) const;
 
-    std::vector<Key> m_keys;
-    std::unordered_map<std::int64_t, Key> m_byId;
-    bool m_exact = true;
+    std::vector<Key> FKeys;
+    std::unordered_map<std::int64_t, Key> FById;
+    bool FExact = true;
 };
 
 } // namespace editor

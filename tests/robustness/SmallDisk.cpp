@@ -57,39 +57,39 @@ SmallDisk::SmallDisk(std::int64_t bytes)
 {
     std::string tmpl = (std::filesystem::temp_directory_path() / "smalldiskXXXXXX").string();
     if (!::mkdtemp(tmpl.data())) {
-        m_why = std::string("mkdtemp: ") + std::strerror(errno);
+        FWhy = std::string("mkdtemp: ") + std::strerror(errno);
         return;
     }
-    m_folder = tmpl;
-    if (!privateMounts(m_why))
+    FFolder = tmpl;
+    if (!privateMounts(FWhy))
         return;
     const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
-    if (::mount("tmpfs", m_folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
-        m_why = std::string("mount tmpfs: ") + std::strerror(errno);
+    if (::mount("tmpfs", FFolder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0) {
+        FWhy = std::string("mount tmpfs: ") + std::strerror(errno);
         return;
     }
-    m_mounted = true;
+    FMounted = true;
 }
 
 SmallDisk::~SmallDisk()
 {
-    if (m_mounted)
-        ::umount2(m_folder.c_str(), MNT_DETACH);
-    if (!m_folder.empty())
-        ::rmdir(m_folder.c_str());
+    if (FMounted)
+        ::umount2(FFolder.c_str(), MNT_DETACH);
+    if (!FFolder.empty())
+        ::rmdir(FFolder.c_str());
 }
 
 std::int64_t SmallDisk::freeBytes() const
 {
     struct statvfs st {};
-    if (::statvfs(m_folder.c_str(), &st) != 0)
+    if (::statvfs(FFolder.c_str(), &st) != 0)
         return -1;
     return std::int64_t(st.f_bavail) * std::int64_t(st.f_frsize);
 }
 
 void SmallDisk::fill(std::int64_t leave)
 {
-    const std::string filler = m_folder + "/FILLER";
+    const std::string filler = FFolder + "/FILLER";
     const int fd = ::open(filler.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     if (fd < 0)
         return;
@@ -106,7 +106,7 @@ void SmallDisk::fill(std::int64_t leave)
 
 void SmallDisk::unfill()
 {
-    ::unlink((m_folder + "/FILLER").c_str());
+    ::unlink((FFolder + "/FILLER").c_str());
 }
 
 bool SmallDisk::bindOver(const std::string &source, const std::string &target)

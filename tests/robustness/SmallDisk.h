@@ -15,9 +15,9 @@ public:
     SmallDisk(const SmallDisk &) = delete;
     SmallDisk &operator=(const SmallDisk &) = delete;
 
-    bool mounted() const { return m_mounted; }
-    const std::string &why() const { return m_why; }
-    const std::string &folder() const { return m_folder; }   // the file system's root
+    bool mounted() const { return FMounted; }
+    const std::string &why() const { return FWhy; }
+    const std::string &folder() const { return FFolder; }   // the file system's root
 
     // Fills the disk with a filler file until at most `leave` bytes are free.
     void fill(std::int64_t leave = 0);
@@ -29,9 +29,9 @@ public:
     void unbind(const std::string &target);
 
 private:
-    std::string m_folder;
-    std::string m_why;
-    bool m_mounted = false;
+    std::string FFolder;
+    std::string FWhy;
+    bool FMounted = false;
 };
 
 } // namespace robust

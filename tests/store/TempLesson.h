@@ -12,20 +12,20 @@ protected:
     {
         std::string tmpl = (std::filesystem::temp_directory_path() / "storetestXXXXXX").string();
         ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        m_dir = tmpl;
-        path = m_dir + "/lekcja.db";
+        FDir = tmpl;
+        path = FDir + "/lekcja.db";
     }
     void TearDown() override
     {
         std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        std::filesystem::remove_all(FDir, ec);
     }
-    std::string file(const std::string &name) const { return m_dir + "/" + name; }
+    std::string file(const std::string &name) const { return FDir + "/" + name; }
 
     std::string path;
 
 private:
-    std::string m_dir;
+    std::string FDir;
 };
 
 // Runs code that must raise ESQLiteException and gives its text.

@@ -30,80 +30,80 @@ QStringList FakeMedia::entries(const QString &prefix) const
     return out;
 }
 
-FakeMediaPlayer::FakeMediaPlayer(std::shared_ptr<FakeMedia> media) : m_media(std::move(media)) {}
+FakeMediaPlayer::FakeMediaPlayer(std::shared_ptr<FakeMedia> media) : FMedia(std::move(media)) {}
 
 FakeMediaPlayer::~FakeMediaPlayer()
 {
     // Destroying the player closes its device, as the real one does.
-    if (m_open && m_media->playing == m_openPath)
-        m_media->playing.clear();
+    if (FOpen && FMedia->playing == FOpenPath)
+        FMedia->playing.clear();
 }
 
 void FakeMediaPlayer::setFileName(const QString &path)
 {
-    m_fileName = path;
-    m_media->log << QStringLiteral("setFileName:") + path;
+    FFileName = path;
+    FMedia->log << QStringLiteral("setFileName:") + path;
 }
 
 void FakeMediaPlayer::open()
 {
-    m_media->log << QStringLiteral("open:") + m_fileName;
-    if (m_open) {
-        if (m_media->playing == m_openPath)
-            m_media->playing.clear();
-        m_open = false;
+    FMedia->log << QStringLiteral("open:") + FFileName;
+    if (FOpen) {
+        if (FMedia->playing == FOpenPath)
+            FMedia->playing.clear();
+        FOpen = false;
     }
-    const QString name = QFileInfo(m_fileName).fileName();
-    if (m_media->failing.count(m_fileName) || m_media->failing.count(name))
+    const QString name = QFileInfo(FFileName).fileName();
+    if (FMedia->failing.count(FFileName) || FMedia->failing.count(name))
         throw platform::MediaError(
             QStringLiteral("Nie można otworzyć pliku dźwiękowego %1: nieobsługiwany format pliku")
-                .arg(m_fileName)
+                .arg(FFileName)
                 .toStdString());
-    if (m_media->requireExistingFiles && !QFileInfo(m_fileName).isFile())
+    if (FMedia->requireExistingFiles && !QFileInfo(FFileName).isFile())
         throw platform::MediaError(
             QStringLiteral("Nie można otworzyć pliku dźwiękowego %1: plik nie istnieje")
-                .arg(m_fileName)
+                .arg(FFileName)
                 .toStdString());
-    m_open = true;
-    m_openPath = m_fileName;
+    FOpen = true;
+    FOpenPath = FFileName;
 }
 
 long long FakeMediaPlayer::lengthMs()
 {
-    m_media->log << QStringLiteral("length:") + m_openPath;
-    if (!m_open)
+    FMedia->log << QStringLiteral("length:") + FOpenPath;
+    if (!FOpen)
         throw platform::MediaError("Odtwarzacz dźwięku nie ma otwartego pliku.");
-    auto it = m_media->lengths.find(m_openPath);
-    if (it == m_media->lengths.end())
-        it = m_media->lengths.find(QFileInfo(m_openPath).fileName());
-    if (it != m_media->lengths.end())
+    auto it = FMedia->lengths.find(FOpenPath);
+    if (it == FMedia->lengths.end())
+        it = FMedia->lengths.find(QFileInfo(FOpenPath).fileName());
+    if (it != FMedia->lengths.end())
         return it->second;
-    if (m_media->measureRealFiles) {
+    if (FMedia->measureRealFiles) {
         auto real = platform::createRealMediaPlayer();
-        real->setFileName(m_openPath);
+        real->setFileName(FOpenPath);
         real->open();
         const long long ms = real->lengthMs();
         real->close();
         return ms;
     }
-    return m_media->defaultLengthMs;
+    return FMedia->defaultLengthMs;
 }
 
 void FakeMediaPlayer::play()
 {
-    m_media->log << QStringLiteral("play:") + m_fileName;
-    if (!m_open)
+    FMedia->log << QStringLiteral("play:") + FFileName;
+    if (!FOpen)
         open();
-    m_media->playing = m_openPath;
+    FMedia->playing = FOpenPath;
 }
 
 void FakeMediaPlayer::close()
 {
-    m_media->log << QStringLiteral("close");
-    if (m_open && m_media->playing == m_openPath)
-        m_media->playing.clear();
-    m_open = false;
-    m_openPath.clear();
+    FMedia->log << QStringLiteral("close");
+    if (FOpen && FMedia->playing == FOpenPath)
+        FMedia->playing.clear();
+    FOpen = false;
+    FOpenPath.clear();
 }
 
 std::shared_ptr<FakeVolume> FakeVolume::install()

@@ -42,18 +42,18 @@ public:
     explicit FakeMediaPlayer(std::shared_ptr<FakeMedia> media);
     ~FakeMediaPlayer() override;
     void setFileName(const QString &path) override;
-    QString fileName() const override { return m_fileName; }
+    QString fileName() const override { return FFileName; }
     void open() override;
-    bool isOpen() const override { return m_open; }
+    bool isOpen() const override { return FOpen; }
     long long lengthMs() override;
     void play() override;
     void close() override;
 
 private:
-    std::shared_ptr<FakeMedia> m_media;
-    QString m_fileName;
-    QString m_openPath;
-    bool m_open = false;
+    std::shared_ptr<FakeMedia> FMedia;
+    QString FFileName;
+    QString FOpenPath;
+    bool FOpen = false;
 };
 
 // Records SetWaveVolume calls.

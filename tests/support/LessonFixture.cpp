@@ -26,21 +26,21 @@ class Conn {
 public:
     explicit Conn(const std::string &path)
     {
-        if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK) {
-            std::string msg = m_db ? sqlite3_errmsg(m_db) : "no handle";
-            sqlite3_close(m_db);
+        if (sqlite3_open(path.c_str(), &FDb) != SQLITE_OK) {
+            std::string msg = FDb ? sqlite3_errmsg(FDb) : "no handle";
+            sqlite3_close(FDb);
             throw std::runtime_error("fixture: open " + path + ": " + msg);
         }
     }
-    ~Conn() { sqlite3_close(m_db); }
+    ~Conn() { sqlite3_close(FDb); }
     Conn(const Conn &) = delete;
     Conn &operator=(const Conn &) = delete;
-    sqlite3 *get() const { return m_db; }
+    sqlite3 *get() const { return FDb; }
 
     void exec(const std::string &sql)
     {
         char *err = nullptr;
-        if (sqlite3_exec(m_db, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
+        if (sqlite3_exec(FDb, sql.c_str(), nullptr, nullptr, &err) != SQLITE_OK) {
             std::string msg = err ? err : "?";
             sqlite3_free(err);
             throw std::runtime_error("fixture: " + sql + ": " + msg);
@@ -48,57 +48,57 @@ public:
     }
 
 private:
-    sqlite3 *m_db = nullptr;
+    sqlite3 *FDb = nullptr;
 };
 
 class Stmt {
 public:
-    Stmt(sqlite3 *db, const std::string &sql) : m_db(db)
+    Stmt(sqlite3 *db, const std::string &sql) : FDb(db)
     {
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &m_st, nullptr) != SQLITE_OK || !m_st)
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &FSt, nullptr) != SQLITE_OK || !FSt)
             fail(db, "prepare " + sql);
     }
-    ~Stmt() { sqlite3_finalize(m_st); }
+    ~Stmt() { sqlite3_finalize(FSt); }
     Stmt(const Stmt &) = delete;
     Stmt &operator=(const Stmt &) = delete;
-    sqlite3_stmt *get() const { return m_st; }
+    sqlite3_stmt *get() const { return FSt; }
 
     void bindText(int i, const std::optional<std::string> &v)
     {
-        int rc = v ? sqlite3_bind_text(m_st, i, v->data(), static_cast<int>(v->size()),
+        int rc = v ? sqlite3_bind_text(FSt, i, v->data(), static_cast<int>(v->size()),
                                        SQLITE_TRANSIENT)
-                   : sqlite3_bind_null(m_st, i);
+                   : sqlite3_bind_null(FSt, i);
         if (rc != SQLITE_OK)
-            fail(m_db, "bind");
+            fail(FDb, "bind");
     }
     void bindBlob(int i, const std::optional<std::string> &v)
     {
         int rc = SQLITE_OK;
         if (!v)
-            rc = sqlite3_bind_null(m_st, i);
+            rc = sqlite3_bind_null(FSt, i);
         else if (v->empty())
-            rc = sqlite3_bind_zeroblob(m_st, i, 0);
+            rc = sqlite3_bind_zeroblob(FSt, i, 0);
         else
-            rc = sqlite3_bind_blob(m_st, i, v->data(), static_cast<int>(v->size()),
+            rc = sqlite3_bind_blob(FSt, i, v->data(), static_cast<int>(v->size()),
                                    SQLITE_TRANSIENT);
         if (rc != SQLITE_OK)
-            fail(m_db, "bind");
+            fail(FDb, "bind");
     }
     void bindId(int i, const std::optional<std::int64_t> &v)
     {
-        int rc = v ? sqlite3_bind_int64(m_st, i, *v) : sqlite3_bind_null(m_st, i);
+        int rc = v ? sqlite3_bind_int64(FSt, i, *v) : sqlite3_bind_null(FSt, i);
         if (rc != SQLITE_OK)
-            fail(m_db, "bind");
+            fail(FDb, "bind");
     }
     void runToEnd()
     {
-        if (sqlite3_step(m_st) != SQLITE_DONE)
-            fail(m_db, "step");
+        if (sqlite3_step(FSt) != SQLITE_DONE)
+            fail(FDb, "step");
     }
 
 private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_st = nullptr;
+    sqlite3 *FDb;
+    sqlite3_stmt *FSt = nullptr;
 };
 
 std::int64_t insertRecord(Conn &c, const RawRecord &r)
@@ -221,23 +221,23 @@ std::int64_t countRows(const std::string &path, const std::string &table)
 
 RawLock::RawLock(const std::string &path)
 {
-    if (sqlite3_open(path.c_str(), &m_db) != SQLITE_OK) {
-        sqlite3_close(m_db);
+    if (sqlite3_open(path.c_str(), &FDb) != SQLITE_OK) {
+        sqlite3_close(FDb);
         throw std::runtime_error("fixture: cannot open " + path);
     }
     char *err = nullptr;
-    if (sqlite3_exec(m_db, "BEGIN EXCLUSIVE", nullptr, nullptr, &err) != SQLITE_OK) {
+    if (sqlite3_exec(FDb, "BEGIN EXCLUSIVE", nullptr, nullptr, &err) != SQLITE_OK) {
         std::string msg = err ? err : "?";
         sqlite3_free(err);
-        sqlite3_close(m_db);
+        sqlite3_close(FDb);
         throw std::runtime_error("fixture: cannot lock " + path + ": " + msg);
     }
 }
 
 RawLock::~RawLock()
 {
-    sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
-    sqlite3_close(m_db);
+    sqlite3_exec(FDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(FDb);
 }
 
 std::string snapshot(const std::string &path)

@@ -87,7 +87,7 @@ public:
     RawLock(const RawLock &) = delete;
     RawLock &operator=(const RawLock &) = delete;
 private:
-    sqlite3 *m_db = nullptr;
+    sqlite3 *FDb = nullptr;
 };
 
 } // namespace fixture

@@ -36,20 +36,20 @@ void ScriptedDialogs::clear()
     fileRequests.clear();
     colorRequests.clear();
     fontRequests.clear();
-    m_answers.clear();
-    m_open.clear();
-    m_save.clear();
-    m_colors.clear();
-    m_fonts.clear();
+    FAnswers.clear();
+    FOpen.clear();
+    FSave.clear();
+    FColors.clear();
+    FFonts.clear();
 }
 
 MsgResult ScriptedDialogs::message(QWidget *, platform::MsgKind kind, const QString &caption,
                                    const QString &text, MsgButtons buttons)
 {
     MsgResult answer;
-    if (!m_answers.empty()) {
-        answer = m_answers.front();
-        m_answers.pop_front();
+    if (!FAnswers.empty()) {
+        answer = FAnswers.front();
+        FAnswers.pop_front();
     } else {
         switch (buttons) {
         case MsgButtons::Ok:
@@ -69,9 +69,9 @@ std::optional<QString> ScriptedDialogs::openFile(QWidget *, const QString &capti
                                                  const QString &filter)
 {
     std::optional<QString> answer;
-    if (!m_open.empty()) {
-        answer = m_open.front();
-        m_open.pop_front();
+    if (!FOpen.empty()) {
+        answer = FOpen.front();
+        FOpen.pop_front();
     }
     fileRequests.push_back({false, caption, dir, QString(), filter, answer});
     return answer;
@@ -81,9 +81,9 @@ std::optional<QString> ScriptedDialogs::saveFile(QWidget *, const QString &capti
                                                  const QString &fileName, const QString &filter)
 {
     std::optional<QString> answer;
-    if (!m_save.empty()) {
-        answer = m_save.front();
-        m_save.pop_front();
+    if (!FSave.empty()) {
+        answer = FSave.front();
+        FSave.pop_front();
     }
     fileRequests.push_back({true, caption, dir, fileName, filter, answer});
     return answer;
@@ -92,20 +92,20 @@ std::optional<QString> ScriptedDialogs::saveFile(QWidget *, const QString &capti
 std::optional<QColor> ScriptedDialogs::chooseColor(QWidget *, const QColor &initial)
 {
     colorRequests.push_back(initial);
-    if (m_colors.empty())
+    if (FColors.empty())
         return std::nullopt;
-    auto c = m_colors.front();
-    m_colors.pop_front();
+    auto c = FColors.front();
+    FColors.pop_front();
     return c;
 }
 
 std::optional<QFont> ScriptedDialogs::chooseFont(QWidget *, const QFont &initial)
 {
     fontRequests.push_back(initial);
-    if (m_fonts.empty())
+    if (FFonts.empty())
         return std::nullopt;
-    auto f = m_fonts.front();
-    m_fonts.pop_front();
+    auto f = FFonts.front();
+    FFonts.pop_front();
     return f;
 }
 

@@ -40,15 +40,15 @@ public:
     static void uninstall();
 
     // Answer queues (first pushed, first used).
-    void pushAnswer(platform::MsgResult r) { m_answers.push_back(r); }
-    void pushOpenFile(const QString &path) { m_open.push_back(path); }
-    void pushOpenCancel() { m_open.push_back(std::nullopt); }
-    void pushSaveFile(const QString &path) { m_save.push_back(path); }
-    void pushSaveCancel() { m_save.push_back(std::nullopt); }
-    void pushColor(const QColor &c) { m_colors.push_back(c); }
-    void pushColorCancel() { m_colors.push_back(std::nullopt); }
-    void pushFont(const QFont &f) { m_fonts.push_back(f); }
-    void pushFontCancel() { m_fonts.push_back(std::nullopt); }
+    void pushAnswer(platform::MsgResult r) { FAnswers.push_back(r); }
+    void pushOpenFile(const QString &path) { FOpen.push_back(path); }
+    void pushOpenCancel() { FOpen.push_back(std::nullopt); }
+    void pushSaveFile(const QString &path) { FSave.push_back(path); }
+    void pushSaveCancel() { FSave.push_back(std::nullopt); }
+    void pushColor(const QColor &c) { FColors.push_back(c); }
+    void pushColorCancel() { FColors.push_back(std::nullopt); }
+    void pushFont(const QFont &f) { FFonts.push_back(f); }
+    void pushFontCancel() { FFonts.push_back(std::nullopt); }
 
     // Called for every message after it is recorded (e.g. to check state while "open").
     std::function<void(const RecordedMessage &)> onMessage;
@@ -65,7 +65,7 @@ public:
     void clear();
     // Scripted answers not used yet (a test may assert all were consumed).
     std::size_t pendingAnswers() const
-    { return m_answers.size() + m_open.size() + m_save.size() + m_colors.size() + m_fonts.size(); }
+    { return FAnswers.size() + FOpen.size() + FSave.size() + FColors.size() + FFonts.size(); }
 
     platform::MsgResult message(QWidget *parent, platform::MsgKind kind, const QString &caption,
                                 const QString &text, platform::MsgButtons buttons) override;
@@ -77,10 +77,10 @@ public:
     std::optional<QFont> chooseFont(QWidget *parent, const QFont &initial) override;
 
 private:
-    std::deque<platform::MsgResult> m_answers;
-    std::deque<std::optional<QString>> m_open, m_save;
-    std::deque<std::optional<QColor>> m_colors;
-    std::deque<std::optional<QFont>> m_fonts;
+    std::deque<platform::MsgResult> FAnswers;
+    std::deque<std::optional<QString>> FOpen, FSave;
+    std::deque<std::optional<QColor>> FColors;
+    std::deque<std::optional<QFont>> FFonts;
 };
 
 // Installs ScriptedDialogs for a scope and restores the real dialogs (and the real

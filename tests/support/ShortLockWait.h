@@ -10,16 +10,16 @@ namespace fixture {
 
 class ShortLockWait {
 public:
-    explicit ShortLockWait(std::int32_t ms = 50) : m_old(TSQLiteDatabase::DefaultBusyTimeout())
+    explicit ShortLockWait(std::int32_t ms = 50) : FOld(TSQLiteDatabase::DefaultBusyTimeout())
     {
         TSQLiteDatabase::SetDefaultBusyTimeout(ms);
     }
-    ~ShortLockWait() { TSQLiteDatabase::SetDefaultBusyTimeout(m_old); }
+    ~ShortLockWait() { TSQLiteDatabase::SetDefaultBusyTimeout(FOld); }
     ShortLockWait(const ShortLockWait &) = delete;
     ShortLockWait &operator=(const ShortLockWait &) = delete;
 
 private:
-    std::int32_t m_old;
+    std::int32_t FOld;
 };
 
 } // namespace fixture

@@ -8,10 +8,10 @@ namespace lekcja {
 class ToolError : public std::runtime_error {
 public:
     explicit ToolError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
-    QString message() const { return m_message; }
+        : std::runtime_error(message.toStdString()), FMessage(message) {}
+    QString message() const { return FMessage; }
 private:
-    QString m_message;
+    QString FMessage;
 };
 
 // Something in the table, the media or the lesson is wrong (exit status 1).

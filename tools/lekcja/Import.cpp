@@ -123,45 +123,45 @@ mode_t currentUmask()
 // Files written beside the lesson under temporary names; removed unless put in place.
 class PendingFiles {
 public:
-    explicit PendingFiles(QString folder) : m_folder(std::move(folder)) {}
+    explicit PendingFiles(QString folder) : FFolder(std::move(folder)) {}
     ~PendingFiles()
     {
-        for (const auto &p : m_files)
+        for (const auto &p : FFiles)
             QFile::remove(p.temp);
-        if (!m_lessonTemp.isEmpty()) {
-            QFile::remove(m_lessonTemp);
-            QFile::remove(m_lessonTemp + QStringLiteral("-journal"));
+        if (!FLessonTemp.isEmpty()) {
+            QFile::remove(FLessonTemp);
+            QFile::remove(FLessonTemp + QStringLiteral("-journal"));
         }
     }
     // A new empty file in the lesson's folder, hidden and marked as unfinished by this
     // process, so a later run knows it for a leftover once this process is gone.
     QString newTemp(const QString &finalName)
     {
-        QTemporaryFile t(unfinishedTemplate(m_folder, QFileInfo(finalName).fileName()));
+        QTemporaryFile t(unfinishedTemplate(FFolder, QFileInfo(finalName).fileName()));
         t.setAutoRemove(false);
         if (!t.open())
-            throw DataError(QStringLiteral("nie można utworzyć pliku w katalogu „%1”: %2").arg(m_folder, t.errorString()));
+            throw DataError(QStringLiteral("nie można utworzyć pliku w katalogu „%1”: %2").arg(FFolder, t.errorString()));
         // Temporary files are private; the finished ones get the rights of any new file.
         ::fchmod(t.handle(), 0666 & ~currentUmask());
         return t.fileName();
     }
-    void add(const QString &temp, const QString &finalPath) { m_files.push_back({temp, finalPath}); }
-    void setLessonTemp(const QString &t) { m_lessonTemp = t; }
+    void add(const QString &temp, const QString &finalPath) { FFiles.push_back({temp, finalPath}); }
+    void setLessonTemp(const QString &t) { FLessonTemp = t; }
     // After the commit: every file under its own name, then each folder that got a name
     // synced, so what "Zapisano" reports survives a power cut.
     void putInPlace(const QString &lessonPath)
     {
         QStringList folders;
-        if (!m_lessonTemp.isEmpty()) {
-            syncFile(m_lessonTemp);
-            if (!renameFile(m_lessonTemp, lessonPath))
+        if (!FLessonTemp.isEmpty()) {
+            syncFile(FLessonTemp);
+            if (!renameFile(FLessonTemp, lessonPath))
                 throw DataError(QStringLiteral("nie można zapisać lekcji pod nazwą „%1” (czy ktoś właśnie ją utworzył?)")
                                     .arg(lessonPath));
-            m_lessonTemp.clear();
+            FLessonTemp.clear();
             folders << QFileInfo(lessonPath).absolutePath();
         }
         QStringList failed;
-        for (const auto &p : m_files) {
+        for (const auto &p : FFiles) {
             const QString target = QFileInfo(p.finalPath).absolutePath();
             if (!QDir().mkpath(target) || !renameFile(p.temp, p.finalPath)) {
                 failed << p.finalPath;
@@ -170,7 +170,7 @@ public:
             if (!folders.contains(target))
                 folders << target;
         }
-        m_files.clear();
+        FFiles.clear();
         for (const QString &f : folders)
             syncFolder(f);
         if (!failed.isEmpty())
@@ -181,9 +181,9 @@ private:
     struct File {
         QString temp, finalPath;
     };
-    QString m_folder;
-    std::vector<File> m_files;
-    QString m_lessonTemp;
+    QString FFolder;
+    std::vector<File> FFiles;
+    QString FLessonTemp;
 };
 
 void copyInto(const QString &source, const QString &target, int row)
@@ -212,12 +212,12 @@ const char *const kStoredNames[kStoredColumns] = {"lp", "werset1", "werset2", "m
 
 class RecordInsert {
 public:
-    explicit RecordInsert(TSQLiteDatabase &db) : m_db(db)
+    explicit RecordInsert(TSQLiteDatabase &db) : FDb(db)
     {
-        if (sqlite3_prepare_v2(db.Handle(), kSql, -1, &m_st, nullptr) != SQLITE_OK || !m_st)
+        if (sqlite3_prepare_v2(db.Handle(), kSql, -1, &FSt, nullptr) != SQLITE_OK || !FSt)
             db.RaiseError("Could not prepare SQL statement", kSql);
     }
-    ~RecordInsert() { sqlite3_finalize(m_st); }
+    ~RecordInsert() { sqlite3_finalize(FSt); }
     RecordInsert(const RecordInsert &) = delete;
     RecordInsert &operator=(const RecordInsert &) = delete;
 
@@ -226,32 +226,32 @@ public:
              const std::array<bool, kStoredColumns> &nulls)
     {
         const std::string *texts[] = {&f.lp, &f.werset1, &f.werset2, &f.muzyk1, &f.muzyk2, &f.znak1, &f.znak2};
-        bool ok = (id ? sqlite3_bind_int64(m_st, 1, *id) : sqlite3_bind_null(m_st, 1)) == SQLITE_OK;
+        bool ok = (id ? sqlite3_bind_int64(FSt, 1, *id) : sqlite3_bind_null(FSt, 1)) == SQLITE_OK;
         int i = 2;
         for (int c = 0; c < kPicture; ++c, ++i) {
             const std::string *t = texts[c];
-            ok &= (nulls[std::size_t(c)] ? sqlite3_bind_null(m_st, i)
-                                         : sqlite3_bind_text64(m_st, i, t->data(), t->size(), SQLITE_STATIC, SQLITE_UTF8)) ==
+            ok &= (nulls[std::size_t(c)] ? sqlite3_bind_null(FSt, i)
+                                         : sqlite3_bind_text64(FSt, i, t->data(), t->size(), SQLITE_STATIC, SQLITE_UTF8)) ==
                   SQLITE_OK;
         }
         // A zero-length blob stays a blob, not NULL: bound from a non-null pointer.
         static const char kNothing = 0;
-        ok &= (nulls[kPicture] ? sqlite3_bind_null(m_st, i)
-                               : sqlite3_bind_blob64(m_st, i, jpeg.isEmpty() ? &kNothing : jpeg.constData(),
+        ok &= (nulls[kPicture] ? sqlite3_bind_null(FSt, i)
+                               : sqlite3_bind_blob64(FSt, i, jpeg.isEmpty() ? &kNothing : jpeg.constData(),
                                                      sqlite3_uint64(jpeg.size()), SQLITE_STATIC)) == SQLITE_OK;
         if (!ok)
-            m_db.RaiseError("Error binding parameter to statement", kSql);
-        const int rc = sqlite3_step(m_st);
-        sqlite3_reset(m_st);
-        sqlite3_clear_bindings(m_st);
+            FDb.RaiseError("Error binding parameter to statement", kSql);
+        const int rc = sqlite3_step(FSt);
+        sqlite3_reset(FSt);
+        sqlite3_clear_bindings(FSt);
         if (rc != SQLITE_DONE)
-            m_db.RaiseError("Error executing SQL statement", kSql);
+            FDb.RaiseError("Error executing SQL statement", kSql);
     }
 
 private:
     const char *const kSql = lesson::kInsertRecordWithIdAndPicture;
-    TSQLiteDatabase &m_db;
-    sqlite3_stmt *m_st = nullptr;
+    TSQLiteDatabase &FDb;
+    sqlite3_stmt *FSt = nullptr;
 };
 
 struct PlannedSound {

@@ -47,36 +47,36 @@ namespace {
 
 class Statement {
 public:
-    Statement(TSQLiteDatabase &db, const char *sql) : m_db(db), m_sql(sql)
+    Statement(TSQLiteDatabase &db, const char *sql) : FDb(db), FSql(sql)
     {
-        if (sqlite3_prepare_v2(db.Handle(), sql, -1, &m_st, nullptr) != SQLITE_OK || !m_st)
+        if (sqlite3_prepare_v2(db.Handle(), sql, -1, &FSt, nullptr) != SQLITE_OK || !FSt)
             db.RaiseError("Could not prepare SQL statement", sql);
     }
-    ~Statement() { sqlite3_finalize(m_st); }
+    ~Statement() { sqlite3_finalize(FSt); }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
-    sqlite3_stmt *get() const { return m_st; }
+    sqlite3_stmt *get() const { return FSt; }
     bool step()
     {
-        const int rc = sqlite3_step(m_st);
+        const int rc = sqlite3_step(FSt);
         if (rc == SQLITE_ROW)
             return true;
         if (rc != SQLITE_DONE)
-            m_db.RaiseError("Error executing SQL statement", m_sql);
+            FDb.RaiseError("Error executing SQL statement", FSql);
         return false;
     }
     std::optional<std::string> value(int column) const
     {
-        if (sqlite3_column_type(m_st, column) == SQLITE_NULL)
+        if (sqlite3_column_type(FSt, column) == SQLITE_NULL)
             return std::nullopt;
-        const auto *p = static_cast<const char *>(sqlite3_column_blob(m_st, column));
-        const int n = sqlite3_column_bytes(m_st, column);
+        const auto *p = static_cast<const char *>(sqlite3_column_blob(FSt, column));
+        const int n = sqlite3_column_bytes(FSt, column);
         return p && n > 0 ? std::string(p, std::size_t(n)) : std::string();
     }
 private:
-    TSQLiteDatabase &m_db;
-    const char *m_sql;
-    sqlite3_stmt *m_st = nullptr;
+    TSQLiteDatabase &FDb;
+    const char *FSql;
+    sqlite3_stmt *FSt = nullptr;
 };
 
 } // namespace

@@ -9,7 +9,7 @@ void Speaker::checkVoice(const QString &voice) const
     if (!available())
         throw DataError(QStringLiteral("opcja --mowa potrzebuje programu espeak-ng, którego nie znaleziono"));
     try {
-        m_speaker.checkVoice(voice);
+        FSpeaker.checkVoice(voice);
     } catch (const media::SpeechError &e) {
         throw DataError(e.message());
     }
@@ -18,7 +18,7 @@ void Speaker::checkVoice(const QString &voice) const
 void Speaker::speak(const QString &voice, const QString &text, const QString &target) const
 {
     try {
-        m_speaker.speak(voice, text, target);
+        FSpeaker.speak(voice, text, target);
     } catch (const media::SpeechError &e) {
         throw DataError(e.message());
     }

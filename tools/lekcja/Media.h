@@ -19,16 +19,16 @@ using media::pictureKind;
 class Speaker {
 public:
     // Empty program names are looked up on PATH; "-" for lame means none.
-    Speaker(QString espeak, QString lame) : m_speaker(std::move(espeak), std::move(lame)) {}
-    bool available() const { return m_speaker.available(); }
-    bool makesMp3() const { return m_speaker.makesMp3(); }
-    QString extension() const { return m_speaker.extension(); }
+    Speaker(QString espeak, QString lame) : FSpeaker(std::move(espeak), std::move(lame)) {}
+    bool available() const { return FSpeaker.available(); }
+    bool makesMp3() const { return FSpeaker.makesMp3(); }
+    QString extension() const { return FSpeaker.extension(); }
     // Whether espeak-ng knows the voice; throws DataError when it does not.
     void checkVoice(const QString &voice) const;
     // Speaks text with voice into target (a file of extension()); throws DataError.
     void speak(const QString &voice, const QString &text, const QString &target) const;
 private:
-    media::Speaker m_speaker;
+    media::Speaker FSpeaker;
 };
 
 } // namespace lekcja

@@ -61,52 +61,52 @@ InterruptHold::~InterruptHold()
 
 void TerminalProgress::start(int total, const QString &what)
 {
-    m_total = total;
-    m_what = what;
-    m_shown = false;
-    m_lastDraw = -1;
-    m_terminal = ::isatty(STDERR_FILENO) != 0;
-    m_clock.start();
+    FTotal = total;
+    FWhat = what;
+    FShown = false;
+    FLastDraw = -1;
+    FTerminal = ::isatty(STDERR_FILENO) != 0;
+    FClock.start();
 }
 
 void TerminalProgress::step(int done)
 {
-    if (!m_terminal)
+    if (!FTerminal)
         return;
-    const qint64 now = m_clock.elapsed();
-    if (now < 1000 || (m_lastDraw >= 0 && now - m_lastDraw < 100))
+    const qint64 now = FClock.elapsed();
+    if (now < 1000 || (FLastDraw >= 0 && now - FLastDraw < 100))
         return;
-    m_lastDraw = now;
+    FLastDraw = now;
     draw(done);
 }
 
 void TerminalProgress::draw(int done)
 {
-    const double seconds = m_clock.elapsed() / 1000.0;
+    const double seconds = FClock.elapsed() / 1000.0;
     const double rate = seconds > 0 ? done / seconds : 0;
     const int width = 30;
-    const int filled = m_total > 0 ? int(qint64(width) * done / m_total) : 0;
+    const int filled = FTotal > 0 ? int(qint64(width) * done / FTotal) : 0;
     const QString bar = QString(filled, u'#') + QString(width - filled, u'-');
-    const QString left = rate > 0 ? clock(qint64((m_total - done) / rate + 0.5)) : QStringLiteral("?");
+    const QString left = rate > 0 ? clock(qint64((FTotal - done) / rate + 0.5)) : QStringLiteral("?");
     const QString line = QStringLiteral("\r%1 [%2] %3/%4 wierszy, %5 w/s, pozostało %6 ")
-                             .arg(m_what, bar)
+                             .arg(FWhat, bar)
                              .arg(done)
-                             .arg(m_total)
+                             .arg(FTotal)
                              .arg(rate, 0, 'f', rate < 10 ? 1 : 0)
                              .arg(left);
     std::fputs(line.toLocal8Bit().constData(), stderr);
     std::fflush(stderr);
-    m_shown = true;
+    FShown = true;
 }
 
 void TerminalProgress::finish()
 {
-    if (m_shown) {
-        draw(m_total);
+    if (FShown) {
+        draw(FTotal);
         std::fputs("\n", stderr);
         std::fflush(stderr);
     }
-    m_shown = false;
+    FShown = false;
 }
 
 } // namespace lekcja

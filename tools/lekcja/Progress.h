@@ -44,12 +44,12 @@ public:
     void finish() override;
 private:
     void draw(int done);
-    QElapsedTimer m_clock;
-    qint64 m_lastDraw = -1;
-    int m_total = 0;
-    QString m_what;
-    bool m_shown = false;
-    bool m_terminal = false;
+    QElapsedTimer FClock;
+    qint64 FLastDraw = -1;
+    int FTotal = 0;
+    QString FWhat;
+    bool FShown = false;
+    bool FTerminal = false;
 };
 
 } // namespace lekcja

@@ -31,37 +31,37 @@ template <class Handler> void store(QString &field, const QString &t, Handler ch
 
 } // namespace
 
-void RecordBuffer::setMemo1(const QString &t) { store(m_Memo1, t, [this] { Memo1Change(); }); }
-void RecordBuffer::setMemo2(const QString &t) { store(m_Memo2, t, [this] { Memo2Change(); }); }
-void RecordBuffer::setEdmuzyk1(const QString &t) { store(m_edmuzyk1, t, [this] { edmuzyk1Change(); }); }
-void RecordBuffer::setEdmuzyk2(const QString &t) { store(m_edmuzyk2, t, [this] { edmuzyk2Change(); }); }
+void RecordBuffer::setMemo1(const QString &t) { store(FMemo1, t, [this] { Memo1Change(); }); }
+void RecordBuffer::setMemo2(const QString &t) { store(FMemo2, t, [this] { Memo2Change(); }); }
+void RecordBuffer::setEdmuzyk1(const QString &t) { store(FEdmuzyk1, t, [this] { edmuzyk1Change(); }); }
+void RecordBuffer::setEdmuzyk2(const QString &t) { store(FEdmuzyk2, t, [this] { edmuzyk2Change(); }); }
 
-void RecordBuffer::Memo1Change() { m_Memo1 = Decode(m_Memo1); }
-void RecordBuffer::Memo2Change() { m_Memo2 = Decode(m_Memo2); }
+void RecordBuffer::Memo1Change() { FMemo1 = Decode(FMemo1); }
+void RecordBuffer::Memo2Change() { FMemo2 = Decode(FMemo2); }
 
 void RecordBuffer::edmuzyk1Change()
 {
-    m_edmuzyk1 = Decode(m_edmuzyk1);
-    MeasureSound(m_edmuzyk1, lblCzas1);
+    FEdmuzyk1 = Decode(FEdmuzyk1);
+    MeasureSound(FEdmuzyk1, lblCzas1);
 }
 
 void RecordBuffer::edmuzyk2Change()
 {
-    m_edmuzyk2 = Decode(m_edmuzyk2);
-    MeasureSound(m_edmuzyk2, lblCzas2);
+    FEdmuzyk2 = Decode(FEdmuzyk2);
+    MeasureSound(FEdmuzyk2, lblCzas2);
 }
 
 void RecordBuffer::MeasureSound(const QString &name, QString &lblCzas)
 {
     const QString path = platform::resolveSoundFile(lblDir, name);
-    if (path.isEmpty() || !m_player)
+    if (path.isEmpty() || !FPlayer)
         return;
-    m_player->close();
-    m_player->setFileName(path);
-    m_player->open();
-    const long long ms = m_player->lengthMs();
+    FPlayer->close();
+    FPlayer->setFileName(path);
+    FPlayer->open();
+    const long long ms = FPlayer->lengthMs();
     lblCzas = QString::number(roundSecondsHalfEven(ms));
-    m_player->close();
+    FPlayer->close();
 }
 
 } // namespace viewer

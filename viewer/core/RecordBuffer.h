@@ -21,17 +21,17 @@ public:
     // The current text of the password field, the key of the decoding.
     QString Password;
 
-    const QString &Memo1() const { return m_Memo1; }
-    const QString &Memo2() const { return m_Memo2; }
-    const QString &edmuzyk1() const { return m_edmuzyk1; }
-    const QString &edmuzyk2() const { return m_edmuzyk2; }
+    const QString &Memo1() const { return FMemo1; }
+    const QString &Memo2() const { return FMemo2; }
+    const QString &edmuzyk1() const { return FEdmuzyk1; }
+    const QString &edmuzyk2() const { return FEdmuzyk2; }
     void setMemo1(const QString &t);
     void setMemo2(const QString &t);
     void setEdmuzyk1(const QString &t);
     void setEdmuzyk2(const QString &t);
 
     // The player that measures sound lengths; none: lengths stay as they are.
-    void setPlayer(platform::IMediaPlayer *player) { m_player = player; }
+    void setPlayer(platform::IMediaPlayer *player) { FPlayer = player; }
 
     // The text decoded with Password; a text that is not an encoded text (or a
     // password without a Windows-1250 form) stays as stored.
@@ -44,8 +44,8 @@ private:
     void edmuzyk2Change();
     void MeasureSound(const QString &name, QString &lblCzas);
 
-    QString m_Memo1, m_Memo2, m_edmuzyk1, m_edmuzyk2;
-    platform::IMediaPlayer *m_player = nullptr;
+    QString FMemo1, FMemo2, FEdmuzyk1, FEdmuzyk2;
+    platform::IMediaPlayer *FPlayer = nullptr;
 };
 
 } // namespace viewer

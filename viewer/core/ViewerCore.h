@@ -34,16 +34,16 @@ public:
     ViewerCore(const ViewerCore &) = delete;
     ViewerCore &operator=(const ViewerCore &) = delete;
 
-    RecordBuffer &Buffer() { return m_buffer; }
-    const RecordBuffer &Buffer() const { return m_buffer; }
+    RecordBuffer &Buffer() { return FBuffer; }
+    const RecordBuffer &Buffer() const { return FBuffer; }
 
     // ---- the open lesson (one connection while it is open) ----
-    const QString &LessonFile() const { return m_lessonFile; }
-    const QString &LessonDir() const { return m_lessonDir; }
-    void SetLessonDir(const QString &dir) { m_lessonDir = dir; }
-    bool HasLesson() const { return m_db != nullptr; }
+    const QString &LessonFile() const { return FLessonFile; }
+    const QString &LessonDir() const { return FLessonDir; }
+    void SetLessonDir(const QString &dir) { FLessonDir = dir; }
+    bool HasLesson() const { return FDb != nullptr; }
     // The open lesson's connection (reads of the study mode); none when no lesson is open.
-    ISQLiteDatabasePtr Database() const { return m_db; }
+    ISQLiteDatabasePtr Database() const { return FDb; }
     // The folder the open dialog starts in: the lesson, else its folder.
     QString ChooseStart() const;
     // Opens the file the user chose in the open dialog.
@@ -54,9 +54,9 @@ public:
     void LoadGrid();
 
     // ---- the list ----
-    const lesson::ListRows &Rows() const { return *m_rows; }
+    const lesson::ListRows &Rows() const { return *FRows; }
     // The list's row count (data rows); rows are numbered from 1.
-    int RowCount() const { return m_rows->size(); }
+    int RowCount() const { return FRows->size(); }
     // The ID text of a list row; empty outside the list.
     QString IdOfRow(int row) const;
     bool HasListedRecords() const;
@@ -64,7 +64,7 @@ public:
     QString RowCounterText() const;
 
     // ---- the current row and navigation ----
-    int CurrentRow() const { return m_currentRow; }
+    int CurrentRow() const { return FCurrentRow; }
     void mnuPierwszyClick();
     void mnuPoprzedniClick();
     void mnuNastepnyClick();
@@ -83,9 +83,9 @@ public:
     void ShowSecondPhrase();
     void Timer22Timer();
     void Timer33Timer();
-    const QString &WindowText(int window) const { return window == 1 ? m_windowText1 : m_windowText2; }
-    const QString &SoundPath1() const { return m_soundPath1; }
-    const QString &SoundPath2() const { return m_soundPath2; }
+    const QString &WindowText(int window) const { return window == 1 ? FWindowText1 : FWindowText2; }
+    const QString &SoundPath1() const { return FSoundPath1; }
+    const QString &SoundPath2() const { return FSoundPath2; }
 
     // ---- the automatic show ----
     void BitAutoEnter();
@@ -95,25 +95,25 @@ public:
     void mnuAutoClick();
     void mnuStopClick();
     void Timer11Timer();
-    int ShowLastRow() const { return m_showLastRow; }
-    int SoundSeconds() const { return m_soundSeconds; }
+    int ShowLastRow() const { return FShowLastRow; }
+    int SoundSeconds() const { return FSoundSeconds; }
 
     // ---- the bottom panel's settings of the show ----
     // The user's display time: the field's text taken when a show is prepared.
-    const QString &lblSpin() const { return m_lblSpin; }
-    void setLblSpin(const QString &text) { m_lblSpin = text; }
+    const QString &lblSpin() const { return FLblSpin; }
+    void setLblSpin(const QString &text) { FLblSpin = text; }
     // The display time field; setting another value makes it the user's again.
-    int DisplayTime() const { return m_displayTime; }
+    int DisplayTime() const { return FDisplayTime; }
     void SetDisplayTime(int seconds);
-    bool Reversed() const { return m_reversed; }
-    void SetReversed(bool on) { m_reversed = on; }
-    bool Repeat() const { return m_repeat; }
-    void SetRepeat(bool on) { m_repeat = on; }
+    bool Reversed() const { return FReversed; }
+    void SetReversed(bool on) { FReversed = on; }
+    bool Repeat() const { return FRepeat; }
+    void SetRepeat(bool on) { FRepeat = on; }
 
-    const platform::TTimer &Timer11() const { return m_timer11; }
-    const platform::TTimer &Timer22() const { return m_timer22; }
-    const platform::TTimer &Timer33() const { return m_timer33; }
-    platform::IMediaPlayer &Player() { return *m_player; }
+    const platform::TTimer &Timer11() const { return FTimer11; }
+    const platform::TTimer &Timer22() const { return FTimer22; }
+    const platform::TTimer &Timer33() const { return FTimer33; }
+    platform::IMediaPlayer &Player() { return *FPlayer; }
     // The program ends: timers stop and the sound closes.
     void Shutdown();
 
@@ -125,29 +125,29 @@ private:
     bool StartSound(const QString &path);
     void HideStepWindows();
 
-    IViewerView &m_view;
-    RecordBuffer m_buffer;
-    std::unique_ptr<platform::IMediaPlayer> m_player;
-    platform::TTimer m_timer11, m_timer22, m_timer33;
+    IViewerView &FView;
+    RecordBuffer FBuffer;
+    std::unique_ptr<platform::IMediaPlayer> FPlayer;
+    platform::TTimer FTimer11, FTimer22, FTimer33;
 
-    QString m_lessonFile, m_lessonDir;
-    ISQLiteDatabasePtr m_db;
+    QString FLessonFile, FLessonDir;
+    ISQLiteDatabasePtr FDb;
     // Shared with the list window, which shows it without a copy of its text.
-    std::shared_ptr<const lesson::ListRows> m_rows = std::make_shared<const lesson::ListRows>();
-    int m_currentRow = 0;
+    std::shared_ptr<const lesson::ListRows> FRows = std::make_shared<const lesson::ListRows>();
+    int FCurrentRow = 0;
 
-    QString m_windowText1, m_windowText2, m_soundPath1, m_soundPath2;
-    int m_phraseTime1 = 0, m_phraseTime2 = 0;
-    bool m_hasPicture = false;
+    QString FWindowText1, FWindowText2, FSoundPath1, FSoundPath2;
+    int FPhraseTime1 = 0, FPhraseTime2 = 0;
+    bool FHasPicture = false;
 
-    QString m_lblSpin = QStringLiteral("002");
-    int m_displayTime = 4;
+    QString FLblSpin = QStringLiteral("002");
+    int FDisplayTime = 4;
     // The display time field shows a record's time put there by a show, not the
     // user's own time (which then is lblSpin).
-    bool m_spinHoldsRecordTime = false;
-    bool m_reversed = false, m_repeat = false;
-    int m_showLastRow = 0;
-    int m_soundSeconds = 0;
+    bool FSpinHoldsRecordTime = false;
+    bool FReversed = false, FRepeat = false;
+    int FShowLastRow = 0;
+    int FSoundSeconds = 0;
 };
 
 } // namespace viewer
