@@ -435,6 +435,25 @@ void TFajny::InitCellFormat(int col, int row, TFormatOptions &f)
     }
 }
 
+TGridDrawState TFajny::FormatCell(int col, int row, TGridDrawState astate, TFormatOptions &f)
+{
+    InitCellFormat(col, row, f);
+    // Selected is what the multi-row selection says, not the base grid's rectangle.
+    TGridDrawState s = astate & ~gdSelected;
+    if (IsRowSelected(row))
+        s |= gdSelected;
+    const bool fixed = col < FixedCols() || row < FixedRows();
+    const bool footer = row >= RowCount() - FFooterRows;
+    if (!fixed && !footer && (Options() & goRangeSelect)) {
+        const bool selected = s & gdSelected;
+        *f.Brush = QBrush(palette().color(selected ? QPalette::Highlight : QPalette::Base));
+        *f.FontColor = palette().color(selected ? QPalette::HighlightedText : QPalette::Text);
+    }
+    if (OnGetCellFormat)
+        OnGetCellFormat(this, col, row, astate, f);
+    return s;
+}
+
 void TFajny::DrawCell(int col, int row, const QRect &rect, TGridDrawState astate)
 {
     QPainter *cv = Canvas();
@@ -445,24 +464,7 @@ void TFajny::DrawCell(int col, int row, const QRect &rect, TGridDrawState astate
     f.Brush = &brush;
     f.Font = &fnt;
     f.FontColor = &fontColor;
-    InitCellFormat(col, row, f);
-
-    TGridDrawState s = astate & ~gdSelected;
-    if (IsRowSelected(row))
-        s |= gdSelected;
-    const bool fixed = col < FixedCols() || row < FixedRows();
-    const bool footer = row >= RowCount() - FFooterRows;
-    if (!fixed && !footer && (Options() & goRangeSelect)) {
-        if (s & gdSelected) {
-            brush = QBrush(palette().color(QPalette::Highlight));
-            fontColor = palette().color(QPalette::HighlightedText);
-        } else {
-            brush = QBrush(palette().color(QPalette::Base));
-            fontColor = palette().color(QPalette::Text);
-        }
-    }
-    if (OnGetCellFormat)
-        OnGetCellFormat(this, col, row, astate, f);
+    const TGridDrawState s = FormatCell(col, row, astate, f);
     if (cv) {
         cv->setBrush(brush);
         cv->setFont(fnt);
@@ -474,8 +476,17 @@ void TFajny::DrawCell(int col, int row, const QRect &rect, TGridDrawState astate
     }
     if (!cv)
         return;
+    DrawCellText(*cv, col, row, rect, f);
+    if (f.BevelStyle != cbNone && col >= FixedCols() && row >= FixedRows())
+        DrawBevel(*cv, rect, f);
+    if (OnDrawCell)
+        OnDrawCell(this, col, row, rect, s);
+}
+
+void TFajny::DrawCellText(QPainter &cv, int col, int row, const QRect &rect, const TFormatOptions &f)
+{
     const QString text = Cells(col, row);
-    const QFontMetrics fm(fnt);
+    const QFontMetrics fm(*f.Font);
     const int tw = fm.horizontalAdvance(text), th = fm.height();
     const int w = rect.width(), h = rect.height();
     int x = 2, y = 2;
@@ -487,39 +498,39 @@ void TFajny::DrawCell(int col, int row, const QRect &rect, TGridDrawState astate
         y = h - th - 3;
     else if (f.AlignmentVert == taMiddle)
         y = (h - th) / 2;
-    cv->fillRect(rect, brush);
+    cv.fillRect(rect, *f.Brush);
     if (!f.HideText && !text.isEmpty()) {
-        cv->save();
-        cv->setClipRect(rect, Qt::IntersectClip);
-        cv->drawText(rect.left() + x, rect.top() + y + fm.ascent(), text);
-        cv->restore();
+        cv.save();
+        cv.setClipRect(rect, Qt::IntersectClip);
+        cv.drawText(rect.left() + x, rect.top() + y + fm.ascent(), text);
+        cv.restore();
     }
     if (FSortSymbol != sgNone && row == 0 && col == FSortColumn && FixedRows() >= 1)
         DrawSortGlyph(rect.left() + x + tw + FSortSpacingHor, rect.top() + y + FSortSpacingVert);
-    if (f.BevelStyle != cbNone && col >= FixedCols() && row >= FixedRows()) {
-        const int l = rect.left(), t = rect.top(), r = rect.left() + w, b = rect.top() + h;
-        const int opts = Options();
-        cv->save();
-        if (opts & goFixedVertLine) {
-            cv->setPen(f.ShadowColor);
-            cv->drawLine(r - 1, t, r - 1, b - 1);
-        }
-        if (opts & goFixedHorzLine) {
-            cv->setPen(f.ShadowColor);
-            cv->drawLine(l, b - 1, r - 1, b - 1);
-        }
-        if (opts & goFixedVertLine) {
-            cv->setPen(f.HighlightColor);
-            cv->drawLine(l, t, l, b - 1);
-        }
-        if (opts & goFixedHorzLine) {
-            cv->setPen(f.HighlightColor);
-            cv->drawLine(l, t, r - 1, t);
-        }
-        cv->restore();
+}
+
+void TFajny::DrawBevel(QPainter &cv, const QRect &rect, const TFormatOptions &f)
+{
+    const int l = rect.left(), t = rect.top(), r = rect.left() + rect.width(), b = rect.top() + rect.height();
+    const int opts = Options();
+    cv.save();
+    if (opts & goFixedVertLine) {
+        cv.setPen(f.ShadowColor);
+        cv.drawLine(r - 1, t, r - 1, b - 1);
     }
-    if (OnDrawCell)
-        OnDrawCell(this, col, row, rect, s);
+    if (opts & goFixedHorzLine) {
+        cv.setPen(f.ShadowColor);
+        cv.drawLine(l, b - 1, r - 1, b - 1);
+    }
+    if (opts & goFixedVertLine) {
+        cv.setPen(f.HighlightColor);
+        cv.drawLine(l, t, l, b - 1);
+    }
+    if (opts & goFixedHorzLine) {
+        cv.setPen(f.HighlightColor);
+        cv.drawLine(l, t, r - 1, t);
+    }
+    cv.restore();
 }
 
 void TFajny::DrawSortGlyph(int x, int y)

@@ -225,6 +225,10 @@ protected:
 private:
     bool ValidRange(int first, int last, int count) const { return first >= 0 && first <= last && last < count; }
     gridcore::GridShape Shape() const { return {RowCount(), ColCount(), FixedRows(), FixedCols()}; }
+    // Drawing one cell: its format and draw state, its text and glyph, its bevel.
+    TGridDrawState FormatCell(int col, int row, TGridDrawState astate, TFormatOptions &f);
+    void DrawCellText(QPainter &cv, int col, int row, const QRect &rect, const TFormatOptions &f);
+    void DrawBevel(QPainter &cv, const QRect &rect, const TFormatOptions &f);
     void UpdateSortGlyph();
     void InvalidateHeaderRow();
     int SortedLast() const { return RowCount() - 1 - FUnsortedFooterRows; }

@@ -813,20 +813,16 @@ void TStringGrid::DeleteColumn(int index)
 
 // ---------------------------------------------------------------- painting
 
-void TStringGrid::paintEvent(QPaintEvent *e)
-{
-    QPainter p(viewport());
-    const QRect clip = e->rect();
-    const int w = ClientWidth(), h = ClientHeight();
-    const QColor lineColor = palette().color(QPalette::Mid);
-    const QColor highlight = palette().color(QPalette::Highlight);
-    const QColor highlightText = palette().color(QPalette::HighlightedText);
-    const QColor text = palette().color(QPalette::Text);
-    const QColor buttonText = palette().color(QPalette::ButtonText);
-    const bool focused = hasFocus() || (FEditor && FEditor->hasFocus());
+// What every cell of one paint shares.
+struct TStringGrid::PaintLook {
+    QRect clip;
+    QColor line, highlight, highlightText, text, buttonText;
+    bool focused = false;
+};
 
-    // Columns on screen, with their x
-    std::vector<std::pair<int, int>> cols;
+int TStringGrid::ColumnsOnScreen(std::vector<std::pair<int, int>> &cols) const
+{
+    const int w = ClientWidth();
     int x = 0;
     for (int c = 0; c < FFixedCols && x < w; ++c) {
         if (FColWidths[c] > 0)
@@ -838,78 +834,98 @@ void TStringGrid::paintEvent(QPaintEvent *e)
             cols.emplace_back(c, x);
         x += span(FColWidths[c], FGridLineWidth);
     }
-    const int gridRight = x;
+    return x;
+}
 
+void TStringGrid::paintEvent(QPaintEvent *e)
+{
+    QPainter p(viewport());
+    const int w = ClientWidth(), h = ClientHeight();
+    const QPalette &pal = palette();
+    const PaintLook look{e->rect(),
+                         pal.color(QPalette::Mid),
+                         pal.color(QPalette::Highlight),
+                         pal.color(QPalette::HighlightedText),
+                         pal.color(QPalette::Text),
+                         pal.color(QPalette::ButtonText),
+                         hasFocus() || (FEditor && FEditor->hasFocus())};
+    std::vector<std::pair<int, int>> cols; // columns on screen, with their x
+    const int gridRight = ColumnsOnScreen(cols);
     int y = 0;
-    auto paintRow = [&](int r) {
-        const int rh = FRowHeights[r];
-        if (rh <= 0)
-            return;
-        if (y + rh + FGridLineWidth > clip.top() && y <= clip.bottom()) {
-            for (const auto &[c, cx] : cols) {
-                const QRect cell(cx, y, FColWidths[c], rh);
-                if (!cell.adjusted(0, 0, FGridLineWidth, FGridLineWidth).intersects(clip))
-                    continue;
-                const bool fixed = c < FFixedCols || r < FFixedRows;
-                TGridDrawState state = 0;
-                if (fixed)
-                    state |= gdFixed;
-                else {
-                    if (focused && c == FCol && r == FRow)
-                        state |= gdFocused;
-                    if (CellInSelection(c, r))
-                        state |= gdSelected;
-                }
-                QColor bg = fixed ? FFixedColor : FColor;
-                QColor fg = fixed ? buttonText : text;
-                if ((state & gdSelected)
-                    && (!(state & gdFocused) || (FOptions & (goDrawFocusSelected | goRowSelect)))) {
-                    bg = highlight;
-                    fg = highlightText;
-                }
-                p.save();
-                p.setClipRect(cell);
-                p.setFont(font());
-                p.setBrush(bg);
-                p.setPen(fg);
-                if (FDefaultDrawing)
-                    p.fillRect(cell, bg);
-                FCanvas = &p;
-                DrawCell(c, r, cell, state);
-                FCanvas = nullptr;
-                p.restore();
-                if (FDefaultDrawing && (state & gdFocused) && !(FOptions & goRowSelect)
-                    && !(FEditor && FEditor->isVisible())) {
-                    QPen dot(fg, 1, Qt::DotLine);
-                    p.save();
-                    p.setPen(dot);
-                    p.setBrush(Qt::NoBrush);
-                    p.drawRect(cell.adjusted(0, 0, -1, -1));
-                    p.restore();
-                }
-                // Lines right and below the cell
-                if (FGridLineWidth > 0) {
-                    const bool vline = fixed ? (FOptions & goFixedVertLine) : (FOptions & goVertLine);
-                    const bool hline = fixed ? (FOptions & goFixedHorzLine) : (FOptions & goHorzLine);
-                    p.fillRect(QRect(cell.right() + 1, y, FGridLineWidth, rh + FGridLineWidth),
-                               vline ? lineColor : FColor);
-                    p.fillRect(QRect(cx, cell.bottom() + 1, FColWidths[c] + FGridLineWidth, FGridLineWidth),
-                               hline ? lineColor : FColor);
-                }
-            }
-        }
-        y += span(rh, FGridLineWidth);
-    };
     for (int r = 0; r < FFixedRows && y < h; ++r)
-        paintRow(r);
+        y = PaintRow(p, r, y, cols, look);
     for (int r = FTopRow; r < FCells.RowCount() && y < h; ++r)
-        paintRow(r);
+        y = PaintRow(p, r, y, cols, look);
     // Area beyond the last row and column
-    const QColor empty = palette().color(QPalette::Window);
+    const QColor empty = pal.color(QPalette::Window);
     if (gridRight < w)
         p.fillRect(QRect(gridRight, 0, w - gridRight, h), empty);
     if (y < h)
         p.fillRect(QRect(0, y, std::min(gridRight, w), h - y), empty);
+}
+
+int TStringGrid::PaintRow(QPainter &p, int r, int y, const std::vector<std::pair<int, int>> &cols,
+                          const PaintLook &look)
+{
+    const int rh = FRowHeights[r];
+    if (rh <= 0)
+        return y;
+    if (y + rh + FGridLineWidth > look.clip.top() && y <= look.clip.bottom()) {
+        for (const auto &[c, cx] : cols) {
+            const QRect cell(cx, y, FColWidths[c], rh);
+            if (cell.adjusted(0, 0, FGridLineWidth, FGridLineWidth).intersects(look.clip))
+                PaintCell(p, c, r, cell, look);
+        }
+    }
+    return y + span(rh, FGridLineWidth);
+}
+
+void TStringGrid::PaintCell(QPainter &p, int c, int r, const QRect &cell, const PaintLook &look)
+{
+    const bool fixed = c < FFixedCols || r < FFixedRows;
+    TGridDrawState state = 0;
+    if (fixed)
+        state |= gdFixed;
+    else {
+        if (look.focused && c == FCol && r == FRow)
+            state |= gdFocused;
+        if (CellInSelection(c, r))
+            state |= gdSelected;
+    }
+    QColor bg = fixed ? FFixedColor : FColor;
+    QColor fg = fixed ? look.buttonText : look.text;
+    if ((state & gdSelected) && (!(state & gdFocused) || (FOptions & (goDrawFocusSelected | goRowSelect)))) {
+        bg = look.highlight;
+        fg = look.highlightText;
+    }
+    p.save();
+    p.setClipRect(cell);
+    p.setFont(font());
+    p.setBrush(bg);
+    p.setPen(fg);
+    if (FDefaultDrawing)
+        p.fillRect(cell, bg);
+    FCanvas = &p;
+    DrawCell(c, r, cell, state);
+    FCanvas = nullptr;
+    p.restore();
+    if (FDefaultDrawing && (state & gdFocused) && !(FOptions & goRowSelect) && !(FEditor && FEditor->isVisible())) {
+        QPen dot(fg, 1, Qt::DotLine);
+        p.save();
+        p.setPen(dot);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(cell.adjusted(0, 0, -1, -1));
+        p.restore();
+    }
+    // Lines right and below the cell
+    if (FGridLineWidth > 0) {
+        const bool vline = fixed ? (FOptions & goFixedVertLine) : (FOptions & goVertLine);
+        const bool hline = fixed ? (FOptions & goFixedHorzLine) : (FOptions & goHorzLine);
+        p.fillRect(QRect(cell.right() + 1, cell.top(), FGridLineWidth, cell.height() + FGridLineWidth),
+                   vline ? look.line : FColor);
+        p.fillRect(QRect(cell.left(), cell.bottom() + 1, FColWidths[c] + FGridLineWidth, FGridLineWidth),
+                   hline ? look.line : FColor);
+    }
 }
 
 void TStringGrid::DrawCell(int col, int row, const QRect &rect, TGridDrawState state)
@@ -1126,104 +1142,90 @@ int TStringGrid::NextVisibleCol(int col, int step) const
     return c;
 }
 
-void TStringGrid::keyPressEvent(QKeyEvent *e)
+TStringGrid::KeyOutcome TStringGrid::MoveKey(QKeyEvent *e, int &col, int &row)
 {
-    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const bool ctrl = mods & Qt::ControlModifier;
-    const bool shift = mods & Qt::ShiftModifier;
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const bool rowSelect = FOptions & goRowSelect;
-    int col = FCol, row = FRow;
-    bool handled = true;
-    auto firstRow = [&] { return FRowHeights.empty() ? FFixedRows : NextVisibleRow(FFixedRows - 1, 1); };
-    auto lastRow = [&] { return NextVisibleRow(FCells.RowCount(), -1); };
-    auto firstCol = [&] { return NextVisibleCol(FFixedCols - 1, 1); };
-    auto lastCol = [&] { return NextVisibleCol(FCells.ColCount(), -1); };
     const int page = std::max(1, VisibleRowCount());
-
     switch (e->key()) {
     case Qt::Key_Up:
-        row = NextVisibleRow(row, -1);
-        break;
     case Qt::Key_Down:
-        row = NextVisibleRow(row, 1);
-        break;
+        row = NextVisibleRow(row, e->key() == Qt::Key_Up ? -1 : 1);
+        return KeyOutcome::Handled;
     case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int step = e->key() == Qt::Key_Left ? -1 : 1;
+        // A row-selecting grid has no current column to move: the view scrolls sideways.
         if (rowSelect) {
-            SetTopLeft(FTopRow, NextVisibleCol(FLeftCol, -1));
-            return;
+            SetTopLeft(FTopRow, NextVisibleCol(FLeftCol, step));
+            return KeyOutcome::Scrolled;
         }
-        col = NextVisibleCol(col, -1);
-        break;
-    case Qt::Key_Right:
-        if (rowSelect) {
-            SetTopLeft(FTopRow, NextVisibleCol(FLeftCol, 1));
-            return;
-        }
-        col = NextVisibleCol(col, 1);
-        break;
-    case Qt::Key_PageUp: {
+        col = NextVisibleCol(col, step);
+        return KeyOutcome::Handled;
+    }
+    case Qt::Key_PageUp:
         for (int i = 0; i < page; ++i)
             row = NextVisibleRow(row, -1);
         SetTopLeft(std::max(FFixedRows, FTopRow - page), FLeftCol);
-        break;
-    }
-    case Qt::Key_PageDown: {
+        return KeyOutcome::Handled;
+    case Qt::Key_PageDown:
         for (int i = 0; i < page; ++i)
             row = NextVisibleRow(row, 1);
         SetTopLeft(FTopRow + page, FLeftCol);
-        break;
-    }
+        return KeyOutcome::Handled;
     case Qt::Key_Home:
+    case Qt::Key_End: {
+        const bool home = e->key() == Qt::Key_Home;
         if (ctrl || rowSelect) {
-            row = firstRow();
+            row = home ? FirstVisibleRow() : NextVisibleRow(FCells.RowCount(), -1);
             if (ctrl)
-                col = firstCol();
+                col = home ? NextVisibleCol(FFixedCols - 1, 1) : NextVisibleCol(FCells.ColCount(), -1);
         } else
-            col = firstCol();
-        break;
-    case Qt::Key_End:
-        if (ctrl || rowSelect) {
-            row = lastRow();
-            if (ctrl)
-                col = lastCol();
-        } else
-            col = lastCol();
-        break;
+            col = home ? NextVisibleCol(FFixedCols - 1, 1) : NextVisibleCol(FCells.ColCount(), -1);
+        return KeyOutcome::Handled;
+    }
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        if (!(FOptions & goTabs)) {
-            handled = false;
-            break;
-        }
-        if (e->key() == Qt::Key_Backtab || shift) {
-            const int c = NextVisibleCol(col, -1);
-            if (c == col) {
-                const int r = NextVisibleRow(row, -1);
-                if (r != row) {
-                    row = r;
-                    col = lastCol();
-                }
-            } else
-                col = c;
-        } else {
-            const int c = NextVisibleCol(col, 1);
-            if (c == col) {
-                const int r = NextVisibleRow(row, 1);
-                if (r != row) {
-                    row = r;
-                    col = firstCol();
-                }
-            } else
-                col = c;
-        }
-        break;
+        if (!(FOptions & goTabs))
+            return KeyOutcome::Unhandled;
+        TabTo(e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier), col, row);
+        return KeyOutcome::Handled;
+    default:
+        return KeyOutcome::Unhandled;
+    }
+}
+
+int TStringGrid::FirstVisibleRow() const
+{
+    return FRowHeights.empty() ? FFixedRows : NextVisibleRow(FFixedRows - 1, 1);
+}
+
+void TStringGrid::TabTo(bool back, int &col, int &row) const
+{
+    // Past the row's last (first) column the next (previous) row's first (last) column.
+    const int step = back ? -1 : 1;
+    const int c = NextVisibleCol(col, step);
+    if (c != col) {
+        col = c;
+        return;
+    }
+    const int r = NextVisibleRow(row, step);
+    if (r == row)
+        return;
+    row = r;
+    col = back ? NextVisibleCol(FCells.ColCount(), -1) : NextVisibleCol(FFixedCols - 1, 1);
+}
+
+bool TStringGrid::EditorKey(QKeyEvent *e)
+{
+    switch (e->key()) {
     case Qt::Key_F2:
         if (FOptions & goEditing) {
             ShowEditor();
             if (FEditor && FEditor->isVisible())
                 FEditor->deselect();
         }
-        break;
+        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (FOptions & goEditing) {
@@ -1232,28 +1234,44 @@ void TStringGrid::keyPressEvent(QKeyEvent *e)
             else
                 ShowEditor();
         }
-        break;
+        return true;
     case Qt::Key_Escape:
-        if (FEditorMode && !(FOptions & goAlwaysShowEditor))
+        if (FEditorMode && !(FOptions & goAlwaysShowEditor)) {
             HideEditor();
-        else
-            handled = false;
-        break;
-    default:
-        handled = false;
-        break;
-    }
-
-    if (!handled && (FOptions & goEditing) && !(FOptions & goRowSelect) && !FEditorMode && !e->text().isEmpty()
-        && e->text().at(0).isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-        ShowEditor();
-        if (FEditor && FEditor->isVisible()) {
-            FEditor->setText(e->text());
-            emit FEditor->textEdited(e->text());
-            handled = true;
+            return true;
         }
+        return false;
+    default:
+        return false;
     }
+}
 
+bool TStringGrid::TypeIntoEditor(QKeyEvent *e)
+{
+    // A printable key on an editable cell opens the editor with that character.
+    const bool ctrlOrAlt = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (!(FOptions & goEditing) || (FOptions & goRowSelect) || FEditorMode || e->text().isEmpty()
+        || !e->text().at(0).isPrint() || ctrlOrAlt)
+        return false;
+    ShowEditor();
+    if (!FEditor || !FEditor->isVisible())
+        return false;
+    FEditor->setText(e->text());
+    emit FEditor->textEdited(e->text());
+    return true;
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent *e)
+{
+    int col = FCol, row = FRow;
+    const KeyOutcome outcome = MoveKey(e, col, row);
+    if (outcome == KeyOutcome::Scrolled)
+        return;
+    bool handled = outcome == KeyOutcome::Handled || EditorKey(e);
+    if (!handled)
+        handled = TypeIntoEditor(e);
+
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
     if (col != FCol || row != FRow)
         FocusCell(col, row, !(shift && (FOptions & goRangeSelect)));
     ExtraKeyDown(e);

@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class QLineEdit;
@@ -180,6 +181,19 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    // What a key did: nothing of the grid's, its work, or a sideways scroll of a
+    // row-selecting grid, after which nothing else runs.
+    enum class KeyOutcome { Unhandled, Handled, Scrolled };
+    KeyOutcome MoveKey(QKeyEvent *e, int &col, int &row); // arrows, pages, Home, End, Tab
+    void TabTo(bool back, int &col, int &row) const;
+    bool EditorKey(QKeyEvent *e);      // F2, Enter, Escape
+    bool TypeIntoEditor(QKeyEvent *e); // a printable key starts an edit
+    int FirstVisibleRow() const;
+    // Painting, row by row and cell by cell.
+    struct PaintLook;
+    int ColumnsOnScreen(std::vector<std::pair<int, int>> &cols) const; // right end of the last
+    int PaintRow(QPainter &p, int r, int y, const std::vector<std::pair<int, int>> &cols, const PaintLook &look);
+    void PaintCell(QPainter &p, int c, int r, const QRect &cell, const PaintLook &look);
     void MoveCurrent(int col, int row, bool moveAnchor, bool show);
     void ScrollInView(int col, int row);
     int MaxTopRow() const;
