@@ -114,14 +114,19 @@ std::vector<int> OrderByValue(const TSortedList &entries, TSortKeyKind kind, boo
     return order;
 }
 
-// Text (by its collation key) and a caller's comparison.
-std::vector<int> OrderByComparison(const TSortedList &entries, const TSortOptions &o)
+// Text (by its collation key) and a caller's comparison; keys upper-cased first unless
+// the sort is case-sensitive. One pass over the keys: each old key's memory is freed
+// just before its collation key takes some, which keeps the allocator quick.
+std::vector<int> OrderByComparison(TSortedList &entries, const TSortOptions &o,
+                                   std::vector<std::u32string> &collation)
 {
     const int n = int(entries.size());
-    std::vector<std::u32string> collation;
-    if (o.KeyKind != skCustom) {
+    if (o.KeyKind != skCustom)
         collation.resize(n);
-        for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n; ++i) {
+        if (!o.CaseSensitive)
+            entries[i].Key = AnsiUpperCase(entries[i].Key);
+        if (o.KeyKind != skCustom)
             collation[i] = AnsiSortKey(entries[i].Key, true);
     }
     auto rawCompare = [&](int a, int b) -> int {
@@ -148,13 +153,13 @@ std::vector<int> OrderByComparison(const TSortedList &entries, const TSortOption
 
 void SortEntries(TSortedList &entries, const TSortOptions &o)
 {
-    // Conversions of numbers, dates and times do not depend on case.
-    if (!o.CaseSensitive && !ComparesValues(o.KeyKind))
-        for (TSortedListEntry &e : entries)
-            e.Key = AnsiUpperCase(e.Key);
+    // Conversions of numbers, dates and times do not depend on case. The collation keys
+    // go only after the entries are in their new order: freeing them earlier leaves the
+    // allocator a heap of small holes for the new list.
+    std::vector<std::u32string> collation;
     const std::vector<int> order = ComparesValues(o.KeyKind)
                                        ? OrderByValue(entries, o.KeyKind, o.Direction == sdDescending)
-                                       : OrderByComparison(entries, o);
+                                       : OrderByComparison(entries, o, collation);
     TSortedList sorted;
     sorted.reserve(entries.size());
     for (int i : order)
