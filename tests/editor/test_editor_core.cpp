@@ -19,10 +19,28 @@ using editor::FieldEdits;
 using editor::LessonSession;
 using editor::ListChange;
 
+// Stands in for the window: keeps what the core last told it.
+class RecordingView : public editor::IEditorView {
+public:
+    ListChange change;
+    int changes = 0;
+    int row = -1;
+    std::vector<bool> locks;
+
+    void ListChanged(const ListChange &c) override
+    {
+        change = c;
+        ++changes;
+    }
+    void CurrentRowChanged(int r) override { row = r; }
+    void LockChanged(bool locked) override { locks.push_back(locked); }
+};
+
 class EditorCore : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        s.SetView(&view);
         dir = std::filesystem::temp_directory_path() /
               ("editorcore-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -31,7 +49,11 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string path(const char *name) const { return (dir / name).string(); }
 
+    // The list change a write told the view.
+    const ListChange &told() const { return view.change; }
+
     std::filesystem::path dir;
+    RecordingView view;
     LessonSession s;
 };
 
@@ -106,8 +128,7 @@ TEST_F(EditorCore, UnchangedFieldsAreWrittenBackAsTheBytesRead)
     s.Open(p);
     s.Load(1);
 
-    const auto result = s.Save(FieldEdits{});
-    EXPECT_TRUE(result.found);
+    EXPECT_TRUE(s.Save(FieldEdits{}));
     const auto after = fixture::query(p, sql + "1").at(0);
     for (std::size_t c = 0; c < before.size(); ++c) {
         EXPECT_EQ(after[c].bytes, before[c].bytes) << c;
@@ -226,15 +247,17 @@ TEST_F(EditorCore, ListFollowsRandomEditsAsAFullReadShowsIt)
             e[int(editor::Field::lp)] = lps[1 + pick(lps.size() - 1)];   // typed text is never NULL
             e[int(editor::Field::werset1)] = "krok " + std::to_string(step);
             if (kind == 0 || shown.empty()) {
-                applyChange(shown, s.Add(e));
+                s.Add(e);
+                applyChange(shown, told());
             } else {
                 // The first, the last or any row.
                 const std::size_t at = step % 3 == 0 ? 0 : step % 3 == 1 ? shown.size() - 1 : pick(shown.size());
                 s.Load(shown[at].id);
                 if (kind == 1)
-                    applyChange(shown, s.Save(e).change);
+                    s.Save(e);
                 else
-                    applyChange(shown, s.Delete());
+                    s.Delete();
+                applyChange(shown, told());
             }
             ASSERT_EQ(shown, fullRead(s.Database())) << "step " << step;
             ASSERT_EQ(s.List().size(), int(shown.size()));
@@ -257,10 +280,9 @@ TEST_F(EditorCore, SaveOfARecordDeletedElsewhereDropsItsRow)
     s.ReadList(rows);
     s.Load(2);
     fixture::rawExec(p, "DELETE FROM mowa WHERE ID=2");
-    const auto r = s.Save(FieldEdits{});
-    EXPECT_FALSE(r.found);
-    EXPECT_EQ(r.change.kind, ListChange::Kind::Removed);
-    EXPECT_EQ(r.change.from, 1);
+    EXPECT_FALSE(s.Save(FieldEdits{}));
+    EXPECT_EQ(told().kind, ListChange::Kind::Removed);
+    EXPECT_EQ(told().from, 1);
     EXPECT_EQ(s.List().size(), 2);
 }
 
@@ -276,7 +298,8 @@ TEST_F(EditorCore, ListOfTwoIdentitiesIsReadAgain)
     lesson::ListRows rows;
     s.ReadList(rows);
     EXPECT_EQ(rows.size(), 2);
-    EXPECT_EQ(s.Add(FieldEdits{}).kind, ListChange::Kind::Reload);
+    s.Add(FieldEdits{});
+    EXPECT_EQ(told().kind, ListChange::Kind::Reload);
 }
 
 } // namespace
