@@ -152,6 +152,134 @@ TEST_F(EditorCore, UnchangedFieldsAreWrittenBackAsTheBytesRead)
     EXPECT_EQ(empty[7].bytes.size(), 632u);
 }
 
+// ---------------------------------------------------------------- the current row
+
+// A lesson of three records listed as rows 1..3 (IDs 1..3).
+void openListed(LessonSession &s, const std::string &p, int records)
+{
+    fixture::RawLesson l;
+    for (int i = 1; i <= records; ++i)
+        l.records.push_back({.lp = std::to_string(i)});
+    fixture::writeLesson(p, l);
+    s.Open(p);
+    lesson::ListRows rows;
+    s.ReadList(rows);
+}
+
+TEST_F(EditorCore, RowMovesStopAtBothEnds)
+{
+    using editor::Step;
+    struct Case {
+        const char *what;
+        Step step;
+        bool moves;
+        int row;   // the current row afterwards
+    };
+    const Case cases[] = {
+        {"previous before any row", Step::Previous, false, 0},
+        {"next before any row takes the first", Step::Next, true, 1},
+        {"previous on the first", Step::Previous, false, 1},
+        {"last", Step::Last, true, 3},
+        {"next on the last", Step::Next, false, 3},
+        {"previous", Step::Previous, true, 2},
+        {"next", Step::Next, true, 3},
+        {"first", Step::First, true, 1},
+    };
+    openListed(s, path("trzy.db"), 3);
+    EXPECT_EQ(view.row, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(s.Go(c.step), c.moves);
+        EXPECT_EQ(s.CurrentRow(), c.row);
+        if (c.row > 0) {
+            EXPECT_EQ(view.row, c.row);
+            EXPECT_EQ(s.ChosenID(), s.List().idAt(c.row - 1));
+        }
+    }
+}
+
+TEST_F(EditorCore, WithoutListedRowsNothingMoves)
+{
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "empty lesson" : "no lesson");
+        if (open)
+            openListed(s, path("pusta.db"), 0);
+        for (editor::Step step : {editor::Step::First, editor::Step::Previous, editor::Step::Next,
+                                  editor::Step::Last}) {
+            EXPECT_EQ(s.StepTarget(step), 0);
+            EXPECT_FALSE(s.Go(step));
+        }
+        EXPECT_FALSE(s.HasListedRows());
+        EXPECT_FALSE(s.ChooseRow(1));
+        EXPECT_EQ(s.CurrentRow(), 0);
+        EXPECT_EQ(s.ChosenID(), 0);
+    }
+}
+
+// The row keeps its number while edits move records around it; a step goes from that
+// number as far as the list still reaches, and the last row gone leaves none.
+TEST_F(EditorCore, CurrentRowKeepsItsNumberThroughEdits)
+{
+    openListed(s, path("edycje.db"), 3);
+    ASSERT_TRUE(s.ChooseRow(3));
+    EXPECT_FALSE(s.ChooseRow(4));
+    EXPECT_FALSE(s.ChooseRow(0));
+    EXPECT_EQ(s.CurrentRow(), 3);
+    EXPECT_EQ(s.ChosenID(), 3);
+
+    s.Load(1);
+    s.Delete();
+    EXPECT_EQ(s.CurrentRow(), 3);   // beyond the two rows left
+    EXPECT_EQ(s.ChosenID(), 1);     // as loaded: a delete chooses nothing
+    EXPECT_EQ(s.StepTarget(editor::Step::Next), 0);
+    EXPECT_EQ(s.StepTarget(editor::Step::Previous), 2);
+    EXPECT_EQ(s.RowOf(3), 2);
+    EXPECT_EQ(s.RowOf(1), 0);
+    EXPECT_EQ(s.ListedLp(2), "3");
+
+    for (std::int64_t id : {2, 3}) {
+        s.Load(id);
+        s.Delete();
+    }
+    EXPECT_EQ(s.CurrentRow(), 0);
+    EXPECT_EQ(view.row, 0);
+    EXPECT_FALSE(s.HasListedRows());
+    EXPECT_FALSE(s.HasRecords());
+}
+
+// A record listed twice (two identity rows) is found at its first row.
+TEST_F(EditorCore, RecordListedTwiceIsFoundAtItsFirstRow)
+{
+    fixture::RawLesson l;
+    l.records = {{.lp = "1"}, {.lp = "2"}};
+    l.identities.push_back(l.identities[0]);
+    const std::string p = path("dwie.db");
+    fixture::writeLesson(p, l);
+    s.Open(p);
+    lesson::ListRows rows;
+    s.ReadList(rows);
+    ASSERT_EQ(s.List().size(), 4);
+    ASSERT_FALSE(s.List().exact());
+    for (int row = 1; row <= 4; ++row) {
+        ASSERT_TRUE(s.ChooseRow(row));
+        EXPECT_EQ(s.RowOf(s.ChosenID()), s.List().idAt(0) == s.ChosenID() ? 1 : 3) << row;
+    }
+}
+
+// The window is told the lock at each opening and when the lesson's code opens it.
+TEST_F(EditorCore, ViewIsToldTheLock)
+{
+    openListed(s, path("zamek.db"), 1);
+    s.ReadIdentity();
+    EXPECT_EQ(view.locks, std::vector<bool>{true});
+    EXPECT_FALSE(s.TryUnlock("zly kod"));
+    EXPECT_TRUE(s.TryUnlock(""));
+    EXPECT_TRUE(s.TryUnlock(""));   // already open: told once
+    EXPECT_EQ(view.locks, (std::vector<bool>{true, false}));
+    s.Close();
+    EXPECT_EQ(view.locks, (std::vector<bool>{true, false, true}));
+}
+
 // ---------------------------------------------------------------- phrase encoding
 
 TEST(EditorPhrase, EncodeDecodeAndTrialDecoding)
