@@ -178,7 +178,9 @@ double rawInsertMs(const Session &s, int rounds = 15)
 {
     sqlite3 *db = nullptr;
     check(sqlite3_open(s.lesson.toLocal8Bit().constData(), &db), db);
-    check(sqlite3_exec(db, "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr), db);
+    // The same durability as the store's own connection: a lighter setting would leave
+    // out syncs every command of the editor pays for.
+    check(sqlite3_exec(db, TSQLiteDatabase::kSynchronousPragma, nullptr, nullptr, nullptr), db);
     sqlite3_stmt *st = nullptr;
     check(sqlite3_prepare_v2(db, "INSERT INTO mowa VALUES (NULL, ?, 'Fraza pierwsza', 'Phrase two', "
                                  "'a.wav', 'b.wav', 'Nie', 'Nie', ?)",

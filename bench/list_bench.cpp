@@ -333,6 +333,8 @@ void firstLoad(benchmark::State &state, const char *mode, int cache)
     state.counters["raw_peak_B"] = rawPeak / n;
     state.counters["text_B"] = text;
     state.counters["held_x_text"] = held / n / text;
+    // The peak's growth over the listed text; the goal is at most 2 plus a constant.
+    state.counters["peak_x_text"] = peak / n / text;
 }
 
 void BM_FirstLoadList(benchmark::State &s) { firstLoad(s, "list", 0); }
