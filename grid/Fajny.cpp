@@ -15,29 +15,9 @@
 #include <QScrollBar>
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <stdexcept>
 
 using namespace platform;
-
-// ---------------------------------------------------------------- hidden sizes list
-
-int TOldRowColValueList::Lookup(int kind, int index) const
-{
-    for (const auto &e : FItems)
-        if (e.Kind == kind && e.Index == index)
-            return e.OldValue;
-    return -1;
-}
-
-void TOldRowColValueList::Remove(int kind, int index)
-{
-    for (auto it = FItems.rbegin(); it != FItems.rend(); ++it)
-        if (it->Kind == kind && it->Index == index) {
-            FItems.erase(std::next(it).base());
-            return;
-        }
-}
 
 // ---------------------------------------------------------------- glyphs
 
@@ -110,10 +90,10 @@ QImage SortGlyphResource(const QString &name)
 
 TFajny::TFajny(QWidget *parent)
     : TStringGrid(parent)
+    , FSelection(FixedRows())
 {
     FFooterFont = QFont();
-    FSelectedRows.push_back(FixedRows());
-    FAnchorRow = FixedRows();
+    FSelection.OnRowChanged = [this](int row) { InvalidateRow(row); };
     FLastTopRow = TopRow();
     const int fontSize = font().pointSize() > 0 ? font().pointSize() : 8;
     const int footerSize = FFooterFont.pointSize() > 0 ? FFooterFont.pointSize() : 8;
@@ -224,115 +204,30 @@ void TFajny::GotoCell(int col, int row)
 
 // ---------------------------------------------------------------- search
 
+namespace {
+// The cells as the search reads them: what the grid shows, empty outside it.
+auto cellsOf(const TFajny *g)
+{
+    return [g](int col, int row) { return g->Cells(col, row); };
+}
+} // namespace
+
 bool TFajny::FindFirst(const QString &text, bool byRows, int &aCol, int &aRow)
 {
-    FSearchText = text;
-    FSearchByRows = byRows;
-    FSearchMore = true;
-    FSearchFirstRow = FUseFixed == hfNot ? SavedFixedRows() : 0;
-    FSearchFirstCol = FUseFixed == hfNot ? SavedFixedCols() : 0;
-    FSearchLastRow = RowCount() - 1;
-    FSearchLastCol = ColCount() - 1;
-    FSearchRow = FSearchFirstRow;
-    FSearchCol = FSearchFirstCol;
-    FSearchExists = true;
-    return FindNext(aCol, aRow);
+    return FSearch.FindFirst(text, byRows, Shape(), cellsOf(this), aCol, aRow);
 }
 
 bool TFajny::FindFirstInRow(const QString &text, int row, int &aCol, int &aRow)
 {
-    FSearchText = text;
-    FSearchByRows = true;
-    FSearchMore = true;
-    FSearchFirstRow = FSearchRow = FSearchLastRow = row;
-    FSearchFirstCol = FUseFixed == hfYes ? 0 : SavedFixedCols();
-    FSearchLastCol = ColCount() - 1;
-    FSearchCol = FSearchFirstCol;
-    FSearchExists = true;
-    return FindNext(aCol, aRow);
+    return FSearch.FindFirstInRow(text, row, Shape(), cellsOf(this), aCol, aRow);
 }
 
 bool TFajny::FindFirstInCol(const QString &text, int col, int &aCol, int &aRow)
 {
-    FSearchText = text;
-    FSearchByRows = false;
-    FSearchMore = true;
-    FSearchFirstCol = FSearchCol = FSearchLastCol = col;
-    FSearchFirstRow = FUseFixed == hfYes ? 0 : SavedFixedRows();
-    FSearchLastRow = RowCount() - 1;
-    FSearchRow = FSearchFirstRow;
-    FSearchExists = true;
-    return FindNext(aCol, aRow);
+    return FSearch.FindFirstInCol(text, col, Shape(), cellsOf(this), aCol, aRow);
 }
 
-bool TFajny::AdvanceSearch()
-{
-    if (FSearchByRows) {
-        if (++FSearchCol <= FSearchLastCol)
-            return true;
-        FSearchCol = FSearchFirstCol;
-        return ++FSearchRow <= FSearchLastRow;
-    }
-    if (++FSearchRow <= FSearchLastRow)
-        return true;
-    FSearchRow = FSearchFirstRow;
-    return ++FSearchCol <= FSearchLastCol;
-}
-
-bool TFajny::CellMatches(const QString &cell) const
-{
-    if (FSearchSubstring) {
-        if (FSearchText.isEmpty())
-            return false;
-        if (FKeyType == soString) {
-            // The search text is already folded; fold a to z of the cell on the fly.
-            const QChar *h = cell.constData(), *n = FSearchText.constData();
-            const qsizetype hn = cell.size(), nn = FSearchText.size();
-            auto fold = [](char16_t c) { return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c; };
-            for (qsizetype i = 0; i + nn <= hn; ++i) {
-                qsizetype j = 0;
-                while (j < nn && fold(h[i + j].unicode()) == n[j].unicode())
-                    ++j;
-                if (j == nn)
-                    return true;
-            }
-            return false;
-        }
-        if (FKeyType == soStringCaseSensitive)
-            return cell.contains(FSearchText);
-        return false;
-    }
-    const int pos = std::max(FKeyPos, 1);
-    QString key;
-    if (pos <= cell.size() && FKeyLen >= 1)
-        key = cell.mid(pos - 1, FKeyLen);
-    if (FKeyType == soString)
-        return AnsiSameText(key, FSearchText);
-    if (FKeyType == soStringCaseSensitive)
-        return key == FSearchText;
-    return false;
-}
-
-bool TFajny::FindNext(int &aCol, int &aRow)
-{
-    aCol = aRow = -1;
-    if (!FSearchMore)
-        return false;
-    if (FKeyType == soString && FSearchSubstring)
-        FSearchText = UpperCaseAscii(FSearchText);
-    for (;;) {
-        if (CellMatches(Cells(FSearchCol, FSearchRow))) {
-            aCol = FSearchCol;
-            aRow = FSearchRow;
-            FSearchMore = AdvanceSearch();
-            return true;
-        }
-        if (!AdvanceSearch()) {
-            FSearchMore = false;
-            return false;
-        }
-    }
-}
+bool TFajny::FindNext(int &aCol, int &aRow) { return FSearch.FindNext(cellsOf(this), aCol, aRow); }
 
 // ---------------------------------------------------------------- sorting
 
@@ -352,76 +247,10 @@ void TFajny::SortByColumn(int col, TSortOptions &sortOptions)
 
 TSortKeyKind TFajny::DetectColumnType(int col)
 {
-    bool number = true, time = true, dateTime = true;
-    const int last = SortedLast();
-    for (int r = FixedRows(); r <= last; ++r) {
-        const QString t = Cells(col, r);
-        double v;
-        if (number)
-            number = TryStrToFloat(t, v);
-        if (time)
-            time = TryStrToTime(t, v);
-        if (dateTime)
-            dateTime = TryStrToDateTime(t, v);
-        if (!number && !time && !dateTime)
-            break;
-    }
-    if (number)
-        return skNumber;
-    if (dateTime)
-        return skDateTime;
-    if (time)
-        return skTime;
-    return skText;
+    const int first = FixedRows();
+    return gridcore::DetectKeyKind(std::max(0, SortedLast() - first + 1),
+                                   [&](int i) { return Cells(col, first + i); });
 }
-
-namespace {
-// One entry's prepared key: the conversion done once, not per comparison.
-struct PreparedKey {
-    double value = 0;
-    bool ok = false;
-};
-
-// Stable merge sort whose every access is bounded by the range itself, never by what
-// the comparison answered: a caller's comparison, or keys that fail to convert, need
-// not make a consistent order.
-template <typename T, typename Less>
-void BoundedMergeSort(std::vector<T> &v, Less less)
-{
-    const std::size_t n = v.size();
-    constexpr std::size_t kRun = 16;
-    for (std::size_t lo = 0; lo < n; lo += kRun) {
-        const std::size_t hi = std::min(n, lo + kRun);
-        for (std::size_t i = lo + 1; i < hi; ++i) {
-            T x = std::move(v[i]);
-            std::size_t j = i;
-            for (; j > lo && less(x, v[j - 1]); --j)
-                v[j] = std::move(v[j - 1]);
-            v[j] = std::move(x);
-        }
-    }
-    if (n <= kRun)
-        return;
-    std::vector<T> buffer(n);
-    std::vector<T> *src = &v, *dst = &buffer;
-    for (std::size_t width = kRun; width < n; width *= 2) {
-        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
-            const std::size_t mid = std::min(n, lo + width), hi = std::min(n, lo + 2 * width);
-            std::size_t i = lo, j = mid, k = lo;
-            T *s = src->data(), *d = dst->data();
-            while (i < mid && j < hi)
-                d[k++] = less(s[j], s[i]) ? std::move(s[j++]) : std::move(s[i++]);
-            while (i < mid)
-                d[k++] = std::move(s[i++]);
-            while (j < hi)
-                d[k++] = std::move(s[j++]);
-        }
-        std::swap(src, dst);
-    }
-    if (src != &v)
-        v = std::move(*src);
-}
-} // namespace
 
 void TFajny::SortRows(int col, TSortOptions &sortOptions)
 {
@@ -436,94 +265,10 @@ void TFajny::SortRows(int col, TSortOptions &sortOptions)
     FSortMap.reserve(n);
     for (int r = first; r <= last; ++r)
         FSortMap.push_back({Cells(col, r), r});
-
-    // Keys in their compared form
-    std::vector<PreparedKey> keys(n);
-    std::vector<std::u32string> collation;
-    const bool textKeys = o.KeyKind != skNumber && o.KeyKind != skDateTime && o.KeyKind != skTime
-                          && o.KeyKind != skCustom;
-    if (textKeys)
-        collation.resize(n);
-    for (int i = 0; i < n; ++i) {
-        // Conversions of numbers, dates and times do not depend on case.
-        if (!o.CaseSensitive && o.KeyKind != skNumber && o.KeyKind != skDateTime && o.KeyKind != skTime)
-            FSortMap[i].Key = AnsiUpperCase(FSortMap[i].Key);
-        const QString &k = FSortMap[i].Key;
-        auto &pk = keys[i];
-        switch (o.KeyKind) {
-        case skNumber:
-            pk.ok = TryStrToFloat(k, pk.value);
-            break;
-        case skDateTime:
-            pk.ok = TryStrToDateTime(k, pk.value);
-            break;
-        case skTime:
-            pk.ok = TryStrToTime(k, pk.value);
-            break;
-        case skCustom:
-            break;
-        default:
-            collation[i] = AnsiSortKey(k, true);
-            break;
-        }
-    }
-    const bool desc = o.Direction == sdDescending;
-    const TSortKeyKind kind = o.KeyKind;
-    auto rawCompare = [&](int a, int b) -> int {
-        switch (kind) {
-        case skNumber:
-        case skDateTime:
-        case skTime:
-            if (!keys[a].ok || !keys[b].ok)
-                return 0;
-            return keys[a].value < keys[b].value ? -1 : (keys[a].value > keys[b].value ? 1 : 0);
-        case skCustom:
-            return o.CompareProc ? o.CompareProc(FSortMap[a].Key, FSortMap[b].Key) : 0;
-        default: {
-            const int c = collation[a].compare(collation[b]);
-            return (c > 0) - (c < 0);
-        }
-        }
-    };
-    // The tie-break by previous row ignores the direction, so equal keys keep their order.
-    auto less = [&](int a, int b) {
-        int r = rawCompare(a, b);
-        if (r == 0)
-            return FSortMap[a].SourceRow < FSortMap[b].SourceRow;
-        return desc ? r > 0 : r < 0;
-    };
-    std::vector<int> order(n);
-    if (kind == skNumber || kind == skDateTime || kind == skTime) {
-        // Values side by side with their entries: the comparison stays in cache.
-        struct Num {
-            double v;
-            int i;
-            bool ok;
-        };
-        std::vector<Num> nums(n);
-        for (int i = 0; i < n; ++i)
-            nums[i] = {keys[i].value, i, keys[i].ok};
-        BoundedMergeSort(nums, [desc](const Num &a, const Num &b) {
-            const int r = (!a.ok || !b.ok) ? 0 : (a.v < b.v ? -1 : (a.v > b.v ? 1 : 0));
-            if (r == 0)
-                return a.i < b.i; // entries are in row order
-            return desc ? r > 0 : r < 0;
-        });
-        for (int i = 0; i < n; ++i)
-            order[i] = nums[i].i;
-    } else {
-        std::iota(order.begin(), order.end(), 0);
-        BoundedMergeSort(order, less);
-    }
-
-    TSortedList sorted;
-    sorted.reserve(n);
+    gridcore::SortEntries(FSortMap, o);
     std::vector<int> source(n);
-    for (int i = 0; i < n; ++i) {
-        sorted.push_back(std::move(FSortMap[order[i]]));
-        source[i] = sorted.back().SourceRow;
-    }
-    FSortMap = std::move(sorted);
+    for (int i = 0; i < n; ++i)
+        source[i] = FSortMap[i].SourceRow;
     PermuteRows(first, source);
     // The remembered cell now holds another record's text, which nobody edited.
     RememberCurrentCell();
@@ -690,6 +435,25 @@ void TFajny::InitCellFormat(int col, int row, TFormatOptions &f)
     }
 }
 
+TGridDrawState TFajny::FormatCell(int col, int row, TGridDrawState astate, TFormatOptions &f)
+{
+    InitCellFormat(col, row, f);
+    // Selected is what the multi-row selection says, not the base grid's rectangle.
+    TGridDrawState s = astate & ~gdSelected;
+    if (IsRowSelected(row))
+        s |= gdSelected;
+    const bool fixed = col < FixedCols() || row < FixedRows();
+    const bool footer = row >= RowCount() - FFooterRows;
+    if (!fixed && !footer && (Options() & goRangeSelect)) {
+        const bool selected = s & gdSelected;
+        *f.Brush = QBrush(palette().color(selected ? QPalette::Highlight : QPalette::Base));
+        *f.FontColor = palette().color(selected ? QPalette::HighlightedText : QPalette::Text);
+    }
+    if (OnGetCellFormat)
+        OnGetCellFormat(this, col, row, astate, f);
+    return s;
+}
+
 void TFajny::DrawCell(int col, int row, const QRect &rect, TGridDrawState astate)
 {
     QPainter *cv = Canvas();
@@ -700,24 +464,7 @@ void TFajny::DrawCell(int col, int row, const QRect &rect, TGridDrawState astate
     f.Brush = &brush;
     f.Font = &fnt;
     f.FontColor = &fontColor;
-    InitCellFormat(col, row, f);
-
-    TGridDrawState s = astate & ~gdSelected;
-    if (IsRowSelected(row))
-        s |= gdSelected;
-    const bool fixed = col < FixedCols() || row < FixedRows();
-    const bool footer = row >= RowCount() - FFooterRows;
-    if (!fixed && !footer && (Options() & goRangeSelect)) {
-        if (s & gdSelected) {
-            brush = QBrush(palette().color(QPalette::Highlight));
-            fontColor = palette().color(QPalette::HighlightedText);
-        } else {
-            brush = QBrush(palette().color(QPalette::Base));
-            fontColor = palette().color(QPalette::Text);
-        }
-    }
-    if (OnGetCellFormat)
-        OnGetCellFormat(this, col, row, astate, f);
+    const TGridDrawState s = FormatCell(col, row, astate, f);
     if (cv) {
         cv->setBrush(brush);
         cv->setFont(fnt);
@@ -729,8 +476,17 @@ void TFajny::DrawCell(int col, int row, const QRect &rect, TGridDrawState astate
     }
     if (!cv)
         return;
+    DrawCellText(*cv, col, row, rect, f);
+    if (f.BevelStyle != cbNone && col >= FixedCols() && row >= FixedRows())
+        DrawBevel(*cv, rect, f);
+    if (OnDrawCell)
+        OnDrawCell(this, col, row, rect, s);
+}
+
+void TFajny::DrawCellText(QPainter &cv, int col, int row, const QRect &rect, const TFormatOptions &f)
+{
     const QString text = Cells(col, row);
-    const QFontMetrics fm(fnt);
+    const QFontMetrics fm(*f.Font);
     const int tw = fm.horizontalAdvance(text), th = fm.height();
     const int w = rect.width(), h = rect.height();
     int x = 2, y = 2;
@@ -742,39 +498,39 @@ void TFajny::DrawCell(int col, int row, const QRect &rect, TGridDrawState astate
         y = h - th - 3;
     else if (f.AlignmentVert == taMiddle)
         y = (h - th) / 2;
-    cv->fillRect(rect, brush);
+    cv.fillRect(rect, *f.Brush);
     if (!f.HideText && !text.isEmpty()) {
-        cv->save();
-        cv->setClipRect(rect, Qt::IntersectClip);
-        cv->drawText(rect.left() + x, rect.top() + y + fm.ascent(), text);
-        cv->restore();
+        cv.save();
+        cv.setClipRect(rect, Qt::IntersectClip);
+        cv.drawText(rect.left() + x, rect.top() + y + fm.ascent(), text);
+        cv.restore();
     }
     if (FSortSymbol != sgNone && row == 0 && col == FSortColumn && FixedRows() >= 1)
         DrawSortGlyph(rect.left() + x + tw + FSortSpacingHor, rect.top() + y + FSortSpacingVert);
-    if (f.BevelStyle != cbNone && col >= FixedCols() && row >= FixedRows()) {
-        const int l = rect.left(), t = rect.top(), r = rect.left() + w, b = rect.top() + h;
-        const int opts = Options();
-        cv->save();
-        if (opts & goFixedVertLine) {
-            cv->setPen(f.ShadowColor);
-            cv->drawLine(r - 1, t, r - 1, b - 1);
-        }
-        if (opts & goFixedHorzLine) {
-            cv->setPen(f.ShadowColor);
-            cv->drawLine(l, b - 1, r - 1, b - 1);
-        }
-        if (opts & goFixedVertLine) {
-            cv->setPen(f.HighlightColor);
-            cv->drawLine(l, t, l, b - 1);
-        }
-        if (opts & goFixedHorzLine) {
-            cv->setPen(f.HighlightColor);
-            cv->drawLine(l, t, r - 1, t);
-        }
-        cv->restore();
+}
+
+void TFajny::DrawBevel(QPainter &cv, const QRect &rect, const TFormatOptions &f)
+{
+    const int l = rect.left(), t = rect.top(), r = rect.left() + rect.width(), b = rect.top() + rect.height();
+    const int opts = Options();
+    cv.save();
+    if (opts & goFixedVertLine) {
+        cv.setPen(f.ShadowColor);
+        cv.drawLine(r - 1, t, r - 1, b - 1);
     }
-    if (OnDrawCell)
-        OnDrawCell(this, col, row, rect, s);
+    if (opts & goFixedHorzLine) {
+        cv.setPen(f.ShadowColor);
+        cv.drawLine(l, b - 1, r - 1, b - 1);
+    }
+    if (opts & goFixedVertLine) {
+        cv.setPen(f.HighlightColor);
+        cv.drawLine(l, t, l, b - 1);
+    }
+    if (opts & goFixedHorzLine) {
+        cv.setPen(f.HighlightColor);
+        cv.drawLine(l, t, r - 1, t);
+    }
+    cv.restore();
 }
 
 void TFajny::DrawSortGlyph(int x, int y)
@@ -859,31 +615,10 @@ void TFajny::setWordWrap(bool on)
 
 // ---------------------------------------------------------------- multi-row selection
 
-bool TFajny::IsRowSelected(int row) const
-{
-    return std::find(FSelectedRows.begin(), FSelectedRows.end(), row) != FSelectedRows.end();
-}
-
-void TFajny::SetRowSelected(int row, bool selected)
-{
-    auto it = std::find(FSelectedRows.begin(), FSelectedRows.end(), row);
-    if (selected && it == FSelectedRows.end()) {
-        FSelectedRows.push_back(row);
-        InvalidateRow(row);
-    } else if (!selected && it != FSelectedRows.end()) {
-        FSelectedRows.erase(it);
-        InvalidateRow(row);
-    }
-}
-
-void TFajny::SetRowRangeSelected(int a, int b, bool selected)
-{
-    const int lo = std::min(a, b), hi = std::max(a, b);
-    for (int r = lo; r <= hi; ++r)
-        SetRowSelected(r, selected);
-}
-
-void TFajny::ToggleRowSelection(int row) { SetRowSelected(row, !IsRowSelected(row)); }
+bool TFajny::IsRowSelected(int row) const { return FSelection.IsSelected(row); }
+void TFajny::SetRowSelected(int row, bool selected) { FSelection.Set(row, selected); }
+void TFajny::SetRowRangeSelected(int a, int b, bool selected) { FSelection.SetRange(a, b, selected); }
+void TFajny::ToggleRowSelection(int row) { FSelection.Toggle(row); }
 
 void TFajny::InvalidateRow(int row)
 {
@@ -974,8 +709,8 @@ void TFajny::TopLeftChanged()
 {
     TStringGrid::TopLeftChanged();
     if (FSelecting && TopRow() > FLastTopRow) {
-        FDragRow = TopRow() + VisibleRowCount() - 1;
-        SetRowSelected(FDragRow, true);
+        FSelection.setDragRow(TopRow() + VisibleRowCount() - 1);
+        SetRowSelected(FSelection.DragRow(), true);
     }
     FLastTopRow = TopRow();
 }
@@ -1040,22 +775,11 @@ void TFajny::mousePressEvent(QMouseEvent *e)
     if (r < FixedRows())
         return;
     FSelecting = true;
-    FDragRow = r;
-    if (e->modifiers() & Qt::ControlModifier) {
-        ToggleRowSelection(r);
-        FAnchorRow = r;
-    } else if (e->modifiers() & Qt::ShiftModifier) {
-        const std::vector<int> old = std::move(FSelectedRows);
-        FSelectedRows.clear();
-        for (int o : old)
-            InvalidateRow(o);
-        SetRowRangeSelected(FAnchorRow, r, true);
-    } else {
-        FSelectedRows.clear();
-        FSelectedRows.push_back(r);
-        FAnchorRow = r;
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
+    FSelection.Press(r, ctrl, shift);
+    if (!ctrl && !shift)
         InvalidateGrid();
-    }
 }
 
 void TFajny::mouseMoveEvent(QMouseEvent *e)
@@ -1066,27 +790,7 @@ void TFajny::mouseMoveEvent(QMouseEvent *e)
     int c, r;
     const QPoint pt = e->position().toPoint();
     MouseToCell(pt.x(), pt.y(), c, r);
-    if (r == FDragRow)
-        return;
-    const int a = FAnchorRow, l = FDragRow;
-    if (a <= r && r < l) {
-        SetRowRangeSelected(l, r, false);
-        if (r == a)
-            SetRowSelected(a, true);
-    } else if (l < r && r <= a) {
-        SetRowRangeSelected(l, r, false);
-        if (r == a)
-            SetRowSelected(a, true);
-    } else if (r < a && a < l) {
-        SetRowRangeSelected(l, a + 1, false);
-        SetRowRangeSelected(a, r, true);
-    } else if (l < a && a < r) {
-        SetRowRangeSelected(l, a - 1, false);
-        SetRowRangeSelected(a, r, true);
-    } else {
-        SetRowRangeSelected(r, a, true);
-    }
-    FDragRow = r;
+    FSelection.DragTo(r);
 }
 
 void TFajny::mouseReleaseEvent(QMouseEvent *e)
@@ -1160,9 +864,7 @@ void TFajny::SuspendAlwaysShowEditor(bool suspend)
 void TFajny::InsertRow(int index)
 {
     setRowCount(RowCount() + 1);
-    for (auto &e : FHiddenSizes.Items())
-        if (e.Kind == 1 && e.Index >= index)
-            ++e.Index;
+    FHiddenSizes.Inserted(1, index);
     MoveRowTo(RowCount() - 1, index);
     ClearRow(index);
     RememberCurrentCell();
@@ -1183,9 +885,7 @@ bool TFajny::InsertRows(int index, int count)
 void TFajny::InsertColumn(int index)
 {
     setColCount(ColCount() + 1);
-    for (auto &e : FHiddenSizes.Items())
-        if (e.Kind == 2 && e.Index >= index)
-            ++e.Index;
+    FHiddenSizes.Inserted(2, index);
     MoveColumnTo(ColCount() - 1, index);
     ClearCol(index);
     RememberCurrentCell();
@@ -1205,18 +905,11 @@ bool TFajny::InsertColumns(int index, int count)
 
 void TFajny::RemoveRow(int index)
 {
-    if (IsRowSelected(index)) {
-        SetRowSelected(index, false);
-        for (int &r : FSelectedRows)
-            if (r > index)
-                --r;
-    }
+    FSelection.RowRemoved(index);
     ClearRow(index);
     SuspendAlwaysShowEditor(true);
     FHiddenSizes.Remove(1, index);
-    for (auto &e : FHiddenSizes.Items())
-        if (e.Kind == 1 && e.Index > index)
-            --e.Index;
+    FHiddenSizes.Removed(1, index);
     DeleteRow(index);
     SuspendAlwaysShowEditor(false);
     RememberCurrentCell();
@@ -1244,9 +937,7 @@ void TFajny::RemoveColumn(int index)
     ClearCol(index);
     SuspendAlwaysShowEditor(true);
     FHiddenSizes.Remove(2, index);
-    for (auto &e : FHiddenSizes.Items())
-        if (e.Kind == 2 && e.Index > index)
-            --e.Index;
+    FHiddenSizes.Removed(2, index);
     DeleteColumn(index);
     SuspendAlwaysShowEditor(false);
     RememberCurrentCell();

@@ -2,56 +2,23 @@
 // The lesson list grid: a string grid that sorts by a header click, searches
 // its cells, keeps footer rows and a multi-row selection, hides rows and
 // columns with their sizes remembered, and edits rows and columns.
+#include "RowSelection.h"
+#include "Search.h"
+#include "Sorting.h"
 #include "StringGrid.h"
 
 #include <QBrush>
 #include <QFont>
 #include <QImage>
 #include <QPixmap>
-#include <cstdint>
 #include <memory>
 
-enum TMSortType { soString, soStringCaseSensitive };
-enum HandleFixed { hfNot, hfYes };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 enum TVertAlignment { taTopJustify, taBottomJustify, taMiddle };
 enum TCellBevelStyle { cbNone, cbRaised, cbLowered };
 enum TSortSymbol { sgNone, sgArrow, sgGlyph, sgCustom };
-enum TSortDirection : std::uint8_t { sdAscending = 0, sdDescending = 1 };
-enum TSortKeyKind : std::uint8_t { skAuto = 0, skText = 1, skNumber = 2, skDateTime = 3, skTime = 4, skCustom = 5 };
 enum TPrinterOrientation { poPortrait, poLandscape };
 enum TBorderStyle { bsNone, bsSingle };
-
-struct TSortOptions {
-    TSortKeyKind KeyKind = skAuto;
-    TSortDirection Direction = sdAscending;
-    bool CaseSensitive = false;
-    std::function<int(const QString &, const QString &)> CompareProc;
-};
-
-struct TSortedListEntry {
-    QString Key;
-    int SourceRow = 0;
-};
-using TSortedList = std::vector<TSortedListEntry>;
-
-// Remembered sizes of hidden rows (Kind 1) and columns (Kind 2).
-struct TOldRowColValue {
-    std::int32_t Kind = 0, Index = 0, OldValue = 0;
-};
-class TOldRowColValueList {
-public:
-    void Add(int kind, int index, int oldValue) { FItems.push_back({kind, index, oldValue}); }
-    int Lookup(int kind, int index) const; // first from the front, -1 if none
-    void Remove(int kind, int index);      // last from the back
-    void Clear() { FItems.clear(); }
-    int Count() const { return int(FItems.size()); }
-    std::vector<TOldRowColValue> &Items() { return FItems; }
-    const std::vector<TOldRowColValue> &Items() const { return FItems; }
-
-private:
-    std::vector<TOldRowColValue> FItems;
-};
 
 // Print settings, held only.
 struct TPrintOptions {
@@ -132,7 +99,7 @@ public:
     void SetRowRangeSelected(int a, int b, bool selected);
     void ToggleRowSelection(int row);
     void InvalidateRow(int row);
-    const std::vector<int> &SelectedRows() const { return FSelectedRows; }
+    const std::vector<int> &SelectedRows() const { return FSelection.SelectedRows(); }
     TGridDrawState CellDrawState(int col, int row) const;
     const QImage &SortGlyph() const { return FSortGlyph; }
 
@@ -164,17 +131,17 @@ public:
     void SuspendAlwaysShowEditor(bool suspend);
 
     // Properties
-    TMSortType KeyType() const { return FKeyType; }
-    void setKeyType(TMSortType t) { FKeyType = t; }
-    int KeyPos() const { return FKeyPos; }
-    void setKeyPos(int v) { FKeyPos = v; }
-    int KeyLen() const { return FKeyLen; }
-    void setKeyLen(int v) { FKeyLen = v; }
-    HandleFixed UseFixed() const { return FUseFixed; }
-    void setUseFixed(HandleFixed v) { FUseFixed = v; }
-    bool SearchSubstring() const { return FSearchSubstring; }
-    void setSearchSubstring(bool on) { FSearchSubstring = on; }
-    bool SearchExists() const { return FSearchExists; }
+    TMSortType KeyType() const { return FSearch.KeyType(); }
+    void setKeyType(TMSortType t) { FSearch.setKeyType(t); }
+    int KeyPos() const { return FSearch.KeyPos(); }
+    void setKeyPos(int v) { FSearch.setKeyPos(v); }
+    int KeyLen() const { return FSearch.KeyLen(); }
+    void setKeyLen(int v) { FSearch.setKeyLen(v); }
+    HandleFixed UseFixed() const { return FSearch.UseFixed(); }
+    void setUseFixed(HandleFixed v) { FSearch.setUseFixed(v); }
+    bool SearchSubstring() const { return FSearch.SearchSubstring(); }
+    void setSearchSubstring(bool on) { FSearch.setSearchSubstring(on); }
+    bool SearchExists() const { return FSearch.SearchExists(); }
     int SavedFixedRows() const { return FixedRows(); }
     void setSavedFixedRows(int) {}
     int SavedFixedCols() const { return FixedCols(); }
@@ -257,20 +224,17 @@ protected:
 
 private:
     bool ValidRange(int first, int last, int count) const { return first >= 0 && first <= last && last < count; }
-    bool AdvanceSearch();
-    bool CellMatches(const QString &cell) const;
+    gridcore::GridShape Shape() const { return {RowCount(), ColCount(), FixedRows(), FixedCols()}; }
+    // Drawing one cell: its format and draw state, its text and glyph, its bevel.
+    TGridDrawState FormatCell(int col, int row, TGridDrawState astate, TFormatOptions &f);
+    void DrawCellText(QPainter &cv, int col, int row, const QRect &rect, const TFormatOptions &f);
+    void DrawBevel(QPainter &cv, const QRect &rect, const TFormatOptions &f);
     void UpdateSortGlyph();
     void InvalidateHeaderRow();
     int SortedLast() const { return RowCount() - 1 - FUnsortedFooterRows; }
     void RearrangeRows(const std::vector<int> &sourceOfTarget); // row FixedRows+i gets old row src[i]
 
     // Properties
-    TMSortType FKeyType = soString;
-    int FKeyPos = 1;
-    int FKeyLen = 2147483647;
-    HandleFixed FUseFixed = hfNot;
-    bool FSearchSubstring = false;
-    bool FSearchExists = false;
     bool FCaseSensitive = false;
     TAlignment FAlignmentHorz = taLeftJustify;
     TVertAlignment FAlignmentVert = taTopJustify;
@@ -292,19 +256,15 @@ private:
     TPrintOptions FPrintOptions;
     bool FWordWrap = false;
 
-    // Search state
-    QString FSearchText;
-    int FSearchFirstRow = 0, FSearchFirstCol = 0, FSearchRow = 0, FSearchCol = 0;
-    int FSearchLastRow = 0, FSearchLastCol = 0;
-    bool FSearchByRows = false, FSearchMore = false;
+    gridcore::CellSearch FSearch; // the search's properties and state
 
     TSortedList FSortMap;
     bool FEntered = false;
     QString FEditText;
     int FEditCol = 0, FEditRow = 0;
     int FUnsortedFooterRows = 0;
-    std::vector<int> FSelectedRows;
-    int FAnchorRow = 0, FDragRow = 0, FLastTopRow = 0;
+    gridcore::RowSelection FSelection; // also the anchor and drag rows
+    int FLastTopRow = 0;
     bool FSelecting = false;
     TOldRowColValueList FHiddenSizes;
     QImage FSortGlyph;

@@ -11,9 +11,6 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
-#include <cstring>
-#include <limits>
-#include <string_view>
 #include <stdexcept>
 
 namespace {
@@ -34,9 +31,8 @@ TStringGrid::TStringGrid(QWidget *parent)
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     FFixedColor = palette().color(QPalette::Button);
     FColor = palette().color(QPalette::Base);
-    FColWidths.assign(FColCount, FDefaultColWidth);
-    FRowHeights.assign(FRowCount, FDefaultRowHeight);
-    FRowsData.resize(FRowCount);
+    FColWidths.assign(FCells.ColCount(), FDefaultColWidth);
+    FRowHeights.assign(FCells.RowCount(), FDefaultRowHeight);
     horizontalScrollBar()->setSingleStep(1);
     verticalScrollBar()->setSingleStep(1);
     UpdateScrollRanges();
@@ -46,116 +42,13 @@ TStringGrid::~TStringGrid() = default;
 
 // ---------------------------------------------------------------- cell store
 
-namespace {
-
-// A row's texts in one block: the cell count, each cell's end offset, then the cells'
-// UTF-8 bytes one after another. A long list costs its text and a few bytes a cell.
-std::uint32_t packedCount(const char *p)
-{
-    std::uint32_t n = 0;
-    if (p)
-        std::memcpy(&n, p, sizeof n);
-    return n;
-}
-
-std::string_view packedCell(const char *p, int i)
-{
-    const std::uint32_t n = packedCount(p);
-    if (i < 0 || std::uint32_t(i) >= n)
-        return {};
-    std::uint32_t begin = 0, end = 0;
-    if (i > 0)
-        std::memcpy(&begin, p + 4 * i, sizeof begin);
-    std::memcpy(&end, p + 4 * (i + 1), sizeof end);
-    return std::string_view(p + 4 * (n + 1) + begin, end - begin);
-}
-
-// A block of n cells, cell i having the bytes cellAt(i); null when every cell is empty.
-template <typename F> std::unique_ptr<char[]> pack(int n, F cellAt)
-{
-    std::size_t total = 0;
-    for (int i = 0; i < n; ++i)
-        total += cellAt(i).size();
-    if (total == 0)
-        return nullptr;
-    if (total > std::numeric_limits<std::uint32_t>::max())
-        throw std::length_error("Tekst wiersza siatki jest za długi");
-    auto block = std::make_unique_for_overwrite<char[]>(4 * (std::size_t(n) + 1) + total);
-    char *p = block.get();
-    const std::uint32_t count = std::uint32_t(n);
-    std::memcpy(p, &count, sizeof count);
-    char *out = p + 4 * (std::size_t(n) + 1);
-    std::uint32_t end = 0;
-    for (int i = 0; i < n; ++i) {
-        const std::string_view c = cellAt(i);
-        if (!c.empty())
-            std::memcpy(out + end, c.data(), c.size());
-        end += std::uint32_t(c.size());
-        std::memcpy(p + 4 * (i + 1), &end, sizeof end);
-    }
-    return block;
-}
-
-QString fromPacked(std::string_view v)
-{
-    return v.empty() ? QString() : QString::fromUtf8(v.data(), qsizetype(v.size()));
-}
-
-} // namespace
-
 QString TStringGrid::Cells(int col, int row) const
 {
-    if (row < 0 || row >= FRowCount || col < 0 || col >= FColCount)
+    if (row < 0 || row >= FCells.RowCount() || col < 0 || col >= FCells.ColCount())
         return {};
     if (col == FNumberedCol && row >= FFixedRows)
         return QString::number(row - FFixedRows + 1);
-    const RowData &rd = FRowsData[row];
-    if (rd.source >= 0) {
-        const int sc = FSourceCol[col];
-        return sc >= 0 ? FSource->Cell(sc, rd.source) : QString();
-    }
-    return fromPacked(packedCell(rd.texts.get(), col));
-}
-
-void TStringGrid::StoreCell(int col, int row, const QString &text)
-{
-    RowData &rd = FRowsData[row];
-    TakeOwnTexts(rd);
-    const char *old = rd.texts.get();
-    const int n0 = int(packedCount(old));
-    if (col >= n0 && text.isEmpty())
-        return;
-    const QByteArray bytes = text.toUtf8();
-    const std::string_view value(bytes.constData(), std::size_t(bytes.size()));
-    rd.texts = pack(std::max(n0, col + 1),
-                    [&](int i) { return i == col ? value : packedCell(old, i); });
-}
-
-void TStringGrid::TakeOwnTexts(RowData &rd)
-{
-    if (rd.source < 0)
-        return;
-    const int row = rd.source;
-    std::vector<QByteArray> texts(static_cast<std::size_t>(FColCount));
-    for (int c = 0; c < FColCount; ++c)
-        if (FSourceCol[c] >= 0)
-            texts[c] = FSource->Cell(FSourceCol[c], row).toUtf8();
-    DropSourceRow(rd);
-    rd.texts = pack(FColCount, [&](int i) {
-        return std::string_view(texts[i].constData(), std::size_t(texts[i].size()));
-    });
-}
-
-void TStringGrid::DropSourceRow(RowData &rd)
-{
-    if (rd.source < 0)
-        return;
-    rd.source = -1;
-    // The last row to leave lets the source go.
-    if (--FSourceRows == 0) {
-        FSource.reset();
-        FSourceCol.clear();
-    }
+    return FCells.Cell(col, row);
 }
 
 void TStringGrid::setCellSource(std::shared_ptr<const TGridCellSource> source, int firstCol,
@@ -163,25 +56,8 @@ void TStringGrid::setCellSource(std::shared_ptr<const TGridCellSource> source, i
 {
     if (firstCol < 0 || firstRow < 0)
         indexError();
-    const bool shown = source && firstRow < FRowCount && firstCol < FColCount && source->RowCount() > 0;
-    const int rows = shown ? std::min(source->RowCount(), FRowCount - firstRow) : 0;
-    // Rows about to show the new source lose their texts; any other row of an old
-    // source keeps what it showed.
-    for (int r = firstRow; r < firstRow + rows; ++r) {
-        DropSourceRow(FRowsData[r]);
-        FRowsData[r].texts.reset();
-    }
-    for (RowData &rd : FRowsData)
-        TakeOwnTexts(rd);
-    if (!shown)
+    if (!FCells.setSource(std::move(source), firstCol, firstRow))
         return;
-    FSource = std::move(source);
-    FSourceCol.assign(std::size_t(FColCount), -1);
-    for (int c = 0; c < FSource->ColCount() && firstCol + c < FColCount; ++c)
-        FSourceCol[firstCol + c] = c;
-    for (int i = 0; i < rows; ++i)
-        FRowsData[firstRow + i].source = i;
-    FSourceRows = rows;
     viewport()->update();
     gridaccess::contentsChanged(this);
 }
@@ -196,9 +72,9 @@ void TStringGrid::setNumberedColumn(int col)
 
 void TStringGrid::setCells(int col, int row, const QString &text)
 {
-    if (row < 0 || row >= FRowCount || col < 0 || col >= FColCount)
+    if (row < 0 || row >= FCells.RowCount() || col < 0 || col >= FCells.ColCount())
         indexError();
-    StoreCell(col, row, text);
+    FCells.setCell(col, row, text);
     InvalidateCell(col, row);
     gridaccess::cellChanged(this, col, row);
     if (FEditor && FEditor->isVisible() && col == FCol && row == FRow && FEditor->text() != text)
@@ -208,8 +84,8 @@ void TStringGrid::setCells(int col, int row, const QString &text)
 QStringList TStringGrid::Rows(int row) const
 {
     QStringList r;
-    r.reserve(FColCount);
-    for (int c = 0; c < FColCount; ++c)
+    r.reserve(FCells.ColCount());
+    for (int c = 0; c < FCells.ColCount(); ++c)
         r << Cells(c, row);
     return r;
 }
@@ -217,15 +93,15 @@ QStringList TStringGrid::Rows(int row) const
 void TStringGrid::setRows(int row, const QStringList &texts)
 {
     ClearRow(row);
-    for (int c = 0; c < texts.size() && c < FColCount; ++c)
+    for (int c = 0; c < texts.size() && c < FCells.ColCount(); ++c)
         setCells(c, row, texts[c]);
 }
 
 QStringList TStringGrid::Cols(int col) const
 {
     QStringList r;
-    r.reserve(FRowCount);
-    for (int row = 0; row < FRowCount; ++row)
+    r.reserve(FCells.RowCount());
+    for (int row = 0; row < FCells.RowCount(); ++row)
         r << Cells(col, row);
     return r;
 }
@@ -233,18 +109,15 @@ QStringList TStringGrid::Cols(int col) const
 void TStringGrid::setCols(int col, const QStringList &texts)
 {
     ClearCol(col);
-    for (int r = 0; r < texts.size() && r < FRowCount; ++r)
+    for (int r = 0; r < texts.size() && r < FCells.RowCount(); ++r)
         setCells(col, r, texts[r]);
 }
 
 void TStringGrid::ClearRow(int row)
 {
-    if (row < 0 || row >= FRowCount)
+    if (row < 0 || row >= FCells.RowCount())
         indexError();
-    RowData &rd = FRowsData[row];
-    DropSourceRow(rd);
-    rd.texts.reset();
-    rd.objects.reset();
+    FCells.ClearRow(row);
     // Only a row on screen needs a repaint; clearing a long list row by row would
     // otherwise ask for one per row.
     if (viewport()->isVisible() && viewport()->updatesEnabled() && RowTop(row) >= 0)
@@ -254,131 +127,73 @@ void TStringGrid::ClearRow(int row)
 
 void TStringGrid::ClearCol(int col)
 {
-    if (col < 0 || col >= FColCount)
+    if (col < 0 || col >= FCells.ColCount())
         indexError();
-    // The source's rows read this column empty from now on.
-    if (col < int(FSourceCol.size()))
-        FSourceCol[col] = -1;
-    for (auto &rd : FRowsData) {
-        const char *old = rd.texts.get();
-        if (!packedCell(old, col).empty())
-            rd.texts = pack(int(packedCount(old)),
-                            [&](int i) { return i == col ? std::string_view() : packedCell(old, i); });
-        if (rd.objects && col < int(rd.objects->size()))
-            (*rd.objects)[col] = nullptr;
-    }
+    FCells.ClearCol(col);
     viewport()->update();
     gridaccess::contentsChanged(this);
 }
 
-void *TStringGrid::Objects(int col, int row) const
-{
-    if (row < 0 || row >= FRowCount || col < 0 || col >= FColCount)
-        return nullptr;
-    const auto &o = FRowsData[row].objects;
-    return o && col < int(o->size()) ? (*o)[col] : nullptr;
-}
+void *TStringGrid::Objects(int col, int row) const { return FCells.Object(col, row); }
 
 void TStringGrid::setObjects(int col, int row, void *obj)
 {
-    if (row < 0 || row >= FRowCount || col < 0 || col >= FColCount)
+    if (row < 0 || row >= FCells.RowCount() || col < 0 || col >= FCells.ColCount())
         indexError();
-    auto &o = FRowsData[row].objects;
-    if (!o) {
-        if (!obj)
-            return;
-        o = std::make_unique<std::vector<void *>>();
-    }
-    if (col >= int(o->size()))
-        o->resize(std::max(col + 1, FColCount), nullptr);
-    (*o)[col] = obj;
+    FCells.setObject(col, row, obj);
 }
 
 void TStringGrid::PermuteRows(int first, const std::vector<int> &source)
 {
-    // In place, cycle by cycle: no copy of the rows is made.
-    const int n = int(source.size());
-    std::vector<char> done(n, 0);
-    RowData *d = FRowsData.data() + first;
-    for (int i = 0; i < n; ++i) {
-        if (done[i] || source[i] - first == i) {
-            done[i] = 1;
-            continue;
-        }
-        RowData tmp = std::move(d[i]);
-        for (int j = i;;) {
-            const int k = source[j] - first;
-            done[j] = 1;
-            if (k == i) {
-                d[j] = std::move(tmp);
-                break;
-            }
-            d[j] = std::move(d[k]);
-            j = k;
-        }
-    }
+    FCells.PermuteRows(first, source);
     viewport()->update();
     gridaccess::contentsChanged(this);
 }
 
 // ---------------------------------------------------------------- dimensions
 
-int TStringGrid::RowCount() const { return FRowCount; }
-int TStringGrid::ColCount() const { return FColCount; }
+int TStringGrid::RowCount() const { return FCells.RowCount(); }
+int TStringGrid::ColCount() const { return FCells.ColCount(); }
 int TStringGrid::FixedRows() const { return FFixedRows; }
 int TStringGrid::FixedCols() const { return FFixedCols; }
 
 void TStringGrid::setRowCount(int n)
 {
     n = std::max(n, 1);
-    if (n == FRowCount)
+    if (n == FCells.RowCount())
         return;
-    const int oldRows = FRowCount;
+    const int oldRows = FCells.RowCount();
     if (FFixedRows >= n)
         FFixedRows = n - 1;
-    FRowCount = n;
-    for (int r = n; r < oldRows; ++r)
-        DropSourceRow(FRowsData[r]);
-    FRowsData.resize(n);
+    FCells.setRowCount(n);
     FRowHeights.resize(n, FDefaultRowHeight);
     ClampCurrent();
     UpdateScrollRanges();
     viewport()->update();
     gridaccess::contentsChanged(this);
-    SizeChanged(FColCount, oldRows);
+    SizeChanged(FCells.ColCount(), oldRows);
 }
 
 void TStringGrid::setColCount(int n)
 {
     n = std::max(n, 1);
-    if (n == FColCount)
+    if (n == FCells.ColCount())
         return;
-    const int oldCols = FColCount;
+    const int oldCols = FCells.ColCount();
     if (FFixedCols >= n)
         FFixedCols = n - 1;
-    FColCount = n;
+    FCells.setColCount(n);
     FColWidths.resize(n, FDefaultColWidth);
-    if (!FSourceCol.empty())
-        FSourceCol.resize(std::size_t(n), -1);
-    if (n < oldCols) {
-        for (auto &rd : FRowsData) {
-            const char *old = rd.texts.get();
-            if (int(packedCount(old)) > n)
-                rd.texts = pack(n, [&](int i) { return packedCell(old, i); });
-            if (rd.objects && int(rd.objects->size()) > n)
-                rd.objects->resize(n);
-        }
-    }
     ClampCurrent();
     UpdateScrollRanges();
     viewport()->update();
     gridaccess::contentsChanged(this);
-    SizeChanged(oldCols, FRowCount);
+    SizeChanged(oldCols, FCells.RowCount());
 }
 
 void TStringGrid::setFixedRows(int n)
 {
-    if (n < 0 || n >= FRowCount)
+    if (n < 0 || n >= FCells.RowCount())
         throw std::out_of_range("Liczba stałych wierszy musi być mniejsza od liczby wierszy");
     FFixedRows = n;
     ClampCurrent();
@@ -389,7 +204,7 @@ void TStringGrid::setFixedRows(int n)
 
 void TStringGrid::setFixedCols(int n)
 {
-    if (n < 0 || n >= FColCount)
+    if (n < 0 || n >= FCells.ColCount())
         throw std::out_of_range("Liczba stałych kolumn musi być mniejsza od liczby kolumn");
     FFixedCols = n;
     ClampCurrent();
@@ -401,10 +216,10 @@ void TStringGrid::setFixedCols(int n)
 void TStringGrid::ClampCurrent()
 {
     auto clamp = [](int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); };
-    FRow = clamp(FRow, FFixedRows, FRowCount - 1);
-    FCol = clamp(FCol, FFixedCols, FColCount - 1);
-    FAnchorRow = clamp(FAnchorRow, FFixedRows, FRowCount - 1);
-    FAnchorCol = clamp(FAnchorCol, FFixedCols, FColCount - 1);
+    FRow = clamp(FRow, FFixedRows, FCells.RowCount() - 1);
+    FCol = clamp(FCol, FFixedCols, FCells.ColCount() - 1);
+    FAnchorRow = clamp(FAnchorRow, FFixedRows, FCells.RowCount() - 1);
+    FAnchorCol = clamp(FAnchorCol, FFixedCols, FCells.ColCount() - 1);
     FTopRow = clamp(FTopRow, FFixedRows, std::max(FFixedRows, MaxTopRow()));
     FLeftCol = clamp(FLeftCol, FFixedCols, std::max(FFixedCols, MaxLeftCol()));
     if (FEditorMode)
@@ -413,14 +228,14 @@ void TStringGrid::ClampCurrent()
 
 int TStringGrid::ColWidths(int col) const
 {
-    if (col < 0 || col >= FColCount)
+    if (col < 0 || col >= FCells.ColCount())
         indexError();
     return FColWidths[col];
 }
 
 void TStringGrid::setColWidths(int col, int w)
 {
-    if (col < 0 || col >= FColCount)
+    if (col < 0 || col >= FCells.ColCount())
         indexError();
     w = std::max(w, 0);
     if (FColWidths[col] == w)
@@ -439,14 +254,14 @@ void TStringGrid::setColWidths(int col, int w)
 
 int TStringGrid::RowHeights(int row) const
 {
-    if (row < 0 || row >= FRowCount)
+    if (row < 0 || row >= FCells.RowCount())
         indexError();
     return FRowHeights[row];
 }
 
 void TStringGrid::setRowHeights(int row, int h)
 {
-    if (row < 0 || row >= FRowCount)
+    if (row < 0 || row >= FCells.RowCount())
         indexError();
     h = std::max(h, 0);
     if (FRowHeights[row] == h)
@@ -514,9 +329,9 @@ int TStringGrid::MaxTopRow() const
     int avail = ClientHeight();
     for (int r = 0; r < FFixedRows; ++r)
         avail -= span(FRowHeights[r], FGridLineWidth);
-    int top = FRowCount - 1;
+    int top = FCells.RowCount() - 1;
     int used = 0;
-    for (int r = FRowCount - 1; r >= FFixedRows; --r) {
+    for (int r = FCells.RowCount() - 1; r >= FFixedRows; --r) {
         used += span(FRowHeights[r], FGridLineWidth);
         if (used > avail && FRowHeights[r] > 0)
             break;
@@ -530,9 +345,9 @@ int TStringGrid::MaxLeftCol() const
     int avail = ClientWidth();
     for (int c = 0; c < FFixedCols; ++c)
         avail -= span(FColWidths[c], FGridLineWidth);
-    int left = FColCount - 1;
+    int left = FCells.ColCount() - 1;
     int used = 0;
-    for (int c = FColCount - 1; c >= FFixedCols; --c) {
+    for (int c = FCells.ColCount() - 1; c >= FFixedCols; --c) {
         used += span(FColWidths[c], FGridLineWidth);
         if (used > avail && FColWidths[c] > 0)
             break;
@@ -543,7 +358,7 @@ int TStringGrid::MaxLeftCol() const
 
 int TStringGrid::ColLeft(int col) const
 {
-    if (col < 0 || col >= FColCount)
+    if (col < 0 || col >= FCells.ColCount())
         return -1;
     int x = 0;
     if (col < FFixedCols) {
@@ -566,7 +381,7 @@ int TStringGrid::ColLeft(int col) const
 
 int TStringGrid::RowTop(int row) const
 {
-    if (row < 0 || row >= FRowCount)
+    if (row < 0 || row >= FCells.RowCount())
         return -1;
     int y = 0;
     if (row < FFixedRows) {
@@ -609,7 +424,7 @@ int TStringGrid::ColAtX(int x) const
             return -1; // on the line
     }
     const int cw = ClientWidth();
-    for (int c = FLeftCol; c < FColCount && pos < cw; ++c) {
+    for (int c = FLeftCol; c < FCells.ColCount() && pos < cw; ++c) {
         const int w = FColWidths[c];
         if (w > 0 && x >= pos && x < pos + w)
             return c;
@@ -634,7 +449,7 @@ int TStringGrid::RowAtY(int y) const
             return -1;
     }
     const int ch = ClientHeight();
-    for (int r = FTopRow; r < FRowCount && pos < ch; ++r) {
+    for (int r = FTopRow; r < FCells.RowCount() && pos < ch; ++r) {
         const int h = FRowHeights[r];
         if (h > 0 && y >= pos && y < pos + h)
             return r;
@@ -659,7 +474,7 @@ int TStringGrid::VisibleRowCount() const
     for (int r = 0; r < FFixedRows; ++r)
         avail -= span(FRowHeights[r], FGridLineWidth);
     int n = 0, used = 0;
-    for (int r = FTopRow; r < FRowCount; ++r) {
+    for (int r = FTopRow; r < FCells.RowCount(); ++r) {
         used += span(FRowHeights[r], FGridLineWidth);
         if (used - FGridLineWidth > avail && FRowHeights[r] > 0)
             break;
@@ -674,7 +489,7 @@ int TStringGrid::VisibleColCount() const
     for (int c = 0; c < FFixedCols; ++c)
         avail -= span(FColWidths[c], FGridLineWidth);
     int n = 0, used = 0;
-    for (int c = FLeftCol; c < FColCount; ++c) {
+    for (int c = FLeftCol; c < FCells.ColCount(); ++c) {
         used += span(FColWidths[c], FGridLineWidth);
         if (used - FGridLineWidth > avail && FColWidths[c] > 0)
             break;
@@ -755,7 +570,7 @@ int TStringGrid::Row() const { return FRow; }
 
 void TStringGrid::setCol(int c)
 {
-    if (c < 0 || c >= FColCount)
+    if (c < 0 || c >= FCells.ColCount())
         indexError();
     if (c != FCol)
         FocusCell(c, FRow, true);
@@ -763,7 +578,7 @@ void TStringGrid::setCol(int c)
 
 void TStringGrid::setRow(int r)
 {
-    if (r < 0 || r >= FRowCount)
+    if (r < 0 || r >= FCells.RowCount())
         indexError();
     if (r != FRow)
         FocusCell(FCol, r, true);
@@ -785,7 +600,7 @@ bool TStringGrid::SelectCell(int col, int row)
 
 void TStringGrid::MoveCurrent(int col, int row, bool moveAnchor, bool show)
 {
-    if (col < 0 || row < 0 || col >= FColCount || row >= FRowCount)
+    if (col < 0 || row < 0 || col >= FCells.ColCount() || row >= FCells.RowCount())
         indexError();
     if (!SelectCell(col, row))
         return;
@@ -857,14 +672,14 @@ TGridRect TStringGrid::Selection() const
     r.Bottom = std::max(FAnchorRow, FRow);
     if (FOptions & goRowSelect) {
         r.Left = FFixedCols;
-        r.Right = FColCount - 1;
+        r.Right = FCells.ColCount() - 1;
     }
     return r;
 }
 
 void TStringGrid::setSelection(const TGridRect &r)
 {
-    if (r.Left < 0 || r.Top < 0 || r.Right >= FColCount || r.Bottom >= FRowCount)
+    if (r.Left < 0 || r.Top < 0 || r.Right >= FCells.ColCount() || r.Bottom >= FCells.RowCount())
         indexError();
     // Anchor at the first corner, current cell at the other; no click.
     FAnchorCol = r.Left;
@@ -943,39 +758,20 @@ void TStringGrid::InvalidateGrid() { viewport()->update(); }
 
 // ---------------------------------------------------------------- row and column moves
 
-namespace {
-template <typename V> void moveItem(V &v, int from, int to)
-{
-    if (from == to)
-        return;
-    if (from < to)
-        std::rotate(v.begin() + from, v.begin() + from + 1, v.begin() + to + 1);
-    else
-        std::rotate(v.begin() + to, v.begin() + from, v.begin() + from + 1);
-}
-int adjustIndex(int i, int from, int to)
-{
-    if (i == from)
-        return to;
-    if (from < to && i > from && i <= to)
-        return i - 1;
-    if (to < from && i >= to && i < from)
-        return i + 1;
-    return i;
-}
-} // namespace
+using gridcore::MoveItem;
+using gridcore::MovedIndex;
 
 void TStringGrid::MoveRow(int fromIndex, int toIndex)
 {
-    if (fromIndex < 0 || toIndex < 0 || fromIndex >= FRowCount || toIndex >= FRowCount)
+    if (fromIndex < 0 || toIndex < 0 || fromIndex >= FCells.RowCount() || toIndex >= FCells.RowCount())
         indexError();
     if (fromIndex == toIndex)
         return;
     HideEditor();
-    moveItem(FRowsData, fromIndex, toIndex);
-    moveItem(FRowHeights, fromIndex, toIndex);
-    FRow = adjustIndex(FRow, fromIndex, toIndex);
-    FAnchorRow = adjustIndex(FAnchorRow, fromIndex, toIndex);
+    FCells.MoveRow(fromIndex, toIndex);
+    MoveItem(FRowHeights, fromIndex, toIndex);
+    FRow = MovedIndex(FRow, fromIndex, toIndex);
+    FAnchorRow = MovedIndex(FAnchorRow, fromIndex, toIndex);
     ClampCurrent();
     UpdateScrollRanges();
     viewport()->update();
@@ -984,29 +780,15 @@ void TStringGrid::MoveRow(int fromIndex, int toIndex)
 
 void TStringGrid::MoveColumn(int fromIndex, int toIndex)
 {
-    if (fromIndex < 0 || toIndex < 0 || fromIndex >= FColCount || toIndex >= FColCount)
+    if (fromIndex < 0 || toIndex < 0 || fromIndex >= FCells.ColCount() || toIndex >= FCells.ColCount())
         indexError();
     if (fromIndex == toIndex)
         return;
     HideEditor();
-    std::vector<int> from(static_cast<std::size_t>(FColCount));   // old column of each column
-    for (int c = 0; c < FColCount; ++c)
-        from[c] = c;
-    moveItem(from, fromIndex, toIndex);
-    if (!FSourceCol.empty())
-        moveItem(FSourceCol, fromIndex, toIndex);
-    for (auto &rd : FRowsData) {
-        if (const char *old = rd.texts.get())
-            rd.texts = pack(FColCount, [&](int i) { return packedCell(old, from[i]); });
-        if (rd.objects) {
-            if (int(rd.objects->size()) < FColCount)
-                rd.objects->resize(FColCount, nullptr);
-            moveItem(*rd.objects, fromIndex, toIndex);
-        }
-    }
-    moveItem(FColWidths, fromIndex, toIndex);
-    FCol = adjustIndex(FCol, fromIndex, toIndex);
-    FAnchorCol = adjustIndex(FAnchorCol, fromIndex, toIndex);
+    FCells.MoveColumn(fromIndex, toIndex);
+    MoveItem(FColWidths, fromIndex, toIndex);
+    FCol = MovedIndex(FCol, fromIndex, toIndex);
+    FAnchorCol = MovedIndex(FAnchorCol, fromIndex, toIndex);
     ClampCurrent();
     UpdateScrollRanges();
     viewport()->update();
@@ -1015,119 +797,135 @@ void TStringGrid::MoveColumn(int fromIndex, int toIndex)
 
 void TStringGrid::DeleteRow(int index)
 {
-    if (index < 0 || index >= FRowCount)
+    if (index < 0 || index >= FCells.RowCount())
         indexError();
-    MoveRow(index, FRowCount - 1);
-    setRowCount(FRowCount - 1);
+    MoveRow(index, FCells.RowCount() - 1);
+    setRowCount(FCells.RowCount() - 1);
 }
 
 void TStringGrid::DeleteColumn(int index)
 {
-    if (index < 0 || index >= FColCount)
+    if (index < 0 || index >= FCells.ColCount())
         indexError();
-    MoveColumn(index, FColCount - 1);
-    setColCount(FColCount - 1);
+    MoveColumn(index, FCells.ColCount() - 1);
+    setColCount(FCells.ColCount() - 1);
 }
 
 // ---------------------------------------------------------------- painting
 
-void TStringGrid::paintEvent(QPaintEvent *e)
-{
-    QPainter p(viewport());
-    const QRect clip = e->rect();
-    const int w = ClientWidth(), h = ClientHeight();
-    const QColor lineColor = palette().color(QPalette::Mid);
-    const QColor highlight = palette().color(QPalette::Highlight);
-    const QColor highlightText = palette().color(QPalette::HighlightedText);
-    const QColor text = palette().color(QPalette::Text);
-    const QColor buttonText = palette().color(QPalette::ButtonText);
-    const bool focused = hasFocus() || (FEditor && FEditor->hasFocus());
+// What every cell of one paint shares.
+struct TStringGrid::PaintLook {
+    QRect clip;
+    QColor line, highlight, highlightText, text, buttonText;
+    bool focused = false;
+};
 
-    // Columns on screen, with their x
-    std::vector<std::pair<int, int>> cols;
+int TStringGrid::ColumnsOnScreen(std::vector<std::pair<int, int>> &cols) const
+{
+    const int w = ClientWidth();
     int x = 0;
     for (int c = 0; c < FFixedCols && x < w; ++c) {
         if (FColWidths[c] > 0)
             cols.emplace_back(c, x);
         x += span(FColWidths[c], FGridLineWidth);
     }
-    for (int c = FLeftCol; c < FColCount && x < w; ++c) {
+    for (int c = FLeftCol; c < FCells.ColCount() && x < w; ++c) {
         if (FColWidths[c] > 0)
             cols.emplace_back(c, x);
         x += span(FColWidths[c], FGridLineWidth);
     }
-    const int gridRight = x;
+    return x;
+}
 
+void TStringGrid::paintEvent(QPaintEvent *e)
+{
+    QPainter p(viewport());
+    const int w = ClientWidth(), h = ClientHeight();
+    const QPalette &pal = palette();
+    const PaintLook look{e->rect(),
+                         pal.color(QPalette::Mid),
+                         pal.color(QPalette::Highlight),
+                         pal.color(QPalette::HighlightedText),
+                         pal.color(QPalette::Text),
+                         pal.color(QPalette::ButtonText),
+                         hasFocus() || (FEditor && FEditor->hasFocus())};
+    std::vector<std::pair<int, int>> cols; // columns on screen, with their x
+    const int gridRight = ColumnsOnScreen(cols);
     int y = 0;
-    auto paintRow = [&](int r) {
-        const int rh = FRowHeights[r];
-        if (rh <= 0)
-            return;
-        if (y + rh + FGridLineWidth > clip.top() && y <= clip.bottom()) {
-            for (const auto &[c, cx] : cols) {
-                const QRect cell(cx, y, FColWidths[c], rh);
-                if (!cell.adjusted(0, 0, FGridLineWidth, FGridLineWidth).intersects(clip))
-                    continue;
-                const bool fixed = c < FFixedCols || r < FFixedRows;
-                TGridDrawState state = 0;
-                if (fixed)
-                    state |= gdFixed;
-                else {
-                    if (focused && c == FCol && r == FRow)
-                        state |= gdFocused;
-                    if (CellInSelection(c, r))
-                        state |= gdSelected;
-                }
-                QColor bg = fixed ? FFixedColor : FColor;
-                QColor fg = fixed ? buttonText : text;
-                if ((state & gdSelected)
-                    && (!(state & gdFocused) || (FOptions & (goDrawFocusSelected | goRowSelect)))) {
-                    bg = highlight;
-                    fg = highlightText;
-                }
-                p.save();
-                p.setClipRect(cell);
-                p.setFont(font());
-                p.setBrush(bg);
-                p.setPen(fg);
-                if (FDefaultDrawing)
-                    p.fillRect(cell, bg);
-                FCanvas = &p;
-                DrawCell(c, r, cell, state);
-                FCanvas = nullptr;
-                p.restore();
-                if (FDefaultDrawing && (state & gdFocused) && !(FOptions & goRowSelect)
-                    && !(FEditor && FEditor->isVisible())) {
-                    QPen dot(fg, 1, Qt::DotLine);
-                    p.save();
-                    p.setPen(dot);
-                    p.setBrush(Qt::NoBrush);
-                    p.drawRect(cell.adjusted(0, 0, -1, -1));
-                    p.restore();
-                }
-                // Lines right and below the cell
-                if (FGridLineWidth > 0) {
-                    const bool vline = fixed ? (FOptions & goFixedVertLine) : (FOptions & goVertLine);
-                    const bool hline = fixed ? (FOptions & goFixedHorzLine) : (FOptions & goHorzLine);
-                    p.fillRect(QRect(cell.right() + 1, y, FGridLineWidth, rh + FGridLineWidth),
-                               vline ? lineColor : FColor);
-                    p.fillRect(QRect(cx, cell.bottom() + 1, FColWidths[c] + FGridLineWidth, FGridLineWidth),
-                               hline ? lineColor : FColor);
-                }
-            }
-        }
-        y += span(rh, FGridLineWidth);
-    };
     for (int r = 0; r < FFixedRows && y < h; ++r)
-        paintRow(r);
-    for (int r = FTopRow; r < FRowCount && y < h; ++r)
-        paintRow(r);
+        y = PaintRow(p, r, y, cols, look);
+    for (int r = FTopRow; r < FCells.RowCount() && y < h; ++r)
+        y = PaintRow(p, r, y, cols, look);
     // Area beyond the last row and column
-    const QColor empty = palette().color(QPalette::Window);
+    const QColor empty = pal.color(QPalette::Window);
     if (gridRight < w)
         p.fillRect(QRect(gridRight, 0, w - gridRight, h), empty);
     if (y < h)
         p.fillRect(QRect(0, y, std::min(gridRight, w), h - y), empty);
+}
+
+int TStringGrid::PaintRow(QPainter &p, int r, int y, const std::vector<std::pair<int, int>> &cols,
+                          const PaintLook &look)
+{
+    const int rh = FRowHeights[r];
+    if (rh <= 0)
+        return y;
+    if (y + rh + FGridLineWidth > look.clip.top() && y <= look.clip.bottom()) {
+        for (const auto &[c, cx] : cols) {
+            const QRect cell(cx, y, FColWidths[c], rh);
+            if (cell.adjusted(0, 0, FGridLineWidth, FGridLineWidth).intersects(look.clip))
+                PaintCell(p, c, r, cell, look);
+        }
+    }
+    return y + span(rh, FGridLineWidth);
+}
+
+void TStringGrid::PaintCell(QPainter &p, int c, int r, const QRect &cell, const PaintLook &look)
+{
+    const bool fixed = c < FFixedCols || r < FFixedRows;
+    TGridDrawState state = 0;
+    if (fixed)
+        state |= gdFixed;
+    else {
+        if (look.focused && c == FCol && r == FRow)
+            state |= gdFocused;
+        if (CellInSelection(c, r))
+            state |= gdSelected;
+    }
+    QColor bg = fixed ? FFixedColor : FColor;
+    QColor fg = fixed ? look.buttonText : look.text;
+    if ((state & gdSelected) && (!(state & gdFocused) || (FOptions & (goDrawFocusSelected | goRowSelect)))) {
+        bg = look.highlight;
+        fg = look.highlightText;
+    }
+    p.save();
+    p.setClipRect(cell);
+    p.setFont(font());
+    p.setBrush(bg);
+    p.setPen(fg);
+    if (FDefaultDrawing)
+        p.fillRect(cell, bg);
+    FCanvas = &p;
+    DrawCell(c, r, cell, state);
+    FCanvas = nullptr;
+    p.restore();
+    if (FDefaultDrawing && (state & gdFocused) && !(FOptions & goRowSelect) && !(FEditor && FEditor->isVisible())) {
+        QPen dot(fg, 1, Qt::DotLine);
+        p.save();
+        p.setPen(dot);
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(cell.adjusted(0, 0, -1, -1));
+        p.restore();
+    }
+    // Lines right and below the cell
+    if (FGridLineWidth > 0) {
+        const bool vline = fixed ? (FOptions & goFixedVertLine) : (FOptions & goVertLine);
+        const bool hline = fixed ? (FOptions & goFixedHorzLine) : (FOptions & goHorzLine);
+        p.fillRect(QRect(cell.right() + 1, cell.top(), FGridLineWidth, cell.height() + FGridLineWidth),
+                   vline ? look.line : FColor);
+        p.fillRect(QRect(cell.left(), cell.bottom() + 1, FColWidths[c] + FGridLineWidth, FGridLineWidth),
+                   hline ? look.line : FColor);
+    }
 }
 
 void TStringGrid::DrawCell(int col, int row, const QRect &rect, TGridDrawState state)
@@ -1196,8 +994,8 @@ void TStringGrid::ShowEditor()
         FEditor->setFrame(false);
         FEditor->installEventFilter(this);
         connect(FEditor, &QLineEdit::textEdited, this, [this](const QString &t) {
-            if (FEditorMode && FRow < FRowCount && FCol < FColCount)
-                StoreCell(FCol, FRow, t);
+            if (FEditorMode && FRow < FCells.RowCount() && FCol < FCells.ColCount())
+                FCells.setCell(FCol, FRow, t);
         });
     }
     FEditorMode = true;
@@ -1327,9 +1125,9 @@ bool TStringGrid::focusNextPrevChild(bool next)
 int TStringGrid::NextVisibleRow(int row, int step) const
 {
     int r = row + step;
-    while (r >= FFixedRows && r < FRowCount && FRowHeights[r] == 0)
+    while (r >= FFixedRows && r < FCells.RowCount() && FRowHeights[r] == 0)
         r += step;
-    if (r < FFixedRows || r >= FRowCount)
+    if (r < FFixedRows || r >= FCells.RowCount())
         return row;
     return r;
 }
@@ -1337,111 +1135,97 @@ int TStringGrid::NextVisibleRow(int row, int step) const
 int TStringGrid::NextVisibleCol(int col, int step) const
 {
     int c = col + step;
-    while (c >= FFixedCols && c < FColCount && FColWidths[c] == 0)
+    while (c >= FFixedCols && c < FCells.ColCount() && FColWidths[c] == 0)
         c += step;
-    if (c < FFixedCols || c >= FColCount)
+    if (c < FFixedCols || c >= FCells.ColCount())
         return col;
     return c;
 }
 
-void TStringGrid::keyPressEvent(QKeyEvent *e)
+TStringGrid::KeyOutcome TStringGrid::MoveKey(QKeyEvent *e, int &col, int &row)
 {
-    const auto mods = e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const bool ctrl = mods & Qt::ControlModifier;
-    const bool shift = mods & Qt::ShiftModifier;
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
     const bool rowSelect = FOptions & goRowSelect;
-    int col = FCol, row = FRow;
-    bool handled = true;
-    auto firstRow = [&] { return FRowHeights.empty() ? FFixedRows : NextVisibleRow(FFixedRows - 1, 1); };
-    auto lastRow = [&] { return NextVisibleRow(FRowCount, -1); };
-    auto firstCol = [&] { return NextVisibleCol(FFixedCols - 1, 1); };
-    auto lastCol = [&] { return NextVisibleCol(FColCount, -1); };
     const int page = std::max(1, VisibleRowCount());
-
     switch (e->key()) {
     case Qt::Key_Up:
-        row = NextVisibleRow(row, -1);
-        break;
     case Qt::Key_Down:
-        row = NextVisibleRow(row, 1);
-        break;
+        row = NextVisibleRow(row, e->key() == Qt::Key_Up ? -1 : 1);
+        return KeyOutcome::Handled;
     case Qt::Key_Left:
+    case Qt::Key_Right: {
+        const int step = e->key() == Qt::Key_Left ? -1 : 1;
+        // A row-selecting grid has no current column to move: the view scrolls sideways.
         if (rowSelect) {
-            SetTopLeft(FTopRow, NextVisibleCol(FLeftCol, -1));
-            return;
+            SetTopLeft(FTopRow, NextVisibleCol(FLeftCol, step));
+            return KeyOutcome::Scrolled;
         }
-        col = NextVisibleCol(col, -1);
-        break;
-    case Qt::Key_Right:
-        if (rowSelect) {
-            SetTopLeft(FTopRow, NextVisibleCol(FLeftCol, 1));
-            return;
-        }
-        col = NextVisibleCol(col, 1);
-        break;
-    case Qt::Key_PageUp: {
+        col = NextVisibleCol(col, step);
+        return KeyOutcome::Handled;
+    }
+    case Qt::Key_PageUp:
         for (int i = 0; i < page; ++i)
             row = NextVisibleRow(row, -1);
         SetTopLeft(std::max(FFixedRows, FTopRow - page), FLeftCol);
-        break;
-    }
-    case Qt::Key_PageDown: {
+        return KeyOutcome::Handled;
+    case Qt::Key_PageDown:
         for (int i = 0; i < page; ++i)
             row = NextVisibleRow(row, 1);
         SetTopLeft(FTopRow + page, FLeftCol);
-        break;
-    }
+        return KeyOutcome::Handled;
     case Qt::Key_Home:
+    case Qt::Key_End: {
+        const bool home = e->key() == Qt::Key_Home;
         if (ctrl || rowSelect) {
-            row = firstRow();
+            row = home ? FirstVisibleRow() : NextVisibleRow(FCells.RowCount(), -1);
             if (ctrl)
-                col = firstCol();
+                col = home ? NextVisibleCol(FFixedCols - 1, 1) : NextVisibleCol(FCells.ColCount(), -1);
         } else
-            col = firstCol();
-        break;
-    case Qt::Key_End:
-        if (ctrl || rowSelect) {
-            row = lastRow();
-            if (ctrl)
-                col = lastCol();
-        } else
-            col = lastCol();
-        break;
+            col = home ? NextVisibleCol(FFixedCols - 1, 1) : NextVisibleCol(FCells.ColCount(), -1);
+        return KeyOutcome::Handled;
+    }
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        if (!(FOptions & goTabs)) {
-            handled = false;
-            break;
-        }
-        if (e->key() == Qt::Key_Backtab || shift) {
-            const int c = NextVisibleCol(col, -1);
-            if (c == col) {
-                const int r = NextVisibleRow(row, -1);
-                if (r != row) {
-                    row = r;
-                    col = lastCol();
-                }
-            } else
-                col = c;
-        } else {
-            const int c = NextVisibleCol(col, 1);
-            if (c == col) {
-                const int r = NextVisibleRow(row, 1);
-                if (r != row) {
-                    row = r;
-                    col = firstCol();
-                }
-            } else
-                col = c;
-        }
-        break;
+        if (!(FOptions & goTabs))
+            return KeyOutcome::Unhandled;
+        TabTo(e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier), col, row);
+        return KeyOutcome::Handled;
+    default:
+        return KeyOutcome::Unhandled;
+    }
+}
+
+int TStringGrid::FirstVisibleRow() const
+{
+    return FRowHeights.empty() ? FFixedRows : NextVisibleRow(FFixedRows - 1, 1);
+}
+
+void TStringGrid::TabTo(bool back, int &col, int &row) const
+{
+    // Past the row's last (first) column the next (previous) row's first (last) column.
+    const int step = back ? -1 : 1;
+    const int c = NextVisibleCol(col, step);
+    if (c != col) {
+        col = c;
+        return;
+    }
+    const int r = NextVisibleRow(row, step);
+    if (r == row)
+        return;
+    row = r;
+    col = back ? NextVisibleCol(FCells.ColCount(), -1) : NextVisibleCol(FFixedCols - 1, 1);
+}
+
+bool TStringGrid::EditorKey(QKeyEvent *e)
+{
+    switch (e->key()) {
     case Qt::Key_F2:
         if (FOptions & goEditing) {
             ShowEditor();
             if (FEditor && FEditor->isVisible())
                 FEditor->deselect();
         }
-        break;
+        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (FOptions & goEditing) {
@@ -1450,28 +1234,44 @@ void TStringGrid::keyPressEvent(QKeyEvent *e)
             else
                 ShowEditor();
         }
-        break;
+        return true;
     case Qt::Key_Escape:
-        if (FEditorMode && !(FOptions & goAlwaysShowEditor))
+        if (FEditorMode && !(FOptions & goAlwaysShowEditor)) {
             HideEditor();
-        else
-            handled = false;
-        break;
-    default:
-        handled = false;
-        break;
-    }
-
-    if (!handled && (FOptions & goEditing) && !(FOptions & goRowSelect) && !FEditorMode && !e->text().isEmpty()
-        && e->text().at(0).isPrint() && !(mods & (Qt::ControlModifier | Qt::AltModifier))) {
-        ShowEditor();
-        if (FEditor && FEditor->isVisible()) {
-            FEditor->setText(e->text());
-            emit FEditor->textEdited(e->text());
-            handled = true;
+            return true;
         }
+        return false;
+    default:
+        return false;
     }
+}
 
+bool TStringGrid::TypeIntoEditor(QKeyEvent *e)
+{
+    // A printable key on an editable cell opens the editor with that character.
+    const bool ctrlOrAlt = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if (!(FOptions & goEditing) || (FOptions & goRowSelect) || FEditorMode || e->text().isEmpty()
+        || !e->text().at(0).isPrint() || ctrlOrAlt)
+        return false;
+    ShowEditor();
+    if (!FEditor || !FEditor->isVisible())
+        return false;
+    FEditor->setText(e->text());
+    emit FEditor->textEdited(e->text());
+    return true;
+}
+
+void TStringGrid::keyPressEvent(QKeyEvent *e)
+{
+    int col = FCol, row = FRow;
+    const KeyOutcome outcome = MoveKey(e, col, row);
+    if (outcome == KeyOutcome::Scrolled)
+        return;
+    bool handled = outcome == KeyOutcome::Handled || EditorKey(e);
+    if (!handled)
+        handled = TypeIntoEditor(e);
+
+    const bool shift = e->modifiers() & Qt::ShiftModifier;
     if (col != FCol || row != FRow)
         FocusCell(col, row, !(shift && (FOptions & goRangeSelect)));
     ExtraKeyDown(e);
@@ -1503,7 +1303,7 @@ int TStringGrid::SizingLineAt(int x, int y) const
     for (int c = 0; c < FFixedCols; ++c)
         if (test(c))
             return c;
-    for (int c = FLeftCol; c < FColCount && pos < ClientWidth() + kSizingMargin; ++c)
+    for (int c = FLeftCol; c < FCells.ColCount() && pos < ClientWidth() + kSizingMargin; ++c)
         if (test(c))
             return c;
     return -1;

@@ -4,28 +4,20 @@
 // painting loop that visits only the cells on screen. Scroll positions are
 // counted in rows and columns, so painting and scrolling cost the same for
 // ten rows as for a hundred thousand.
+#include "CellStore.h"
+
 #include <QAbstractScrollArea>
 #include <QColor>
+#include <QPainter>
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <cstdint>
 #include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 class QLineEdit;
-#include <QPainter>
-#include <memory>
-
-// Cell texts a grid shows without holding them: the source's rows and columns,
-// each built when the cell is painted or asked for. It must not change while shown.
-class TGridCellSource {
-public:
-    virtual ~TGridCellSource() = default;
-    virtual int RowCount() const = 0;
-    virtual int ColCount() const = 0;
-    virtual QString Cell(int col, int row) const = 0;
-};
 
 struct TGridRect {
     int Left = 0, Top = 0, Right = 0, Bottom = 0;
@@ -68,7 +60,7 @@ public:
     // source's through moves and sorts; a cell written, or a row cleared, takes its
     // texts back into the grid. A source shown before gives its rows' texts to the grid.
     void setCellSource(std::shared_ptr<const TGridCellSource> source, int firstCol, int firstRow);
-    const TGridCellSource *CellSource() const { return FSource.get(); }
+    const TGridCellSource *CellSource() const { return FCells.Source(); }
     // Column col of every row below the fixed rows reads as that row's number, 1 for
     // the first: taken from where the row stands, never stored, so a row put in or
     // taken out renumbers the rows below it without a write to any of them. Texts
@@ -189,16 +181,19 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
-    // One row: its texts packed in one block (null when it has none), its objects
-    // (null unless any are attached), and the source row it shows (-1 for none).
-    struct RowData {
-        std::unique_ptr<char[]> texts;
-        std::unique_ptr<std::vector<void *>> objects;
-        std::int32_t source = -1;
-    };
-    void StoreCell(int col, int row, const QString &text);
-    void TakeOwnTexts(RowData &rd);   // a source row's texts into the row itself
-    void DropSourceRow(RowData &rd);
+    // What a key did: nothing of the grid's, its work, or a sideways scroll of a
+    // row-selecting grid, after which nothing else runs.
+    enum class KeyOutcome { Unhandled, Handled, Scrolled };
+    KeyOutcome MoveKey(QKeyEvent *e, int &col, int &row); // arrows, pages, Home, End, Tab
+    void TabTo(bool back, int &col, int &row) const;
+    bool EditorKey(QKeyEvent *e);      // F2, Enter, Escape
+    bool TypeIntoEditor(QKeyEvent *e); // a printable key starts an edit
+    int FirstVisibleRow() const;
+    // Painting, row by row and cell by cell.
+    struct PaintLook;
+    int ColumnsOnScreen(std::vector<std::pair<int, int>> &cols) const; // right end of the last
+    int PaintRow(QPainter &p, int r, int y, const std::vector<std::pair<int, int>> &cols, const PaintLook &look);
+    void PaintCell(QPainter &p, int c, int r, const QRect &cell, const PaintLook &look);
     void MoveCurrent(int col, int row, bool moveAnchor, bool show);
     void ScrollInView(int col, int row);
     int MaxTopRow() const;
@@ -216,15 +211,10 @@ private:
     void SetTopLeft(int top, int left);
     void ClampCurrent();
 
-    std::vector<RowData> FRowsData;
-    std::shared_ptr<const TGridCellSource> FSource;
-    std::vector<int> FSourceCol;   // source column of each grid column, -1 for none
-    int FSourceRows = 0;           // rows still showing the source
+    gridcore::CellStore FCells{5, 5};
     int FNumberedCol = -1;
     std::vector<int> FColWidths;
     std::vector<int> FRowHeights;
-    int FColCount = 5;
-    int FRowCount = 5;
     int FFixedCols = 1;
     int FFixedRows = 1;
     int FDefaultColWidth = 64;

@@ -235,6 +235,77 @@ TEST_F(Keyboard, NavigationKeysMoveAndRaiseClick)
     EXPECT_EQ(g->Row(), 4); // hidden rows are skipped
 }
 
+// Moves of the current cell by key on a grid that selects cells and takes Tab.
+TEST_F(Keyboard, TabHomeEndAndPageMoves)
+{
+    g->setOptions(g->Options() | goTabs);
+    struct {
+        const char *name;
+        int col, row;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        int toCol, toRow;
+    } cases[] = {
+        {"Tab", 1, 1, Qt::Key_Tab, {}, 2, 1},
+        {"Tab past the last column", 3, 1, Qt::Key_Tab, {}, 1, 2},
+        {"Tab in the last cell", 3, 5, Qt::Key_Tab, {}, 3, 5},
+        {"Backtab past the first column", 1, 2, Qt::Key_Backtab, {}, 3, 1},
+        {"Shift+Tab", 2, 2, Qt::Key_Backtab, Qt::ShiftModifier, 1, 2},
+        {"Backtab in the first cell", 1, 1, Qt::Key_Backtab, {}, 1, 1},
+        {"Home", 3, 2, Qt::Key_Home, {}, 1, 2},
+        {"End", 1, 2, Qt::Key_End, {}, 3, 2},
+        {"Ctrl+End", 1, 1, Qt::Key_End, Qt::ControlModifier, 3, 5},
+        {"Ctrl+Home", 3, 4, Qt::Key_Home, Qt::ControlModifier, 1, 1},
+        {"PageUp", 2, 5, Qt::Key_PageUp, {}, 2, 1},
+        {"Left", 2, 3, Qt::Key_Left, {}, 1, 3},
+        {"Right", 2, 3, Qt::Key_Right, {}, 3, 3},
+    };
+    for (const auto &cs : cases) {
+        g->setCol(cs.col);
+        g->setRow(cs.row);
+        QTest::keyClick(g, cs.key, cs.mods);
+        EXPECT_EQ(std::pair(g->Col(), g->Row()), std::pair(cs.toCol, cs.toRow)) << cs.name;
+    }
+}
+
+// Left and Right on a grid that selects whole rows scroll the view sideways and do
+// nothing more: no cell moves, no click, no key event to the handler.
+TEST_F(Keyboard, SidewaysKeysOfARowSelectingGridOnlyScroll)
+{
+    g->setColCount(20);
+    g->setOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRowSelect);
+    g->setRow(2);
+    int keys = 0;
+    g->OnKeyPressed = [&](TStringGrid *, QKeyEvent *) { ++keys; };
+    clicks = 0;
+    const int col = g->Col();
+    QTest::keyClick(g, Qt::Key_Right);
+    EXPECT_EQ(g->LeftCol(), 2);
+    QTest::keyClick(g, Qt::Key_Left);
+    EXPECT_EQ(g->LeftCol(), 1);
+    EXPECT_EQ(g->Col(), col);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(keys, 0);
+    QTest::keyClick(g, Qt::Key_Down);
+    EXPECT_EQ(keys, 1);
+    g->OnKeyPressed = nullptr;
+}
+
+TEST_F(Keyboard, EscapeClosesTheEditorUnlessItAlwaysShows)
+{
+    g->setOptions(g->Options() | goEditing);
+    g->setCol(1);
+    g->setRow(1);
+    QTest::keyClick(g, Qt::Key_F2);
+    ASSERT_TRUE(g->EditorMode());
+    QTest::keyClick(g->InplaceEditor(), Qt::Key_Escape);
+    EXPECT_FALSE(g->EditorMode());
+    g->setOptions(g->Options() | goAlwaysShowEditor);
+    ASSERT_TRUE(g->EditorMode());
+    QTest::keyClick(g->InplaceEditor(), Qt::Key_Escape);
+    EXPECT_TRUE(g->EditorMode());
+}
+
 TEST_F(Keyboard, WheelScrollsTheView)
 {
     g->setRowCount(100);
