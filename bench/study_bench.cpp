@@ -5,6 +5,7 @@
 //  - one grade (review and card in one durable transaction) against one raw INSERT in a
 //    transaction of its own on the same file, same journal and sync (goal: at most 2 times).
 // Two lessons: one where a fifth of the records is due, one where every record is due.
+// On a busy machine run it with --benchmark_repetitions=5: the ratios then use the medians.
 #include "Queue.h"
 #include "Store.h"
 
@@ -149,13 +150,16 @@ BENCHMARK(BM_RawInsert)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 // Keeps each run's time per iteration, to print the ratios at the end.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    // By name without the run options: real and CPU seconds per iteration.
+    // By name without the run options: real and CPU seconds per iteration; with
+    // --benchmark_repetitions the median of the repetitions (a busy machine's outliers
+    // left out).
     std::map<std::string, std::pair<double, double>> seconds;
     void ReportRuns(const std::vector<Run> &runs) override
     {
         for (const Run &r : runs) {
-            std::string name = r.benchmark_name();
-            name = name.substr(0, name.find("/min_time"));
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
+                continue;
+            std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
             const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
             seconds[name] = {r.GetAdjustedRealTime() / unit, r.GetAdjustedCPUTime() / unit};
         }

@@ -147,6 +147,16 @@ QChar symbolChar(uchar c)
     }
 }
 
+// Every control word the reader acts on; anything else is ignored.
+enum class W {
+    Unknown, Bin, U, Uc, Ansi, Mac, Pc, Pca, AnsiCpg, Deff, DefTab,
+    Par, Line, Tab, EmDash, EnDash, LQuote, RQuote, LDblQuote, RDblQuote, Bullet, Space,
+    FontTbl, ColorTbl, SkipDest,
+    F, FCharset, Cpg, FRoman, FSwiss, FModern, FScript, FDecor, Red, Green, Blue,
+    Plain, Fs, B, I, Ul, UlNone, Strike, V, Caps, SCaps, Super, Sub, NoSuperSub, Cf, Cb,
+    Pard, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tqr, Tqc, Tqdec, Tx
+};
+
 class Reader {
 public:
     explicit Reader(const QByteArray &data) : FData(data) {}
@@ -157,7 +167,23 @@ public:
 private:
     // input
     int peek() const { return FPos < FData.size() ? uchar(FData[FPos]) : -1; }
+    // A control word as read: the word and its numeric parameter, if any.
+    struct Word {
+        W word = W::Unknown;
+        bool hasParam = false;
+        long long param = 0;   // within +-kMaxParam
+    };
+    Word readControlWord();
     void controlWord();
+    void unicodeChar(const Word &w);
+    // Each of these acts on the words of its kind and tells whether the word was one.
+    bool destinationWord(W word);
+    void fontTableWord(const Word &w);
+    void colorTableWord(const Word &w);
+    bool documentWord(W word, int v);
+    bool specialCharWord(W word);
+    bool characterWord(const Word &w, bool on, int v);
+    void paragraphWord(W word, bool on, int v);
     void controlSymbol(char c);
     void groupOpen();
     void groupClose();
@@ -173,6 +199,11 @@ private:
     void endParagraph();
     void commitFont();
     void commitColor();
+
+    // output
+    std::optional<QColor> color(int index) const;
+    QTextCharFormat charFormat(const CharState &c) const;
+    static QTextBlockFormat blockFormat(const ParaState &p);
 
     const QByteArray &FData;
     qsizetype FPos = 0;
@@ -244,16 +275,6 @@ void Reader::run()
         endParagraph();
 }
 
-// Every control word the reader acts on; anything else is ignored.
-enum class W {
-    Unknown, Bin, U, Uc, Ansi, Mac, Pc, Pca, AnsiCpg, Deff, DefTab,
-    Par, Line, Tab, EmDash, EnDash, LQuote, RQuote, LDblQuote, RDblQuote, Bullet, Space,
-    FontTbl, ColorTbl, SkipDest,
-    F, FCharset, Cpg, FRoman, FSwiss, FModern, FScript, FDecor, Red, Green, Blue,
-    Plain, Fs, B, I, Ul, UlNone, Strike, V, Caps, SCaps, Super, Sub, NoSuperSub, Cf, Cb,
-    Pard, Ql, Qr, Qc, Qj, Li, Ri, Fi, Sb, Sa, Sl, SlMult, Tqr, Tqc, Tqdec, Tx
-};
-
 W lookupWord(std::string_view word)
 {
     static const std::unordered_map<std::string_view, W> table = [] {
@@ -308,7 +329,7 @@ W lookupWord(std::string_view word)
     return it == table.end() ? W::Unknown : it->second;
 }
 
-void Reader::controlWord()
+Reader::Word Reader::readControlWord()
 {
     const qsizetype n = FData.size();
     const qsizetype start = FPos;
@@ -318,180 +339,218 @@ void Reader::controlWord()
             break;
         ++FPos;
     }
+    Word w;
     // Words are at most 32 letters; a longer run of letters is no word we know.
-    const W word = FPos - start > 32
-                       ? W::Unknown
-                       : lookupWord(std::string_view(FData.constData() + start, size_t(FPos - start)));
-
-    bool hasParam = false;
+    w.word = FPos - start > 32 ? W::Unknown
+                               : lookupWord(std::string_view(FData.constData() + start, size_t(FPos - start)));
     bool negative = false;
-    long long param = 0;
     if (FPos < n && FData[FPos] == '-' && FPos + 1 < n && FData[FPos + 1] >= '0'
         && FData[FPos + 1] <= '9') {
         negative = true;
         ++FPos;
     }
     while (FPos < n && FData[FPos] >= '0' && FData[FPos] <= '9') {
-        hasParam = true;
-        param = std::min(kMaxParam, param * 10 + (FData[FPos] - '0'));
+        w.hasParam = true;
+        w.param = std::min(kMaxParam, w.param * 10 + (FData[FPos] - '0'));
         ++FPos;
     }
     if (negative)
-        param = -param;
+        w.param = -w.param;
     if (FPos < n && FData[FPos] == ' ')
         ++FPos;
+    return w;
+}
 
+void Reader::controlWord()
+{
+    const Word w = readControlWord();
     // Binary data follows whatever the destination; step over it without reading it.
-    if (word == W::Bin) {
+    if (w.word == W::Bin) {
         flushBytes();
-        const qsizetype len = hasParam && param > 0 ? qsizetype(param) : 0;
-        FPos += std::min(len, n - FPos);
+        const qsizetype len = w.hasParam && w.param > 0 ? qsizetype(w.param) : 0;
+        FPos += std::min(len, FData.size() - FPos);
         return;
     }
-
     if (FSt.dest == Dest::Skip)
         return;
-
     flushBytes();
-
     const bool star = FStar;
     FStar = false;
-
     if (FSkip > 0) {
         // A control word stands for one fallback character of a "\u".
         --FSkip;
         return;
     }
-
-    if (word == W::U) {
-        long long v = param;
-        if (v < 0)
-            v += 65536;
-        if (hasParam && v > 0 && v <= 0xFFFF) {
-            const FontDef *font = nullptr;
-            if (auto it = FFonts.find(FSt.chr.font); it != FFonts.end())
-                font = &it->second;
-            QChar ch{char16_t(v)};
-            if (font && font->charset == 2 && v >= 0xF000 && v <= 0xF0FF)
-                ch = symbolChar(uchar(v - 0xF000));
-            if (ch.unicode() >= 0x20 || ch == QLatin1Char('\t'))
-                emitChar(ch);
-        }
-        FSkip = FSt.uc;
+    if (w.word == W::U) {
+        unicodeChar(w);
         return;
     }
-
     if (star) {
         // An ignorable destination: nothing of it is ours to show.
         FSt.dest = Dest::Skip;
         return;
     }
+    if (destinationWord(w.word))
+        return;
+    if (FSt.dest == Dest::FontTable) {
+        fontTableWord(w);
+        return;
+    }
+    if (FSt.dest == Dest::ColorTable) {
+        colorTableWord(w);
+        return;
+    }
+    const bool on = !w.hasParam || w.param != 0;
+    const int v = int(w.param);   // within +-kMaxParam
+    if (!documentWord(w.word, v) && !specialCharWord(w.word) && !characterWord(w, on, v))
+        paragraphWord(w.word, on, v);
+}
 
+void Reader::unicodeChar(const Word &w)
+{
+    long long v = w.param;
+    if (v < 0)
+        v += 65536;
+    if (w.hasParam && v > 0 && v <= 0xFFFF) {
+        const FontDef *font = nullptr;
+        if (auto it = FFonts.find(FSt.chr.font); it != FFonts.end())
+            font = &it->second;
+        QChar ch{char16_t(v)};
+        if (font && font->charset == 2 && v >= 0xF000 && v <= 0xF0FF)
+            ch = symbolChar(uchar(v - 0xF000));
+        if (ch.unicode() >= 0x20 || ch == QLatin1Char('\t'))
+            emitChar(ch);
+    }
+    FSkip = FSt.uc;
+}
+
+bool Reader::destinationWord(W word)
+{
     switch (word) {
     case W::FontTbl:
         FSt.dest = Dest::FontTable;
-        return;
+        return true;
     case W::ColorTbl:
         FSt.dest = Dest::ColorTable;
         FColorSet = false;
         FRed = FGreen = FBlue = 0;
-        return;
+        return true;
     case W::SkipDest:
         FSt.dest = Dest::Skip;
-        return;
+        return true;
     default:
+        return false;
+    }
+}
+
+void Reader::fontTableWord(const Word &w)
+{
+    switch (w.word) {
+    case W::F:
+        commitFont();
+        FFontNum = int(w.param);
+        FFont = FontDef();
+        FFontOpen = true;
         break;
+    case W::FCharset: FFont.charset = int(w.param); break;
+    case W::Cpg: FFont.codePage = int(w.param); break;
+    case W::FRoman: FFont.hint = QFont::Serif; break;
+    case W::FSwiss: FFont.hint = QFont::SansSerif; break;
+    case W::FModern: FFont.hint = QFont::Monospace; break;
+    case W::FScript: FFont.hint = QFont::Cursive; break;
+    case W::FDecor: FFont.hint = QFont::Decorative; break;
+    default: break;
     }
+}
 
-    if (FSt.dest == Dest::FontTable) {
-        switch (word) {
-        case W::F:
-            commitFont();
-            FFontNum = int(param);
-            FFont = FontDef();
-            FFontOpen = true;
-            break;
-        case W::FCharset: FFont.charset = int(param); break;
-        case W::Cpg: FFont.codePage = int(param); break;
-        case W::FRoman: FFont.hint = QFont::Serif; break;
-        case W::FSwiss: FFont.hint = QFont::SansSerif; break;
-        case W::FModern: FFont.hint = QFont::Monospace; break;
-        case W::FScript: FFont.hint = QFont::Cursive; break;
-        case W::FDecor: FFont.hint = QFont::Decorative; break;
-        default: break;
-        }
-        return;
+void Reader::colorTableWord(const Word &w)
+{
+    const int v = int(std::clamp<long long>(w.param, 0, 255));
+    switch (w.word) {
+    case W::Red: FRed = v; FColorSet = true; break;
+    case W::Green: FGreen = v; FColorSet = true; break;
+    case W::Blue: FBlue = v; FColorSet = true; break;
+    default: break;
     }
-    if (FSt.dest == Dest::ColorTable) {
-        const int v = int(std::clamp<long long>(param, 0, 255));
-        switch (word) {
-        case W::Red: FRed = v; FColorSet = true; break;
-        case W::Green: FGreen = v; FColorSet = true; break;
-        case W::Blue: FBlue = v; FColorSet = true; break;
-        default: break;
-        }
-        return;
-    }
+}
 
-    CharState &c = FSt.chr;
-    ParaState &p = FSt.para;
-    const bool on = !hasParam || param != 0;
-    const int v = int(param);   // within +-kMaxParam
+// The document's code page, default font and tab width, and the "\u" fallback count.
+bool Reader::documentWord(W word, int v)
+{
     switch (word) {
-    // Document
-    case W::Ansi: FDocCodePage = 1252; break;
-    case W::Mac: FDocCodePage = 10000; break;
-    case W::Pc: FDocCodePage = 437; break;
-    case W::Pca: FDocCodePage = 850; break;
+    case W::Ansi: FDocCodePage = 1252; return true;
+    case W::Mac: FDocCodePage = 10000; return true;
+    case W::Pc: FDocCodePage = 437; return true;
+    case W::Pca: FDocCodePage = 850; return true;
     case W::AnsiCpg:
         if (!codecName(v).isEmpty())
             FDocCodePage = v;
-        break;
+        return true;
     case W::Deff:
         FDefaultFont = v;
-        if (c.font < 0)
-            c.font = FDefaultFont;
-        break;
+        if (FSt.chr.font < 0)
+            FSt.chr.font = FDefaultFont;
+        return true;
     case W::DefTab:
         if (v > 0)
             FDefTab = std::min(v, 31680);
-        break;
-    case W::Uc: FSt.uc = std::clamp(v, 0, 255); break;
-    // Special characters
-    case W::Par: endParagraph(); break;
-    case W::Line: emitChar(QChar::LineSeparator); break;
-    case W::Tab: emitChar(QLatin1Char('\t')); break;
-    case W::EmDash: emitChar(QChar(0x2014)); break;
-    case W::EnDash: emitChar(QChar(0x2013)); break;
-    case W::LQuote: emitChar(QChar(0x2018)); break;
-    case W::RQuote: emitChar(QChar(0x2019)); break;
-    case W::LDblQuote: emitChar(QChar(0x201C)); break;
-    case W::RDblQuote: emitChar(QChar(0x201D)); break;
-    case W::Bullet: emitChar(QChar(0x2022)); break;
-    case W::Space: emitChar(QLatin1Char(' ')); break;
-    // Characters
+        return true;
+    case W::Uc: FSt.uc = std::clamp(v, 0, 255); return true;
+    default: return false;
+    }
+}
+
+bool Reader::specialCharWord(W word)
+{
+    switch (word) {
+    case W::Par: endParagraph(); return true;
+    case W::Line: emitChar(QChar::LineSeparator); return true;
+    case W::Tab: emitChar(QLatin1Char('\t')); return true;
+    case W::EmDash: emitChar(QChar(0x2014)); return true;
+    case W::EnDash: emitChar(QChar(0x2013)); return true;
+    case W::LQuote: emitChar(QChar(0x2018)); return true;
+    case W::RQuote: emitChar(QChar(0x2019)); return true;
+    case W::LDblQuote: emitChar(QChar(0x201C)); return true;
+    case W::RDblQuote: emitChar(QChar(0x201D)); return true;
+    case W::Bullet: emitChar(QChar(0x2022)); return true;
+    case W::Space: emitChar(QLatin1Char(' ')); return true;
+    default: return false;
+    }
+}
+
+bool Reader::characterWord(const Word &w, bool on, int v)
+{
+    CharState &c = FSt.chr;
+    switch (w.word) {
     case W::Plain: {
         const int font = FDefaultFont;
         c = CharState();
         c.font = font;
-        break;
+        return true;
     }
-    case W::F: c.font = v; break;
-    case W::Fs: c.size = hasParam && v > 0 ? std::min(v, 2000) : kDefaultFontSize; break;
-    case W::B: c.bold = on; break;
-    case W::I: c.italic = on; break;
-    case W::Ul: c.underline = on; break;
-    case W::UlNone: c.underline = false; break;
-    case W::Strike: c.strike = on; break;
-    case W::V: c.hidden = on; break;
-    case W::Caps: c.caps = on ? 1 : 0; break;
-    case W::SCaps: c.caps = on ? 2 : 0; break;
-    case W::Super: c.vertical = 1; break;
-    case W::Sub: c.vertical = 2; break;
-    case W::NoSuperSub: c.vertical = 0; break;
-    case W::Cf: c.fg = std::max(v, 0); break;
-    case W::Cb: c.bg = std::max(v, 0); break;
-    // Paragraphs
+    case W::F: c.font = v; return true;
+    case W::Fs: c.size = w.hasParam && v > 0 ? std::min(v, 2000) : kDefaultFontSize; return true;
+    case W::B: c.bold = on; return true;
+    case W::I: c.italic = on; return true;
+    case W::Ul: c.underline = on; return true;
+    case W::UlNone: c.underline = false; return true;
+    case W::Strike: c.strike = on; return true;
+    case W::V: c.hidden = on; return true;
+    case W::Caps: c.caps = on ? 1 : 0; return true;
+    case W::SCaps: c.caps = on ? 2 : 0; return true;
+    case W::Super: c.vertical = 1; return true;
+    case W::Sub: c.vertical = 2; return true;
+    case W::NoSuperSub: c.vertical = 0; return true;
+    case W::Cf: c.fg = std::max(v, 0); return true;
+    case W::Cb: c.bg = std::max(v, 0); return true;
+    default: return false;
+    }
+}
+
+void Reader::paragraphWord(W word, bool on, int v)
+{
+    ParaState &p = FSt.para;
+    switch (word) {
     case W::Pard: p = ParaState(); break;
     case W::Ql: p.align = Qt::AlignLeft; break;
     case W::Qr: p.align = Qt::AlignRight; break;
@@ -752,61 +811,66 @@ void Reader::commitColor()
     FRed = FGreen = FBlue = 0;
 }
 
+std::optional<QColor> Reader::color(int index) const
+{
+    if (index <= 0 || index >= int(FColors.size()))
+        return std::nullopt;
+    return FColors[size_t(index)];
+}
+
+QTextCharFormat Reader::charFormat(const CharState &c) const
+{
+    QTextCharFormat f;
+    auto it = FFonts.find(c.font);
+    if (it != FFonts.end() && it->second.charset != 2 && !it->second.name.isEmpty()) {
+        f.setFontFamilies(QStringList{it->second.name});
+        if (it->second.hint != QFont::AnyStyle)
+            f.setFontStyleHint(it->second.hint);
+    }
+    f.setFontPointSize(std::max(1, c.size) / 2.0);
+    f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(c.italic);
+    f.setFontUnderline(c.underline);
+    f.setFontStrikeOut(c.strike);
+    if (c.caps == 1)
+        f.setFontCapitalization(QFont::AllUppercase);
+    else if (c.caps == 2)
+        f.setFontCapitalization(QFont::SmallCaps);
+    if (c.vertical == 1)
+        f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    else if (c.vertical == 2)
+        f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (auto fg = color(c.fg))
+        f.setForeground(*fg);
+    if (auto bg = color(c.bg))
+        f.setBackground(*bg);
+    return f;
+}
+
+QTextBlockFormat Reader::blockFormat(const ParaState &p)
+{
+    auto pt = [](int twips) { return std::clamp(twips / 20.0, -kMaxIndentPt, kMaxIndentPt); };
+    QTextBlockFormat b;
+    b.setAlignment(p.align);
+    b.setLeftMargin(std::max(0.0, pt(p.li)));
+    b.setRightMargin(std::max(0.0, pt(p.ri)));
+    b.setTextIndent(pt(p.fi));
+    b.setTopMargin(std::max(0.0, pt(p.sb)));
+    b.setBottomMargin(std::max(0.0, pt(p.sa)));
+    if (p.sl != 0 && p.slMult)
+        b.setLineHeight(std::clamp(std::abs(p.sl) * 100.0 / 240.0, 50.0, 500.0),
+                        QTextBlockFormat::ProportionalHeight);
+    else if (p.sl > 0)
+        b.setLineHeight(pt(p.sl), QTextBlockFormat::MinimumHeight);
+    else if (p.sl < 0)
+        b.setLineHeight(pt(-p.sl), QTextBlockFormat::FixedHeight);
+    if (!p.tabs.empty())
+        b.setTabPositions(QList<QTextOption::Tab>(p.tabs.begin(), p.tabs.end()));
+    return b;
+}
+
 void Reader::write(QTextDocument &doc)
 {
-    auto color = [this](int index) -> std::optional<QColor> {
-        if (index <= 0 || index >= int(FColors.size()))
-            return std::nullopt;
-        return FColors[size_t(index)];
-    };
-    auto charFormat = [&](const CharState &c) {
-        QTextCharFormat f;
-        auto it = FFonts.find(c.font);
-        if (it != FFonts.end() && it->second.charset != 2 && !it->second.name.isEmpty()) {
-            f.setFontFamilies(QStringList{it->second.name});
-            if (it->second.hint != QFont::AnyStyle)
-                f.setFontStyleHint(it->second.hint);
-        }
-        f.setFontPointSize(std::max(1, c.size) / 2.0);
-        f.setFontWeight(c.bold ? QFont::Bold : QFont::Normal);
-        f.setFontItalic(c.italic);
-        f.setFontUnderline(c.underline);
-        f.setFontStrikeOut(c.strike);
-        if (c.caps == 1)
-            f.setFontCapitalization(QFont::AllUppercase);
-        else if (c.caps == 2)
-            f.setFontCapitalization(QFont::SmallCaps);
-        if (c.vertical == 1)
-            f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-        else if (c.vertical == 2)
-            f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-        if (auto fg = color(c.fg))
-            f.setForeground(*fg);
-        if (auto bg = color(c.bg))
-            f.setBackground(*bg);
-        return f;
-    };
-    auto blockFormat = [](const ParaState &p) {
-        auto pt = [](int twips) { return std::clamp(twips / 20.0, -kMaxIndentPt, kMaxIndentPt); };
-        QTextBlockFormat b;
-        b.setAlignment(p.align);
-        b.setLeftMargin(std::max(0.0, pt(p.li)));
-        b.setRightMargin(std::max(0.0, pt(p.ri)));
-        b.setTextIndent(pt(p.fi));
-        b.setTopMargin(std::max(0.0, pt(p.sb)));
-        b.setBottomMargin(std::max(0.0, pt(p.sa)));
-        if (p.sl != 0 && p.slMult)
-            b.setLineHeight(std::clamp(std::abs(p.sl) * 100.0 / 240.0, 50.0, 500.0),
-                            QTextBlockFormat::ProportionalHeight);
-        else if (p.sl > 0)
-            b.setLineHeight(pt(p.sl), QTextBlockFormat::MinimumHeight);
-        else if (p.sl < 0)
-            b.setLineHeight(pt(-p.sl), QTextBlockFormat::FixedHeight);
-        if (!p.tabs.empty())
-            b.setTabPositions(QList<QTextOption::Tab>(p.tabs.begin(), p.tabs.end()));
-        return b;
-    };
-
     const bool undo = doc.isUndoRedoEnabled();
     doc.setUndoRedoEnabled(false);
     doc.clear();

@@ -1,6 +1,7 @@
 #include "Queue.h"
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 namespace study {
@@ -35,6 +36,18 @@ int LessonIndex::position(std::int64_t record) const
     return it != FSorted.end() && it->first == record ? it->second : -1;
 }
 
+std::vector<StudiedWord> studiedWords(const std::vector<Card> &cards)
+{
+    std::map<std::int64_t, std::uint64_t> words;
+    for (const Card &c : cards)
+        words[c.record >> 6] |= std::uint64_t(1) << (c.record & 63);
+    std::vector<StudiedWord> out;
+    out.reserve(words.size());
+    for (const auto &[word, bits] : words)
+        out.push_back({word, bits});
+    return out;
+}
+
 int newToday(const std::vector<Card> &cards, int today)
 {
     return int(std::count_if(cards.begin(), cards.end(),
@@ -46,17 +59,102 @@ std::vector<QueueEntry> buildQueue(const std::vector<std::int64_t> &lessonOrder,
                                    const QueueOptions &options)
 {
     QueueInput in;
-    for (const Card &c : cards) {
+    for (const Card &c : cards)
         if (c.due <= today)
             in.due.push_back({c.record, c.due});
-        else
-            in.studied.push_back(c.record);
-    }
+    in.studied = studiedWords(cards);
     std::stable_sort(in.due.begin(), in.due.end(),
                      [](const QueueInput::Due &a, const QueueInput::Due &b) { return a.due < b.due; });
     in.newToday = newToday(cards, today);
     return buildQueue(lessonOrder, LessonIndex(lessonOrder), in, options);
 }
+
+namespace {
+
+// The due rows come in due order; records due on the same day go in lesson order.
+void appendDue(const LessonIndex &index, const std::vector<std::int64_t> &lessonOrder,
+               const std::vector<QueueInput::Due> &due, std::vector<QueueEntry> &queue)
+{
+    std::vector<int> sameDay;   // positions in lesson order
+    auto flush = [&] {
+        std::sort(sameDay.begin(), sameDay.end());
+        for (int pos : sameDay)
+            queue.push_back({lessonOrder[std::size_t(pos)], false});
+        sameDay.clear();
+    };
+    for (std::size_t i = 0; i < due.size(); ++i) {
+        if (i > 0 && due[i].due != due[i - 1].due)
+            flush();
+        const int pos = index.position(due[i].record);
+        if (pos >= 0)   // a record deleted from the lesson keeps its history, not its reviews
+            sameDay.push_back(pos);
+    }
+    flush();
+}
+
+// Whether a record has a card, asked once per record of the lesson.
+class StudiedLookup {
+public:
+    // words: in word order.
+    explicit StudiedLookup(const std::vector<StudiedWord> &words) : FWords(words)
+    {
+        if (words.empty())
+            return;
+        FFirst = words.front().word;
+        const std::int64_t span = words.back().word - FFirst + 1;
+        // Record IDs are the table's row IDs: nearly always dense, so a plain array serves.
+        FIsDense = span <= std::int64_t(words.size()) * 4 + 1024;
+        if (!FIsDense)
+            return;
+        FDense.assign(std::size_t(span), 0);
+        for (const StudiedWord &w : words)
+            FDense[std::size_t(w.word - FFirst)] |= w.bits;
+    }
+
+    bool has(std::int64_t record) const
+    {
+        const std::int64_t word = record >> 6;
+        const std::uint64_t bit = std::uint64_t(1) << (record & 63);
+        if (FIsDense)
+            return word >= FFirst && word - FFirst < std::int64_t(FDense.size())
+                   && (FDense[std::size_t(word - FFirst)] & bit) != 0;
+        const auto it = std::lower_bound(FWords.begin(), FWords.end(), word,
+                                         [](const StudiedWord &w, std::int64_t x) { return w.word < x; });
+        return it != FWords.end() && it->word == word && (it->bits & bit) != 0;
+    }
+
+private:
+    const std::vector<StudiedWord> &FWords;
+    std::vector<std::uint64_t> FDense;   // by word from FFirst, when the words are dense enough
+    std::int64_t FFirst = 0;
+    bool FIsDense = false;
+};
+
+// The records without a card, in lesson order or shuffled, up to the limit.
+void appendNew(const std::vector<std::int64_t> &lessonOrder, const StudiedLookup &studied, int limit,
+               const QueueOptions &options, std::vector<QueueEntry> &queue)
+{
+    if (!options.shuffleNew) {
+        int taken = 0;
+        for (std::size_t i = 0; i < lessonOrder.size() && taken < limit; ++i)
+            if (!studied.has(lessonOrder[i])) {
+                queue.push_back({lessonOrder[i], true});
+                ++taken;
+            }
+        return;
+    }
+    std::vector<std::int64_t> fresh;
+    for (std::int64_t r : lessonOrder)
+        if (!studied.has(r))
+            fresh.push_back(r);
+    std::mt19937_64 random(options.seed);
+    std::shuffle(fresh.begin(), fresh.end(), random);
+    fresh.resize(std::min(fresh.size(), std::size_t(limit)));
+    for (std::int64_t r : fresh)
+        queue.push_back({r, true});
+}
+
+} // namespace
 
 std::vector<QueueEntry> buildQueue(const std::vector<std::int64_t> &lessonOrder, const LessonIndex &index,
                                    const QueueInput &input, const QueueOptions &options)
@@ -64,49 +162,9 @@ std::vector<QueueEntry> buildQueue(const std::vector<std::int64_t> &lessonOrder,
     std::vector<QueueEntry> queue;
     const int newLimit = std::max(0, options.newPerDay - input.newToday);
     queue.reserve(input.due.size() + std::size_t(newLimit));
-    // The rows come in due order; records due on the same day go in lesson order.
-    std::vector<std::pair<int, std::int64_t>> sameDay;
-    auto flush = [&] {
-        std::sort(sameDay.begin(), sameDay.end());
-        for (const auto &p : sameDay)
-            queue.push_back({p.second, false});
-        sameDay.clear();
-    };
-    for (std::size_t i = 0; i < input.due.size(); ++i) {
-        if (i > 0 && input.due[i].due != input.due[i - 1].due)
-            flush();
-        const int pos = index.position(input.due[i].record);
-        if (pos >= 0)   // a record deleted from the lesson keeps its history, not its reviews
-            sameDay.emplace_back(pos, input.due[i].record);
-    }
-    flush();
-    if (newLimit == 0)
-        return queue;
-    std::vector<char> hasCard(lessonOrder.size(), 0);
-    for (const QueueInput::Due &d : input.due)
-        if (const int pos = index.position(d.record); pos >= 0)
-            hasCard[std::size_t(pos)] = 1;
-    for (std::int64_t r : input.studied)
-        if (const int pos = index.position(r); pos >= 0)
-            hasCard[std::size_t(pos)] = 1;
-    if (!options.shuffleNew) {
-        int taken = 0;
-        for (std::size_t i = 0; i < lessonOrder.size() && taken < newLimit; ++i)
-            if (!hasCard[i]) {
-                queue.push_back({lessonOrder[i], true});
-                ++taken;
-            }
-        return queue;
-    }
-    std::vector<std::int64_t> fresh;
-    for (std::size_t i = 0; i < lessonOrder.size(); ++i)
-        if (!hasCard[i])
-            fresh.push_back(lessonOrder[i]);
-    std::mt19937_64 random(options.seed);
-    std::shuffle(fresh.begin(), fresh.end(), random);
-    fresh.resize(std::min(fresh.size(), std::size_t(newLimit)));
-    for (std::int64_t r : fresh)
-        queue.push_back({r, true});
+    appendDue(index, lessonOrder, input.due, queue);
+    if (newLimit > 0)
+        appendNew(lessonOrder, StudiedLookup(input.studied), newLimit, options, queue);
     return queue;
 }
 

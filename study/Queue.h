@@ -25,6 +25,14 @@ std::vector<QueueEntry> buildQueue(const std::vector<std::int64_t> &lessonOrder,
                                    const std::vector<Card> &cards, int today,
                                    const QueueOptions &options);
 
+// Every record with a card, 64 to a word: bit b of word w stands for record 64 * w + b.
+// A lesson's studied records fit in a few hundred words, read far faster than one row each.
+struct StudiedWord {
+    std::int64_t word;
+    std::uint64_t bits;
+};
+std::vector<StudiedWord> studiedWords(const std::vector<Card> &cards);
+
 // What the queue needs of the progress file, read by ProgressStore::queueInput.
 struct QueueInput {
     struct Due {
@@ -32,7 +40,7 @@ struct QueueInput {
         int due;
     };
     std::vector<Due> due;                    // due today or earlier, in due order
-    std::vector<std::int64_t> studied;       // every other record with a card
+    std::vector<StudiedWord> studied;        // every record with a card, due ones included, in word order
     int newToday = 0;                        // records first graded today
 };
 class LessonIndex;

@@ -28,7 +28,31 @@ const char *const kSchema =
     " difficulty REAL NOT NULL, state_before INTEGER NOT NULL);"
     "CREATE INDEX IF NOT EXISTS reviews_record ON reviews(lesson, record);"
     "CREATE INDEX IF NOT EXISTS reviews_day ON reviews(lesson, day);"
-    "CREATE TABLE IF NOT EXISTS options(name TEXT PRIMARY KEY, value) WITHOUT ROWID;";
+    "CREATE TABLE IF NOT EXISTS options(name TEXT PRIMARY KEY, value) WITHOUT ROWID;"
+    // Records begun on a day, counted without reading the lesson's cards.
+    "CREATE INDEX IF NOT EXISTS cards_begun ON cards(lesson, first_day);"
+    // Which records have a card, 64 to a row, so the day's queue finds the new records
+    // without reading every card. Triggers keep it whoever writes the cards.
+    "CREATE TABLE IF NOT EXISTS studied(lesson INTEGER NOT NULL, word INTEGER NOT NULL,"
+    " bits INTEGER NOT NULL, PRIMARY KEY(lesson, word)) WITHOUT ROWID;"
+    "CREATE TRIGGER IF NOT EXISTS cards_studied AFTER INSERT ON cards BEGIN"
+    " INSERT INTO studied VALUES (NEW.lesson, NEW.record >> 6, 1 << (NEW.record & 63))"
+    " ON CONFLICT(lesson, word) DO UPDATE SET bits = bits | excluded.bits"
+    " WHERE bits & excluded.bits = 0; END;"
+    "CREATE TRIGGER IF NOT EXISTS cards_unstudied AFTER DELETE ON cards BEGIN"
+    " UPDATE studied SET bits = bits & ~(1 << (OLD.record & 63))"
+    " WHERE lesson = OLD.lesson AND word = OLD.record >> 6; END;"
+    "CREATE TRIGGER IF NOT EXISTS cards_moved AFTER UPDATE OF lesson, record ON cards BEGIN"
+    " UPDATE studied SET bits = bits & ~(1 << (OLD.record & 63))"
+    " WHERE lesson = OLD.lesson AND word = OLD.record >> 6;"
+    " INSERT INTO studied VALUES (NEW.lesson, NEW.record >> 6, 1 << (NEW.record & 63))"
+    " ON CONFLICT(lesson, word) DO UPDATE SET bits = bits | excluded.bits; END;";
+// A file written before the studied table existed: its cards fill it once. A record's
+// bit is distinct within its word, so the sum is the union.
+const char *const kFillStudied =
+    "INSERT INTO studied SELECT lesson, record >> 6, sum(1 << (record & 63)) FROM cards"
+    " GROUP BY lesson, record >> 6;";
+const char *const kHasStudied = "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'studied'";
 const char *const kFindLesson = "SELECT id FROM lessons WHERE key = ?";
 const char *const kAddLesson = "INSERT INTO lessons(key, path) VALUES (?, ?)";
 const char *const kCards =
@@ -39,11 +63,19 @@ const char *const kCard =
     " FROM cards WHERE lesson = ? AND record = ?";
 const char *const kDueRows =
     "SELECT record, due FROM cards WHERE lesson = ? AND due <= ? ORDER BY due";
-// "+due": the primary key is walked once; the due index would look every row up again.
-const char *const kStudied = "SELECT record, first_day = ? FROM cards WHERE lesson = ? AND +due > ?";
+const char *const kStudied = "SELECT word, bits FROM studied WHERE lesson = ? AND bits <> 0 ORDER BY word";
+// The same read on a file opened read-only before the studied table was there.
+const char *const kStudiedFromCards =
+    "SELECT record >> 6, sum(1 << (record & 63)) FROM cards WHERE lesson = ? GROUP BY 1 ORDER BY 1";
+const char *const kBegun = "SELECT count(*) FROM cards WHERE lesson = ? AND first_day = ?";
+// A card's first day is written with the card and stays; an update leaves it, and so
+// its index entry, alone.
 const char *const kSaveCard =
-    "INSERT OR REPLACE INTO cards(lesson, record, state, stability, difficulty, due, last_day,"
-    " first_day, reps, lapses) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
+    "INSERT INTO cards(lesson, record, state, stability, difficulty, due, last_day,"
+    " first_day, reps, lapses) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"
+    " ON CONFLICT(lesson, record) DO UPDATE SET state = excluded.state,"
+    " stability = excluded.stability, difficulty = excluded.difficulty, due = excluded.due,"
+    " last_day = excluded.last_day, reps = excluded.reps, lapses = excluded.lapses";
 const char *const kAddReview =
     "INSERT INTO reviews(lesson, record, time_ms, day, grade, elapsed_days, stability,"
     " difficulty, state_before) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
@@ -130,7 +162,7 @@ QString defaultStorePath()
 }
 
 struct ProgressStore::Statements {
-    sqlite3_stmt *dueRows = nullptr, *studied = nullptr;
+    sqlite3_stmt *dueRows = nullptr, *studied = nullptr, *begun = nullptr;
     sqlite3_stmt *findLesson = nullptr, *addLesson = nullptr, *cards = nullptr, *card = nullptr,
                  *saveCard = nullptr, *addReview = nullptr, *history = nullptr,
                  *remembered = nullptr, *begin = nullptr, *commit = nullptr, *rollback = nullptr;
@@ -182,7 +214,7 @@ ProgressStore::ProgressStore(const QString &path, Mode mode)
 
 ProgressStore::~ProgressStore()
 {
-    for (sqlite3_stmt *st : {FSt->dueRows, FSt->studied, FSt->findLesson, FSt->addLesson, FSt->cards, FSt->card,
+    for (sqlite3_stmt *st : {FSt->dueRows, FSt->studied, FSt->begun, FSt->findLesson, FSt->addLesson, FSt->cards, FSt->card,
                              FSt->saveCard, FSt->addReview, FSt->history, FSt->remembered,
                              FSt->begin, FSt->commit, FSt->rollback})
         sqlite3_finalize(st);
@@ -203,10 +235,28 @@ void ProgressStore::exec(const char *sql)
         fail(QStringLiteral("Błąd pliku postępów „%1”.").arg(FPath));
 }
 
+bool ProgressStore::hasStudiedTable()
+{
+    sqlite3_stmt *st = prepare(kHasStudied);
+    const int rc = sqlite3_step(st);
+    sqlite3_finalize(st);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(FPath));
+    return rc == SQLITE_ROW;
+}
+
 void ProgressStore::createSchema()
 {
     exec("BEGIN IMMEDIATE;");
-    if (sqlite3_exec(FDb, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    bool fillStudied = false;
+    try {
+        fillStudied = !hasStudiedTable();
+    } catch (...) {
+        sqlite3_exec(FDb, "ROLLBACK;", nullptr, nullptr, nullptr);
+        throw;
+    }
+    if (sqlite3_exec(FDb, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK
+        || (fillStudied && sqlite3_exec(FDb, kFillStudied, nullptr, nullptr, nullptr) != SQLITE_OK)) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(FDb));
         sqlite3_exec(FDb, "ROLLBACK;", nullptr, nullptr, nullptr);
         throw StoreError(QStringLiteral("Plik „%1” nie jest plikiem postępów nauki (%2). "
@@ -269,7 +319,8 @@ void ProgressStore::queueInput(std::int64_t lessonId, int today, QueueInput &in)
 {
     if (!FSt->dueRows) {
         FSt->dueRows = prepare(kDueRows);
-        FSt->studied = prepare(kStudied);
+        FSt->studied = prepare(FReadOnly && !hasStudiedTable() ? kStudiedFromCards : kStudied);
+        FSt->begun = prepare(kBegun);
     }
     in.due.clear();
     in.studied.clear();
@@ -285,17 +336,22 @@ void ProgressStore::queueInput(std::int64_t lessonId, int today, QueueInput &in)
         if (rc != SQLITE_DONE)
             fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(FPath));
     }
-    sqlite3_stmt *st = FSt->studied;
-    Reset r(st);
-    sqlite3_bind_int(st, 1, today);
-    sqlite3_bind_int64(st, 2, lessonId);
-    sqlite3_bind_int(st, 3, today);
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-        in.studied.push_back(sqlite3_column_int64(st, 0));
-        in.newToday += sqlite3_column_int(st, 1);
+    {
+        sqlite3_stmt *st = FSt->studied;
+        Reset r(st);
+        sqlite3_bind_int64(st, 1, lessonId);
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW)
+            in.studied.push_back({sqlite3_column_int64(st, 0), std::uint64_t(sqlite3_column_int64(st, 1))});
+        if (rc != SQLITE_DONE)
+            fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(FPath));
     }
-    if (rc != SQLITE_DONE)
+    sqlite3_stmt *st = FSt->begun;
+    Reset r(st);
+    sqlite3_bind_int64(st, 1, lessonId);
+    sqlite3_bind_int(st, 2, today);
+    if (sqlite3_step(st) != SQLITE_ROW)
         fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(FPath));
+    in.newToday = sqlite3_column_int(st, 0);
 }
 
 std::optional<Card> ProgressStore::card(std::int64_t lessonId, std::int64_t record)

@@ -106,6 +106,7 @@ private:
     [[noreturn]] void fail(const QString &what) const;
     void exec(const char *sql);
     void createSchema();
+    bool hasStudiedTable();
 
     QString FPath;
     sqlite3 *FDb = nullptr;

@@ -43,14 +43,23 @@ TFPostepy::TFPostepy(const QString &lessonTitle, const study::Stats &stats, int 
     setObjectName(QStringLiteral("FPostepy"));
     setWindowTitle(QStringLiteral("Postępy – %1").arg(lessonTitle));
     setAccessibleName(windowTitle());
+    // Made in this order, the controls take the keyboard in it too.
     auto *layout = new QVBoxLayout(this);
+    layout->addLayout(countsRow());
+    layout->addWidget(dueChart(today), 1);
+    layout->addWidget(rememberedChart(), 1);
+    layout->addWidget(closeButtons());
+    resize(760, 640);
+}
 
+QLayout *TFPostepy::countsRow()
+{
     auto *counts = new QGridLayout();
     const struct { const char *name; QString caption; int value; } items[] = {
-        {"lblNowe", QStringLiteral("Nowe"), stats.fresh},
-        {"lblWNauce", QStringLiteral("W nauce"), stats.learning},
-        {"lblNaDzis", QStringLiteral("Do powtórki dziś"), stats.dueToday},
-        {"lblZnane", QStringLiteral("Znane"), stats.known},
+        {"lblNowe", QStringLiteral("Nowe"), FStats.fresh},
+        {"lblWNauce", QStringLiteral("W nauce"), FStats.learning},
+        {"lblNaDzis", QStringLiteral("Do powtórki dziś"), FStats.dueToday},
+        {"lblZnane", QStringLiteral("Znane"), FStats.known},
     };
     int column = 0;
     for (const auto &item : items) {
@@ -59,23 +68,26 @@ TFPostepy::TFPostepy(const QString &lessonTitle, const study::Stats &stats, int 
         l->setAccessibleName(QStringLiteral("%1: %2").arg(item.caption).arg(item.value));
         counts->addWidget(l, 0, column++);
     }
-    layout->addLayout(counts);
+    return counts;
+}
 
-    // Reviews due on each of the next 30 days.
+// Reviews due on each of the next 30 days.
+QChartView *TFPostepy::dueChart(int today)
+{
     FDueBars = new QBarSet(QStringLiteral("Powtórki"));
     FDueBars->setColor(QColor(0x3b, 0x7d, 0xc4));
     QStringList days;
     int most = 0;
     for (int i = 0; i < study::kStatsDays; ++i) {
-        *FDueBars << stats.duePerDay[std::size_t(i)];
-        most = std::max(most, stats.duePerDay[std::size_t(i)]);
+        *FDueBars << FStats.duePerDay[std::size_t(i)];
+        most = std::max(most, FStats.duePerDay[std::size_t(i)]);
         days << dayLabel(today + i);
     }
     auto *bars = new QBarSeries();
     bars->append(FDueBars);
-    auto *dueChart = new QChart();
-    dueChart->setTitle(QStringLiteral("Powtórki na najbliższe 30 dni (z lewej dziś)"));
-    dueChart->addSeries(bars);
+    auto *chart = new QChart();
+    chart->setTitle(QStringLiteral("Powtórki na najbliższe 30 dni (z lewej dziś)"));
+    chart->addSeries(bars);
     auto *dayAxis = new QBarCategoryAxis();
     dayAxis->append(days);
     // Thirty day names side by side would be cut: the axis says where the days run.
@@ -84,29 +96,31 @@ TFPostepy::TFPostepy(const QString &lessonTitle, const study::Stats &stats, int 
     countAxis->setRange(0, std::max(1, most));
     countAxis->setLabelFormat(QStringLiteral("%d"));
     countAxis->setTickCount(std::min(6, std::max(2, most + 1)));
-    dueChart->addAxis(dayAxis, Qt::AlignBottom);
-    dueChart->addAxis(countAxis, Qt::AlignLeft);
+    chart->addAxis(dayAxis, Qt::AlignBottom);
+    chart->addAxis(countAxis, Qt::AlignLeft);
     bars->attachAxis(dayAxis);
     bars->attachAxis(countAxis);
-    layout->addWidget(chartView(dueChart, "wykPowtorki",
-                                QStringLiteral("Wykres: powtórki na najbliższe 30 dni"), this), 1);
+    return chartView(chart, "wykPowtorki", QStringLiteral("Wykres: powtórki na najbliższe 30 dni"), this);
+}
 
-    // Share remembered on each of the last 30 days (days without reviews left out).
+// Share remembered on each of the last 30 days (days without reviews left out).
+QChartView *TFPostepy::rememberedChart()
+{
     FRemembered = new QLineSeries();
     FRemembered->setName(QStringLiteral("Zapamiętane"));
     auto *points = new QScatterSeries();
     points->setMarkerSize(7);
     for (int i = 0; i < study::kStatsDays; ++i)
-        if (const auto share = stats.rememberedPerDay[std::size_t(i)]) {
+        if (const auto share = FStats.rememberedPerDay[std::size_t(i)]) {
             FRemembered->append(i - (study::kStatsDays - 1), *share * 100);
             points->append(i - (study::kStatsDays - 1), *share * 100);
         }
     points->setColor(QColor(0x2e, 0x8b, 0x57));
     FRemembered->setColor(QColor(0x2e, 0x8b, 0x57));
-    auto *shareChart = new QChart();
-    shareChart->setTitle(QStringLiteral("Zapamiętane (%) w ostatnich 30 dniach"));
-    shareChart->addSeries(FRemembered);
-    shareChart->addSeries(points);
+    auto *chart = new QChart();
+    chart->setTitle(QStringLiteral("Zapamiętane (%) w ostatnich 30 dniach"));
+    chart->addSeries(FRemembered);
+    chart->addSeries(points);
     auto *pastAxis = new QValueAxis();
     pastAxis->setRange(-(study::kStatsDays - 1), 0);
     pastAxis->setTickCount(7);
@@ -115,21 +129,22 @@ TFPostepy::TFPostepy(const QString &lessonTitle, const study::Stats &stats, int 
     auto *percentAxis = new QValueAxis();
     percentAxis->setRange(0, 100);
     percentAxis->setLabelFormat(QStringLiteral("%d %%"));
-    shareChart->addAxis(pastAxis, Qt::AlignBottom);
-    shareChart->addAxis(percentAxis, Qt::AlignLeft);
+    chart->addAxis(pastAxis, Qt::AlignBottom);
+    chart->addAxis(percentAxis, Qt::AlignLeft);
     for (QAbstractSeries *s : {static_cast<QAbstractSeries *>(FRemembered), static_cast<QAbstractSeries *>(points)}) {
         s->attachAxis(pastAxis);
         s->attachAxis(percentAxis);
     }
-    layout->addWidget(chartView(shareChart, "wykZapamietane",
-                                QStringLiteral("Wykres: zapamiętane w ostatnich 30 dniach"), this), 1);
+    return chartView(chart, "wykZapamietane", QStringLiteral("Wykres: zapamiętane w ostatnich 30 dniach"), this);
+}
 
+QDialogButtonBox *TFPostepy::closeButtons()
+{
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, this);
     QPushButton *close = buttons->button(QDialogButtonBox::Close);
     close->setText(QStringLiteral("Zamknij"));
     close->setObjectName(QStringLiteral("btnZamknij"));
     close->setAccessibleName(QStringLiteral("Zamknij"));
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-    resize(760, 640);
+    return buttons;
 }

@@ -5,8 +5,10 @@
 
 #include <QDialog>
 
-class QLabel;
 class QChartView;
+class QDialogButtonBox;
+class QLabel;
+class QLayout;
 class QBarSet;
 class QLineSeries;
 
@@ -20,6 +22,12 @@ public:
     QLineSeries *RememberedLine() const { return FRemembered; }
 
 private:
+    // The steps of the window, top to bottom.
+    QLayout *countsRow();
+    QChartView *dueChart(int today);
+    QChartView *rememberedChart();
+    QDialogButtonBox *closeButtons();
+
     study::Stats FStats;
     QBarSet *FDueBars = nullptr;
     QLineSeries *FRemembered = nullptr;

@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <functional>
+#include <set>
 
 using namespace std::string_literals;
 
@@ -91,6 +92,50 @@ TEST_F(Format, NewLessonMatchesTheFormatByteForByte)
     EXPECT_EQ(t->FieldByName("lekcja"), "lekcja nr.001");
     EXPECT_EQ(t->FieldAsInteger(t->FieldIndex("ID2")), 1);
     EXPECT_EQ(t->FieldByName("muzyk1"), "");
+}
+
+// What a reader of the old programs relies on in a new lesson: the columns by name, in
+// order, with their declared types and key; the types the stored values take; and the
+// picture column alone comparing without regard to case.
+TEST_F(Format, NewLessonColumnsAsAnOldReaderSeesThem)
+{
+    lesson::createNewLesson(*open(path));
+    EXPECT_EQ(declarations(path, "mowa"),
+              (std::vector<std::string>{"ID INTEGER pk=1", "lp VARCHAR(5) pk=0", "werset1 TEXT pk=0",
+                                        "werset2 TEXT pk=0", "muzyk1 VARCHAR(120) pk=0",
+                                        "muzyk2 VARCHAR(120) pk=0", "znak1 VARCHAR(3) pk=0",
+                                        "znak2 VARCHAR(3) pk=0", "Picture BLOB pk=0"}));
+    EXPECT_EQ(declarations(path, "autor"),
+              (std::vector<std::string>{"ID2 INTEGER pk=1", "kod1 TEXT pk=0", "kod2 TEXT pk=0",
+                                        "lekcja VARCHAR(20) pk=0"}));
+
+    // Numbers written to the text columns are kept as text; the picture keeps what it is
+    // given; the IDs are the row numbers.
+    fixture::rawExec(path, "INSERT INTO mowa(lp, werset1, muzyk1, znak1, Picture) VALUES (7, 12, 3, 1, 5);"
+                           "INSERT INTO autor(kod1, lekcja) VALUES (5, 6);");
+    const auto types = fixture::query(path, "SELECT typeof(ID), ID, typeof(lp), lp, typeof(werset1),"
+                                            " typeof(muzyk1), typeof(znak1), typeof(Picture)"
+                                            " FROM mowa WHERE ID = 2");
+    ASSERT_EQ(types.size(), 1u);
+    const char *expected[] = {"integer", "2", "text", "7", "text", "text", "text", "integer"};
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+        EXPECT_EQ(types[0][i].bytes, expected[i]) << i;
+    const auto identity = fixture::query(path, "SELECT typeof(ID2), ID2, typeof(kod1), typeof(lekcja)"
+                                               " FROM autor ORDER BY ID2 DESC LIMIT 1");
+    ASSERT_EQ(identity.size(), 1u);
+    EXPECT_EQ(identity[0][0].bytes, "integer");
+    EXPECT_EQ(identity[0][1].bytes, "2");
+    EXPECT_EQ(identity[0][2].bytes, "text");
+    EXPECT_EQ(identity[0][3].bytes, "text");
+
+    fixture::rawExec(path, "UPDATE mowa SET lp = 'abc', werset1 = 'abc', Picture = 'abc' WHERE ID = 2");
+    const auto cased = fixture::query(path, "SELECT (SELECT count(*) FROM mowa WHERE Picture = 'ABC'),"
+                                            " (SELECT count(*) FROM mowa WHERE lp = 'ABC'),"
+                                            " (SELECT count(*) FROM mowa WHERE werset1 = 'ABC')");
+    ASSERT_EQ(cased.size(), 1u);
+    EXPECT_EQ(cased[0][0].bytes, "1") << "the picture compares without regard to case";
+    EXPECT_EQ(cased[0][1].bytes, "0") << "lp compares byte by byte";
+    EXPECT_EQ(cased[0][2].bytes, "0") << "the phrases compare byte by byte";
 }
 
 TEST_F(Format, WritesReadBackRawByteForByte)
@@ -286,6 +331,59 @@ TEST_F(Format, RepairTouchesOnlyLessonsAndEmptyDatabases)
         }
         db.reset();
         EXPECT_EQ(bytesOf(p), before);
+    }
+}
+
+// The full list query on a fixture: every record's columns, picture included, then the
+// identity's, in lp order (no lp first, then by bytes; records with the same lp both
+// listed); once per identity row, so none lists nothing and two list each record twice.
+TEST_F(Format, FullListQueryJoinsEachRecordWithTheIdentityInLpOrder)
+{
+    for (int autorRows : {1, 0, 2}) {
+        SCOPED_TRACE(autorRows);
+        fixture::RawLesson l;
+        l.records = {{.lp = "2", .werset1 = "a", .picture = "p1"},
+                     {.lp = std::nullopt, .werset1 = "b"},
+                     {.lp = "10", .werset1 = "c"},
+                     {.lp = "2", .werset1 = "d"},
+                     {.lp = "", .werset1 = "e"},
+                     {.lp = "B", .werset1 = "f"},
+                     {.lp = "a", .werset1 = "g"}};
+        l.identities.clear();
+        for (int i = 0; i < autorRows; ++i)
+            l.identities.push_back({.kod1 = "K" + std::to_string(i), .kod2 = "k2", .lekcja = "L"});
+        fixture::writeLesson(path, l);
+
+        auto t = open(path)->GetTable(lesson::kListQueryAll);
+        ASSERT_EQ(t->Count(), 7 * autorRows);
+        if (autorRows == 0)
+            continue;
+        ASSERT_EQ(t->ColCount(), 13);
+        const char *columns[] = {"ID",     "lp",    "werset1", "werset2", "muzyk1", "muzyk2", "znak1",
+                                 "znak2", "Picture", "ID2",    "kod1",    "kod2",   "lekcja"};
+        for (int i = 0; i < 13; ++i)
+            EXPECT_EQ(t->FieldIndex(columns[i]), i) << columns[i];
+
+        // Each record once per identity row, the rows of one lp side by side.
+        std::vector<std::string> lps, ids;
+        std::multiset<std::string> kods;
+        for (t->MoveFirst(); !t->EOF_(); t->Next()) {
+            lps.push_back(t->FieldIsNull(1) ? "NULL" : t->FieldByName("lp"));
+            ids.push_back(t->FieldByName("ID"));
+            kods.insert(t->FieldByName("kod1"));
+        }
+        std::vector<std::string> expectedLps;
+        for (const char *lp : {"NULL", "", "10", "2", "2", "B", "a"})
+            expectedLps.insert(expectedLps.end(), std::size_t(autorRows), lp);
+        EXPECT_EQ(lps, expectedLps);
+        EXPECT_EQ(std::multiset<std::string>(ids.begin() + 3 * autorRows, ids.begin() + 5 * autorRows),
+                  (autorRows == 1 ? std::multiset<std::string>{"1", "4"}
+                                  : std::multiset<std::string>{"1", "1", "4", "4"}))
+            << "both records with lp 2";
+        EXPECT_EQ(kods.count("K0"), 7u);
+        EXPECT_EQ(kods.count("K1"), autorRows == 2 ? 7u : 0u);
+        t->MoveFirst();
+        EXPECT_EQ(t->FieldByName("werset1"), "b");
     }
 }
 

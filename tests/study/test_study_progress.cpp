@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <csignal>
 #include <cstdio>
@@ -278,4 +279,92 @@ TEST_F(StudyStore, GradeSurvivesSigkillRightAfterIt)
     EXPECT_EQ(c->reps, 1);
     ASSERT_EQ(store.history(lesson, 42).size(), 1u);
     EXPECT_EQ(store.history(lesson, 42)[0].grade, kGood);
+}
+
+namespace {
+
+void rawExec(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+// The queue read from the file (due rows, the set of studied records, the count begun
+// today) must be the queue of the cards themselves, whoever wrote them: cards written
+// by plain SQL, IDs on both sides of a 64-record word and below zero, a card deleted,
+// a file from before the set was kept, and the same file opened read-only.
+TEST_F(StudyStore, QueueFromTheFileIsTheQueueOfItsCards)
+{
+    constexpr int kToday = 500;
+    // record, due, first day; record 9999 is no longer in the lesson.
+    const struct { std::int64_t record; int due; int firstDay; } stored[] = {
+        {0, 499, 400}, {63, 500, 400}, {64, 501, 500}, {65, 490, 300}, {127, 510, 500},
+        {128, 500, 450}, {-1, 495, 410}, {-64, 600, 500}, {-65, 500, 420},
+        {std::int64_t(1) << 40, 480, 100}, {9999, 400, 100}, {200, 502, 499},
+    };
+    Ids order = {9, 128, -65, 3, std::int64_t(1) << 40, 64, 0, -64, 127, 1, 63, -1, 65, 200, 2, 66, -2};
+    for (std::int64_t r = 300; r < 340; ++r)
+        order.push_back(r);
+    std::string inserts = "BEGIN;";
+    for (const auto &c : stored)
+        for (int lesson : {1, 2})   // the second lesson shares the IDs and is due a day later
+            inserts += "INSERT INTO cards VALUES (" + std::to_string(lesson) + ", " + std::to_string(c.record)
+                       + ", 2, 3.0, 5.0, " + std::to_string(c.due + lesson - 1) + ", "
+                       + std::to_string(c.firstDay) + ", " + std::to_string(c.firstDay) + ", 1, 0);";
+    inserts += "COMMIT;";
+    {
+        ProgressStore store(file());
+        ASSERT_EQ(store.lessonId(key("a"), true), 1);
+        ASSERT_EQ(store.lessonId(key("b"), true), 2);
+    }
+    rawExec(file(), inserts.c_str());
+
+    const LessonIndex index(order);
+    const QueueOptions options[] = {{0, false, 0}, {3, false, 0}, {4, false, 0}, {50, false, 0}, {50, true, 7}};
+    const auto expectSameQueues = [&](ProgressStore &store, const char *when) {
+        for (std::int64_t lesson : {1, 2}) {
+            QueueInput in;
+            store.queueInput(lesson, kToday, in);
+            for (const QueueOptions &o : options)
+                EXPECT_EQ(records(buildQueue(order, index, in, o)),
+                          records(buildQueue(order, store.cards(lesson), kToday, o)))
+                    << when << ", lesson " << lesson << ", " << o.newPerDay << " new a day"
+                    << (o.shuffleNew ? ", shuffled" : "");
+        }
+    };
+    {
+        ProgressStore store(file());
+        expectSameQueues(store, "cards written by SQL");
+        QueueInput in;
+        store.queueInput(1, kToday, in);
+        EXPECT_EQ(in.newToday, 3) << "64, 127 and -64 were begun today";
+        EXPECT_EQ(records(buildQueue(order, index, in, {4, false, 0})),
+                  (Ids{std::int64_t(1) << 40, 65, -1, 0, 128, -65, 63, 9})) << "due in due order, then one new";
+    }
+    rawExec(file(), "DELETE FROM cards WHERE lesson = 1 AND record IN (0, -65)");
+    {
+        ProgressStore store(file());
+        expectSameQueues(store, "two cards deleted");
+    }
+    // A file from before the set of studied records was kept.
+    rawExec(file(), "DROP TABLE studied; DROP TRIGGER cards_studied; DROP TRIGGER cards_unstudied;"
+                    " DROP TRIGGER cards_moved;");
+    {
+        ProgressStore store(file(), ProgressStore::Mode::ReadOnly);
+        expectSameQueues(store, "an older file read-only");
+    }
+    {
+        ProgressStore store(file());
+        expectSameQueues(store, "an older file opened for study");
+        store.grade(1, 2, kGood, 0, kToday, MemoryModel(), 0.9);
+        store.grade(1, 63, kGood, 0, kToday, MemoryModel(), 0.9);
+        expectSameQueues(store, "after two grades");
+    }
 }

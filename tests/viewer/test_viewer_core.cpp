@@ -313,6 +313,52 @@ TEST_F(ViewerCoreTest, ShowTimeline)
     }
 }
 
+// One step of the show for each display time T, sounds of 1 s and 3 s: phrase 1 for
+// max(1, T / 2 truncated) s + 200 ms, phrase 2 for max(3, T / 2) s + 100 ms, the step
+// for max(T, 4) + 1 s, then the 200 ms pause and the next record. Odd times pin the
+// truncated half; 4 shows phrase 2 cut short by the step (its window closes again at
+// 5300 over the next record); the field's limits behave as 0 and as a day-long step.
+TEST_F(ViewerCoreTest, ShowStepTimesForEachDisplayTime)
+{
+    const struct {
+        int display;
+        int shown;    // the field during the step
+        int stepMs;   // the step timer
+        QStringList step;
+    } cases[] = {
+        {-999999, 4, 5000, {"0 P1 Jeden", "1200 H1", "1200 P2 One", "4300 H2", "5000 H2", "5200 P1 Dwa"}},
+        {0, 4, 5000, {"0 P1 Jeden", "1200 H1", "1200 P2 One", "4300 H2", "5000 H2", "5200 P1 Dwa"}},
+        {1, 4, 5000, {"0 P1 Jeden", "1200 H1", "1200 P2 One", "4300 H2", "5000 H2", "5200 P1 Dwa"}},
+        {2, 4, 5000, {"0 P1 Jeden", "1200 H1", "1200 P2 One", "4300 H2", "5000 H2", "5200 P1 Dwa"}},
+        {3, 4, 5000, {"0 P1 Jeden", "1200 H1", "1200 P2 One", "4300 H2", "5000 H2", "5200 P1 Dwa"}},
+        {4, 4, 5000, {"0 P1 Jeden", "2200 H1", "2200 P2 One", "5000 H2", "5200 P1 Dwa", "5300 H2"}},
+        {5, 5, 6000, {"0 P1 Jeden", "2200 H1", "2200 P2 One", "5300 H2", "6000 H2", "6200 P1 Dwa"}},
+        {6, 6, 7000, {"0 P1 Jeden", "3200 H1", "3200 P2 One", "6300 H2", "7000 H2", "7200 P1 Dwa"}},
+        {7, 7, 8000, {"0 P1 Jeden", "3200 H1", "3200 P2 One", "6300 H2", "8000 H2", "8200 P1 Dwa"}},
+        {999999, 999999, 1'000'000'000,
+         {"0 P1 Jeden", "499999200 H1", "499999200 P2 One", "999998300 H2", "1000000000 H2",
+          "1000000200 P1 Dwa"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.display);
+        core = std::make_unique<viewer::ViewerCore>(view);
+        view.core = core.get();
+        view.listRow = 1;
+        openThree();
+        core->SetDisplayTime(c.display);
+        view.log.clear();
+        view.start = clock->nowMs();
+        core->AutoCommandClick();
+        EXPECT_EQ(core->lblSpin(), QString::number(c.display));
+        EXPECT_EQ(core->DisplayTime(), c.shown);
+        EXPECT_EQ(core->Timer11().Interval(), c.stepMs);
+        // Up to the next record's first 100 ms: its own phrase 1 lasts far longer.
+        clock->advance(std::int64_t(c.stepMs) + 300);
+        EXPECT_EQ(view.log, c.step);
+        core->mnuStopClick();
+    }
+}
+
 TEST_F(ViewerCoreTest, ShowStepLastsTheSoundsWhenLongerThanTheDisplayTime)
 {
     openThree();
