@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "Fajny.h"
 #include "Jpeg.h"
+#include "ListLook.h"
 #include "LessonCopy.h"
 #include "PhraseCipher.h"
 #include "PhraseCodec.h"
@@ -35,8 +36,6 @@ TFEdycja *FEdycja = nullptr;
 
 namespace {
 
-const char *const kLessonFilter = "Pliki bazowe (*.db)|*.db|Dowolne pliki (*.*)|*.*";
-
 QString withSeparator(QString folder)
 {
     if (!folder.endsWith(QLatin1Char('/')))
@@ -64,11 +63,13 @@ TFEdycja::TFEdycja(QWidget *parent) : QMainWindow(parent)
     FConv = std::make_unique<Conveniences>(*this);
     FConv->Build();
     FormCreate();
+    FSession.SetView(this);
     qApp->installEventFilter(this);
 }
 
 TFEdycja::~TFEdycja()
 {
+    FSession.SetView(nullptr);
     if (qApp)
         qApp->removeEventFilter(this);
     if (FEdycja == this)
@@ -77,7 +78,7 @@ TFEdycja::~TFEdycja()
 
 void TFEdycja::FormCreate()
 {
-    SetEditingLocked(true);
+    SetEditingLocked(FSession.Locked());
     edSerial->setText(QString::fromUtf8(DefaultLessonKey()));
     FLastFolder = withSeparator(platform::programFolder());
     UpdateLessonCommands();
@@ -145,7 +146,7 @@ void TFEdycja::ZamknijClick()
 
 bool TFEdycja::Locked() const
 {
-    return !pnlCentrum->isEnabled();
+    return FSession.Locked();
 }
 
 void TFEdycja::SetEditingLocked(bool locked)
@@ -173,7 +174,7 @@ void TFEdycja::mnuNowaClick()
     FLastFolder = withSeparator(platform::newFilesFolder());
     const auto chosen = platform::dialogs().saveFile(this, QStringLiteral("Nowa baza"), FLastFolder,
                                                      QStringLiteral("zerowa.db"),
-                                                     platform::qtFilter(QString::fromUtf8(kLessonFilter)));
+                                                     lessonlist::LessonFileFilter());
     if (!chosen || chosen->isEmpty())
         return;
     QString path = *chosen;
@@ -194,7 +195,7 @@ void TFEdycja::mnuOpenClick()
 {
     const QString start = FLastFileName.isEmpty() ? FLastFolder : FLastFileName;
     const auto chosen = platform::dialogs().openFile(this, QStringLiteral("Otwórz bazę"), start,
-                                                     platform::qtFilter(QString::fromUtf8(kLessonFilter)));
+                                                     lessonlist::LessonFileFilter());
     if (!chosen || chosen->isEmpty())
         return;
     OpenLessonFile(*chosen);
@@ -207,21 +208,19 @@ void TFEdycja::OpenLessonFile(const QString &path)
     FLastFolder = QDir::toNativeSeparators(fi.absolutePath());
     setWindowTitle(FLastFolder);
 
-    // Whatever was shown belongs to the previous lesson: forget its record and identity.
+    // Whatever was shown belongs to the previous lesson: forget its record and identity
+    // (the session shows no current row and the lock).
     FSession.Close();
-    FCurrentRow = 0;
-    lblRekord->setText(QStringLiteral("00"));
     ClearRecordFields();
     ShowIdentity();
     ClearList();
     UpdateLessonCommands();
-    SetEditingLocked(true);
 
     const bool repaired = FSession.Open(platform::pathBytes(path).toStdString());
     UpdateLessonCommands();
     lblBaza->setText(fi.fileName());
     // Only whether a record exists matters here; pictures stay on disk.
-    if (!repaired && lesson::hasRecords(FSession.Database())) {
+    if (!repaired && FSession.HasRecords()) {
         LoadGrid();
     } else {
         ClearList();
@@ -254,7 +253,7 @@ void TFEdycja::mnuZapiszKopieClick()
     const QFileInfo source(FLastFileName);
     const auto chosen = platform::dialogs().saveFile(
         this, QStringLiteral("Zapisz kopię lekcji"), withSeparator(platform::newFilesFolder()),
-        source.fileName(), platform::qtFilter(QString::fromUtf8(kLessonFilter)));
+        source.fileName(), lessonlist::LessonFileFilter());
     if (!chosen || chosen->isEmpty())
         return;
     QString path = *chosen;
@@ -296,12 +295,11 @@ void TFEdycja::mnuRegenerujClick()
 
 void TFEdycja::mnuEdytujClick()
 {
-    if (!FSession.IsOpen() || !HasListedRows())
+    if (!FSession.IsOpen() || !FSession.HasListedRows())
         return;
     G1Click();
-    bool ok = false;
-    const std::int64_t id = edID->text().toLongLong(&ok);
-    if (!ok)
+    const std::int64_t id = FSession.ChosenID();
+    if (id <= 0)
         return;
     ShowRecord(FSession.Load(id));
 }
@@ -322,7 +320,8 @@ void TFEdycja::ShowRecord(const lesson::Record &r)
     }
     ShowPicture(QByteArray::fromStdString(r.picture));
     const int visible = G1->VisibleRowCount();
-    G1->setTopRow(visible < FCurrentRow ? FCurrentRow - visible + 1 : 1);
+    const int row = FSession.CurrentRow();
+    G1->setTopRow(visible < row ? row - visible + 1 : 1);
 }
 
 void TFEdycja::ShowLoaded(QWidget *field, const std::string &bytes)
@@ -405,7 +404,7 @@ void TFEdycja::mnuDodajClick()
 {
     if (!FSession.IsOpen())
         return;
-    ShowListChange(FSession.Add(FieldEditsNow()));
+    FSession.Add(FieldEditsNow());
     platform::showInfo(this, QStringLiteral("Rekord dodany do bazy. "));
     FConv->AfterAdd();
 }
@@ -419,8 +418,8 @@ void TFEdycja::mnuZapis_zmianClick()
         platform::MsgResult::No)
         return;
     const std::int64_t a = FSession.CurrentID();
-    const auto saved = FSession.Save(edits);
-    if (!saved.found) {
+    const bool found = FSession.Save(edits);
+    if (!found) {
         // Deleted by another program meanwhile: the fields stay, ready for an add.
         const QString name = edLp->text().trimmed().isEmpty() ? QStringLiteral("o ID %1").arg(a)
                                                                : edLp->text();
@@ -428,11 +427,9 @@ void TFEdycja::mnuZapis_zmianClick()
                                                    "jako nowy rekord (Ctrl+D).")
                                         .arg(name));
     }
-    ShowListChange(saved.change);
     // The list marks the record just saved, wherever its lp has moved it, so that the
     // next command is not taken for a row clicked before.
-    if (const int row = saved.found ? RowOfRecord(a) : 0; row > 0) {
-        FCurrentRow = row;
+    if (found && FSession.ChooseRow(FSession.RowOf(a))) {
         SelectCurrentRow();
     } else {
         G1Click();
@@ -446,9 +443,9 @@ void TFEdycja::mnuZniszczClick()
     // The question names the record that will go, the one in the edit fields, by its
     // row in the list as it is now and by its lp; a row clicked meanwhile is not it.
     const std::int64_t id = FSession.CurrentID();
-    const int row = RowOfRecord(id);
-    const QString lp = row > 0 ? G1->Cells(2, row)
-                               : platform::fromAnsi(FSession.FieldBytes(editor::Field::lp, std::nullopt));
+    const int row = FSession.RowOf(id);
+    const QString lp = platform::fromAnsi(row > 0 ? FSession.ListedLp(row)
+                                                  : FSession.FieldBytes(editor::Field::lp, std::nullopt));
     const QString name = row > 0 ? QString::number(row) : QStringLiteral("o ID %1").arg(id);
     const auto answer = platform::ask(this, QStringLiteral("Zniszczyć rekord ") + name +
                                                 QStringLiteral(" (Lp. „%1”)").arg(lp) +
@@ -458,11 +455,11 @@ void TFEdycja::mnuZniszczClick()
         G1Click();
         return;
     }
-    ShowListChange(FSession.Delete());
+    FSession.Delete();
     // The record that took the deleted one's place (the new last one at the end) goes
     // into the fields and is marked, so the fields never show a record the list lacks.
-    if (row > 0 && HasListedRows())
-        Navigate(std::min(row, G1->RowCount() - 1));
+    if (row > 0 && FSession.HasListedRows())
+        Navigate(std::min(row, FSession.List().size()));
     else
         G1Click();
 }
@@ -510,8 +507,7 @@ void TFEdycja::edautorChange()
     // A code with a character no lesson can store matches nothing.
     if (!platform::firstUnencodable(edautor->text()).isNull())
         return;
-    if (FSession.TryUnlock(platform::toAnsiStd(edautor->text())))
-        SetEditingLocked(false);
+    FSession.TryUnlock(platform::toAnsiStd(edautor->text()));
 }
 
 void TFEdycja::bitKoduj_autoraClick()

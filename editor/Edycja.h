@@ -27,7 +27,7 @@ class QVBoxLayout;
 class TFajny;
 class TStringGrid;
 
-class TFEdycja : public QMainWindow {
+class TFEdycja : public QMainWindow, private editor::IEditorView {
     Q_OBJECT
 public:
     explicit TFEdycja(QWidget *parent = nullptr);
@@ -133,11 +133,12 @@ private:
     void LoadIdentityAlone();
     void FillRow(int row, const QString &id, const lesson::RecordFields &texts);
     void ShowListChange(const editor::ListChange &change);
-    void G1DrawCell(TStringGrid *grid, int col, int row, const QRect &rect, int state);
     void Navigate(int row);
-    bool HasListedRows() const;
-    int RowOfRecord(std::int64_t id) const;
     bool RequireRecord();
+    // What the core tells the window (IEditorView)
+    void ListChanged(const editor::ListChange &change) override { ShowListChange(change); }
+    void CurrentRowChanged(int row) override;
+    void LockChanged(bool locked) override { SetEditingLocked(locked); }
 
     class ToolsHost;
     std::unique_ptr<ILessonToolsHost> FToolsHost;
@@ -148,7 +149,6 @@ private:
     editor::LessonSession FSession;
     QString FLastFileName;
     QString FLastFolder;
-    int FCurrentRow = 0;
     bool FShownOnce = false;
     // Per text field: the text shown for the bytes the last record load read. A field
     // still showing that text is written back as those bytes.

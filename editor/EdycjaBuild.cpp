@@ -6,6 +6,7 @@
 #include "Colors.h"
 #include "Fajny.h"
 #include "Jpeg.h"
+#include "ListLook.h"
 #include "PlaceholderJpeg.h"
 #include "PhraseCipher.h"
 #include "ScreenFit.h"
@@ -272,8 +273,8 @@ void TFEdycja::BuildListPanel(QVBoxLayout *box)
     G1->setCaseSensitive(false);
     G1->OnClick = [this](TStringGrid *) { platform::guarded([&] { G1Click(); }); };
     G1->OnDblClick = [this](TStringGrid *) { platform::guarded([&] { G1DblClick(); }); };
-    G1->OnDrawCell = [this](TStringGrid *g, int c, int r, const QRect &rect, TGridDrawState s) {
-        G1DrawCell(g, c, r, rect, s);
+    G1->OnDrawCell = [](TStringGrid *g, int c, int r, const QRect &rect, TGridDrawState) {
+        lessonlist::DrawListCell(*g, c, r, rect, false);
     };
 
 }

@@ -2,18 +2,16 @@
 // the rows the edit changed, so that the list shows what a full read would.
 #include "Edycja.h"
 
-#include "Colors.h"
 #include "Dialogs.h"
 #include "Fajny.h"
+#include "ListLook.h"
+#include "ListSource.h"
 #include "TextCodec.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 
 namespace {
-
-const char *const kListWarning = "Błąd podczas odczytu bazy danych!";
 
 // The current cell, its anchor and the scroll position of the list. A full read keeps
 // them where they were (clamped to the rows), and so must a change of a few rows.
@@ -39,19 +37,13 @@ struct GridPlace {
 
 void TFEdycja::SetupColumns()
 {
-    static const char *const headers[9] = {"Nr", "ID", "   Lp.", "     Fraza pierwsza", "     Fraza druga",
-                                           " Plik dźwiękowy 1", " Plik dźwiękowy 2", "zn1", "zn2"};
-    static const int widths[9] = {35, 0, 50, 180, 180, 110, 110, 20, 20};
-    G1->ClearAllRows();
+    static const lessonlist::ListColumns columns{
+        {"Nr", "ID", "   Lp.", "     Fraza pierwsza", "     Fraza druga", " Plik dźwiękowy 1",
+         " Plik dźwiękowy 2", "zn1", "zn2"},
+        {35, 0, 50, 180, 180, 110, 110, 20, 20},
+        7};
+    lessonlist::SetUpColumns(*G1, columns);
     G1->setNumberedColumn(-1);   // an empty list shows no numbers
-    G1->setFixedRows(1);
-    G1->setFixedColor(platform::toQColor(platform::clSilver));
-    G1->setColCount(9);
-    for (int c = 0; c < 9; ++c) {
-        G1->setCells(c, 0, QString::fromUtf8(headers[c]));
-        G1->setColWidths(c, widths[c]);
-    }
-    G1->HideColumns(7, G1->ColCount() - 1);
 }
 
 void TFEdycja::ClearList()
@@ -65,8 +57,6 @@ void TFEdycja::ClearList()
 void TFEdycja::ShowEmptyList()
 {
     ClearList();
-    FCurrentRow = 0;
-    lblRekord->setText(QStringLiteral("00"));
     LoadIdentityAlone();
 }
 
@@ -79,7 +69,7 @@ void TFEdycja::LoadIdentityAlone()
     try {
         FSession.ReadIdentity();
     } catch (const std::exception &) {
-        platform::showWarning(this, QString::fromUtf8(kListWarning));
+        platform::showWarning(this, lessonlist::ReadErrorText());
     }
     ShowIdentity();
 }
@@ -99,25 +89,23 @@ void TFEdycja::LoadGrid()
         SetupColumns();
         if (!FSession.IsOpen())
             return;
-        lesson::ListRows rows;
-        const editor::ListState state = FSession.ReadList(rows);
+        auto rows = std::make_shared<lesson::ListRows>();
+        const editor::ListState state = FSession.ReadList(*rows);
         if (state == editor::ListState::Empty)
             return ShowEmptyList();
         if (state == editor::ListState::Unreadable)
-            throw std::runtime_error(kListWarning);
+            throw std::runtime_error("list");
         ShowIdentity();
-        const int n = rows.size();
-        LabelCount->setText(QString::number(n));
-        G1->setRowCount(n + 1);
+        LabelCount->setText(QString::number(rows->size()));
         G1->setSortOnClick(false);
-        // Column "Nr" numbers the rows from where they stand.
+        // Column "Nr" numbers the rows from where they stand, through every edit.
         G1->setNumberedColumn(0);
-        for (int r = 0; r < n; ++r)
-            for (int c = 0; c < lesson::kListColumnCount; ++c)
-                G1->setCells(c + 1, r + 1, platform::fromAnsi(std::string(rows.cell(r, lesson::ListColumn(c)))));
+        // The grid shows the rows as read, as the viewer's list does; an edit's row
+        // takes its own texts.
+        ShowListRows(*G1, std::move(rows));
         G1->viewport()->update();
     } catch (const std::exception &) {
-        platform::showWarning(this, QString::fromUtf8(kListWarning));
+        platform::showWarning(this, lessonlist::ReadErrorText());
         G1->HideColumns(7, G1->ColCount() - 1);
     }
 }
@@ -140,6 +128,7 @@ void TFEdycja::ShowListChange(const editor::ListChange &change)
             G1->MoveRow(listed, change.to + 1);
         } else {
             ShowIdentity();   // the first row brings the identity it is listed with
+            G1->setSortOnClick(false);   // the rows keep the core's order, as after a full read
             G1->setNumberedColumn(0);
         }
         FillRow(change.to + 1, id, change.texts);
@@ -155,97 +144,57 @@ void TFEdycja::ShowListChange(const editor::ListChange &change)
 
 // ---------------------------------------------------------------- choosing a row
 
-bool TFEdycja::HasListedRows() const
+void TFEdycja::CurrentRowChanged(int row)
 {
-    return G1->RowCount() > 1 && !G1->Cells(1, 1).isEmpty();
+    lblRekord->setText(row > 0 ? QString::number(row) : QStringLiteral("00"));
+    if (row > 0)
+        edID->setText(QString::number(FSession.ChosenID()));
 }
 
-// A click on any cell of a data row chooses it, an empty sound or mark cell included:
-// whether the row holds a record shows in its ID cell.
+// A click on any cell of a data row chooses it, an empty sound or mark cell included.
 void TFEdycja::G1Click()
 {
-    const int row = G1->Row();
-    if (row < 1 || G1->Cells(1, row).isEmpty())
-        return;
-    FCurrentRow = row;
-    edID->setText(G1->Cells(1, row));
-    lblRekord->setText(QString::number(row));
-}
-
-// The list row of a record, 0 when the list does not show it.
-int TFEdycja::RowOfRecord(std::int64_t id) const
-{
-    if (id <= 0)
-        return 0;
-    const QString text = QString::number(id);
-    const int position = FSession.List().positionOf(id);
-    if (position >= 0 && position + 1 < G1->RowCount() && G1->Cells(1, position + 1) == text)
-        return position + 1;
-    for (int row = 1; row < G1->RowCount(); ++row)
-        if (G1->Cells(1, row) == text)
-            return row;
-    return 0;
+    FSession.ChooseRow(G1->Row());
 }
 
 void TFEdycja::G1DblClick()
 {
-    const int row = G1->Row();
-    if (row >= 1 && !G1->Cells(1, row).isEmpty())
+    if (FSession.IsListedRow(G1->Row()))
         mnuEdytujClick();
 }
 
 void TFEdycja::SelectCurrentRow()
 {
-    lblRekord->setText(QString::number(FCurrentRow));
-    G1->FocusCell(6, FCurrentRow);
-    G1->setSelection(TGridRect{2, FCurrentRow, 6, FCurrentRow});
+    const int row = FSession.CurrentRow();
+    G1->FocusCell(6, row);
+    G1->setSelection(TGridRect{2, row, 6, row});
     G1Click();
 }
 
 void TFEdycja::Navigate(int row)
 {
-    if (!HasListedRows() || row < 1 || row >= G1->RowCount() || G1->Cells(1, row).isEmpty())
+    if (!FSession.ChooseRow(row))
         return;
-    FCurrentRow = row;
-    lblRekord->setText(QString::number(row));
-    edID->setText(G1->Cells(1, row));
     SelectCurrentRow();
     mnuEdytujClick();
 }
 
 void TFEdycja::mnuPierwszyClick()
 {
-    Navigate(1);
+    Navigate(FSession.StepTarget(editor::Step::First));
 }
 
 void TFEdycja::mnuPoprzedniClick()
 {
-    const int a = lblRekord->text().toInt();
-    if (a > 1)
-        Navigate(a - 1);
+    Navigate(FSession.StepTarget(editor::Step::Previous));
 }
 
 void TFEdycja::mnuNastepnyClick()
 {
-    const int a = lblRekord->text().toInt();
-    if (a < G1->RowCount() - 1)
-        Navigate(a + 1);
+    Navigate(FSession.StepTarget(editor::Step::Next));
 }
 
 void TFEdycja::mnuOstatniClick()
 {
-    Navigate(G1->RowCount() - 1);
-}
-
-void TFEdycja::G1DrawCell(TStringGrid *grid, int col, int row, const QRect &rect, int)
-{
-    QPainter *p = grid->Canvas();
-    if (!p)
-        return;
-    if (col == 2)
-        p->setBrush(QColor(0, 255, 0));
-    if (col > 0 && row > 0) {
-        p->fillRect(rect, p->brush());
-        p->drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, grid->Cells(col, row));
-    }
+    Navigate(FSession.StepTarget(editor::Step::Last));
 }

@@ -476,8 +476,9 @@ void TFEdycja::Conveniences::AfterAdd()
     if (!mnuNastepnyNumer->isChecked())
         return;
     QStringList taken;
-    for (int r = 1; r < w.G1->RowCount(); ++r)
-        taken << w.G1->Cells(2, r);
+    const editor::RecordList &listed = w.FSession.List();
+    for (int p = 0; p < listed.size(); ++p)
+        taken << platform::fromAnsi(listed.lpAt(p));
     const QString next = editor::NextFreeLp(w.edLp->text(), taken);
     w.edLp->setText(next);
     w.memo1->clear();

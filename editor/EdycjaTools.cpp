@@ -33,15 +33,7 @@ public:
     }
     QString lessonKey() const override { return platform::fromAnsi(FW.LessonKey()); }
     void lessonChanged() override { FW.LoadGrid(); }
-    void showRecord(std::int64_t id) override
-    {
-        const QString text = QString::number(id);
-        for (int row = 1; row < FW.G1->RowCount(); ++row)
-            if (FW.G1->Cells(1, row) == text) {
-                FW.Navigate(row);
-                return;
-            }
-    }
+    void showRecord(std::int64_t id) override { FW.Navigate(FW.FSession.RowOf(id)); }
 
 private:
     TFEdycja &FW;

@@ -6,6 +6,7 @@
 #include "Colors.h"
 #include "Dialogs.h"
 #include "Fajny.h"
+#include "ListLook.h"
 #include "ListSource.h"
 #include "ProgramFolder.h"
 #include "ScreenFit.h"
@@ -15,15 +16,12 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QFileInfo>
-#include <QPainter>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
 TFPliki *FPliki = nullptr;
 
 namespace {
-
-const char *const kWarning = "Błąd podczas odczytu bazy danych!";
 
 // The list sits in the main window's lower right corner, inside its border and
 // above its bottom panel.
@@ -105,34 +103,26 @@ void TFPliki::ChooseLesson()
 {
     const auto chosen = platform::dialogs().openFile(
         FAnchor, QStringLiteral("Otwórz"), FCore.ChooseStart(),
-        platform::qtFilter(QStringLiteral("Pliki bazowe (*.db)|*.db|Dowolne pliki (*.*)|*.*")));
+        lessonlist::LessonFileFilter());
     if (!chosen || chosen->isEmpty())
         return;
     FCore.OpenChosen(QFileInfo(*chosen).absoluteFilePath());
 }
 
+// The variant headers are those the window shows before its first list.
 void TFPliki::SetUpColumns(bool showVariant)
 {
-    G1->ClearAllRows();
-    G1->setFixedRows(1);
-    G1->setFixedColor(platform::toQColor(platform::clSilver));
-    G1->setColCount(9);
-    static const int widths[9] = {30, 0, 40, 140, 130, 110, 110, 20, 20};
-    const QString headers[9] = {
-        QStringLiteral("Nr"),
-        QStringLiteral("ID"),
-        QStringLiteral("  Lp."),
-        showVariant ? QStringLiteral("    Fraza pierwsza") : QStringLiteral("   Fraza pierwsza"),
-        showVariant ? QStringLiteral("     Fraza druga") : QStringLiteral("    Fraza druga"),
-        QStringLiteral(" Plik dźwiękowy 1"),
-        QStringLiteral(" Plik dźwiękowy 2"),
-        QStringLiteral("zn1"),
-        QStringLiteral("zn2")};
-    for (int c = 0; c < 9; ++c) {
-        G1->setCells(c, 0, headers[c]);
-        G1->setColWidths(c, widths[c]);
-    }
-    G1->HideColumns(5, 8);
+    static const lessonlist::ListColumns plain{
+        {"Nr", "ID", "  Lp.", "   Fraza pierwsza", "    Fraza druga", " Plik dźwiękowy 1",
+         " Plik dźwiękowy 2", "zn1", "zn2"},
+        {30, 0, 40, 140, 130, 110, 110, 20, 20},
+        5};
+    static const lessonlist::ListColumns variant{
+        {"Nr", "ID", "  Lp.", "    Fraza pierwsza", "     Fraza druga", " Plik dźwiękowy 1",
+         " Plik dźwiękowy 2", "zn1", "zn2"},
+        {30, 0, 40, 140, 130, 110, 110, 20, 20},
+        5};
+    lessonlist::SetUpColumns(*G1, showVariant ? variant : plain);
 }
 
 void TFPliki::ShowList(const std::shared_ptr<const lesson::ListRows> &rows)
@@ -155,7 +145,7 @@ void TFPliki::ShowListFailed()
 {
     SetUpColumns(false);
     platform::dialogs().message(this, platform::MsgKind::Warning, QStringLiteral("Orlik"),
-                                QString::fromUtf8(kWarning), platform::MsgButtons::Ok);
+                                lessonlist::ReadErrorText(), platform::MsgButtons::Ok);
     G1->HideColumns(5, 8);
 }
 
@@ -227,16 +217,7 @@ void TFPliki::G1DblClick()
 
 void TFPliki::G1DrawCell(int col, int row, const QRect &rect)
 {
-    if (col <= 0 || row <= 0)
-        return;
-    QPainter *p = G1->Canvas();
-    if (!p)
-        return;
-    const QColor fill = col == 2 ? QColor(0, 255, 0) : p->brush().color();
-    p->fillRect(rect, fill);
-    if (FHighContrast && col == 2)
-        p->setPen(Qt::black);
-    p->drawText(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, G1->Cells(col, row));
+    lessonlist::DrawListCell(*G1, col, row, rect, FHighContrast);
 }
 
 void TFPliki::FormShow()

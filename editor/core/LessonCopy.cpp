@@ -110,49 +110,54 @@ void SetWritableProbe(WritableProbe p)
     probe() = std::move(p);
 }
 
-CopyResult CopyLessonWithSounds(ISQLiteDatabase &db, const QString &source, const QString &target,
-                                const std::string &key)
-{
-    const QFileInfo src(source), dst(target);
-    const QString sourceDir = src.absolutePath();
-    const QString targetDir = dst.absolutePath();
-    if (src.canonicalFilePath() == QFileInfo(dst.absoluteFilePath()).canonicalFilePath())
-        fail(QStringLiteral("Kopia nie może zastąpić samej lekcji – wybierz inny katalog albo inną nazwę."));
-    if (!QFileInfo(targetDir).isDir())
-        fail(QStringLiteral("Nie ma katalogu „%1”.").arg(QDir::toNativeSeparators(targetDir)));
+namespace {
 
-    // Every sound a record names, by the name the copy's records look it up by.
-    CopyResult result;
-    std::map<QString, QString> sounds;   // relative name in the copy -> file found
+// One stored sound name of a record: the files it is found as (stored and decoded
+// names alike), or a missing name when neither is beside the lesson.
+void collectSound(const std::string &stored, const std::string &key, const QString &sourceDir,
+                  std::map<QString, QString> &sounds, QStringList &missing)
+{
+    const std::string shown = decoded(stored, key);
+    bool found = false;
+    for (const std::string &name : {stored, shown}) {
+        if (name.empty() || name == "brak")
+            continue;
+        const QString text = platform::fromAnsi(name);
+        const QString file = platform::resolveSoundFile(sourceDir, text);
+        if (file.isEmpty())
+            continue;
+        QString relative = QDir::cleanPath(QString(text).replace(u'\\', u'/'));
+        sounds.emplace(relative, file);
+        found = true;
+    }
+    const QString shownText = platform::fromAnsi(shown);
+    if (!found && !shown.empty() && shown != "brak" && !missing.contains(shownText))
+        missing << shownText;
+}
+
+// Every sound a record names, by the name the copy's records look it up by
+// (relative name in the copy -> file found).
+std::map<QString, QString> soundsNamed(ISQLiteDatabase &db, const QString &sourceDir,
+                                       const std::string &key, QStringList &missing)
+{
+    std::map<QString, QString> sounds;
     try {
         auto rows = db.GetTable(lesson::kSoundNamesQuery);
-        for (rows->MoveFirst(); !rows->EOF_(); rows->Next()) {
-            for (std::uint32_t i = 0; i < 2; ++i) {
-                const std::string stored = rows->FieldAsString(i);
-                const std::string shown = decoded(stored, key);
-                bool found = false;
-                for (const std::string &name : {stored, shown}) {
-                    if (name.empty() || name == "brak")
-                        continue;
-                    const QString text = platform::fromAnsi(name);
-                    const QString file = platform::resolveSoundFile(sourceDir, text);
-                    if (file.isEmpty())
-                        continue;
-                    QString relative = QDir::cleanPath(QString(text).replace(u'\\', u'/'));
-                    sounds.emplace(relative, file);
-                    found = true;
-                }
-                const QString shownText = platform::fromAnsi(shown);
-                if (!found && !shown.empty() && shown != "brak" && !result.missingSounds.contains(shownText))
-                    result.missingSounds << shownText;
-            }
-        }
+        for (rows->MoveFirst(); !rows->EOF_(); rows->Next())
+            for (std::uint32_t i = 0; i < 2; ++i)
+                collectSound(rows->FieldAsString(i), key, sourceDir, sounds, missing);
     } catch (const ESQLiteException &e) {
         fail(QStringLiteral("Nie udało się odczytać nazw nagrań lekcji.\n%1").arg(QString::fromStdString(lesson::StoreErrorText(e))));
     }
+    return sounds;
+}
 
-    // Another file of the same name in the chosen folder is not overwritten.
-    std::map<QString, QString> toCopy;   // target path -> file found
+// Target path -> file found, leaving out a file already there with the same content.
+// Another file of the same name in the chosen folder is not overwritten.
+std::map<QString, QString> soundsToCopy(const std::map<QString, QString> &sounds,
+                                        const QString &targetDir)
+{
+    std::map<QString, QString> toCopy;
     for (const auto &[relative, file] : sounds) {
         const QString to = QDir(targetDir).filePath(relative);
         const QFileInfo there(to);
@@ -164,36 +169,55 @@ CopyResult CopyLessonWithSounds(ISQLiteDatabase &db, const QString &source, cons
         }
         toCopy.emplace(to, file);
     }
+    return toCopy;
+}
 
+// The sounds, each file noted in written as soon as it is there, and the folders
+// they went into noted for the final sync.
+void copySounds(const std::map<QString, QString> &toCopy, const QString &targetDir,
+                std::set<QString> &folders, QStringList &written)
+{
+    for (const auto &[to, from] : toCopy) {
+        const QString folder = QFileInfo(to).absolutePath();
+        if (!QDir().mkpath(folder))
+            fail(QStringLiteral("Nie można utworzyć katalogu „%1”.").arg(QDir::toNativeSeparators(folder)));
+        copySynced(from, to);
+        written << to;
+        for (QString f = folder; f.size() > targetDir.size(); f = QFileInfo(f).absolutePath())
+            folders.insert(f);
+    }
+}
+
+// The lesson file itself; a read transaction keeps other programs from committing
+// while the file is read.
+void copyLessonFile(ISQLiteDatabase &db, const QString &source, const QString &target)
+{
+    const bool locked = !db.InTransaction();
+    if (locked) {
+        db.BeginTransaction();
+        db.GetTableValue(lesson::kSchemaCountQuery);
+    }
+    try {
+        copySynced(source, target);
+    } catch (...) {
+        if (locked)
+            db.Rollback();
+        throw;
+    }
+    if (locked)
+        db.Commit();
+}
+
+// The sounds first: the copy appears only when what it names is there. On failure the
+// files this copy put there are removed again.
+void writeCopy(ISQLiteDatabase &db, const QString &source, const QString &target,
+               const std::map<QString, QString> &toCopy, const QString &targetDir)
+{
     QStringList written;
     try {
-        // The sounds first: the copy appears only when what it names is there.
         std::set<QString> folders{targetDir};
-        for (const auto &[to, from] : toCopy) {
-            const QString folder = QFileInfo(to).absolutePath();
-            if (!QDir().mkpath(folder))
-                fail(QStringLiteral("Nie można utworzyć katalogu „%1”.").arg(QDir::toNativeSeparators(folder)));
-            copySynced(from, to);
-            written << to;
-            for (QString f = folder; f.size() > targetDir.size(); f = QFileInfo(f).absolutePath())
-                folders.insert(f);
-            ++result.soundsCopied;
-        }
-        // A read transaction keeps other programs from committing while the file is read.
-        const bool locked = !db.InTransaction();
-        if (locked) {
-            db.BeginTransaction();
-            db.GetTableValue(lesson::kSchemaCountQuery);
-        }
-        try {
-            copySynced(source, target);
-        } catch (...) {
-            if (locked)
-                db.Rollback();
-            throw;
-        }
-        if (locked)
-            db.Commit();
+        copySounds(toCopy, targetDir, folders, written);
+        copyLessonFile(db, source, target);
         written << target;
         // Deepest folders first, the chosen folder last.
         for (auto it = folders.rbegin(); it != folders.rend(); ++it)
@@ -207,6 +231,26 @@ CopyResult CopyLessonWithSounds(ISQLiteDatabase &db, const QString &source, cons
             QFile::remove(f);
         throw;
     }
+}
+
+} // namespace
+
+CopyResult CopyLessonWithSounds(ISQLiteDatabase &db, const QString &source, const QString &target,
+                                const std::string &key)
+{
+    const QFileInfo src(source), dst(target);
+    const QString sourceDir = src.absolutePath();
+    const QString targetDir = dst.absolutePath();
+    if (src.canonicalFilePath() == QFileInfo(dst.absoluteFilePath()).canonicalFilePath())
+        fail(QStringLiteral("Kopia nie może zastąpić samej lekcji – wybierz inny katalog albo inną nazwę."));
+    if (!QFileInfo(targetDir).isDir())
+        fail(QStringLiteral("Nie ma katalogu „%1”.").arg(QDir::toNativeSeparators(targetDir)));
+
+    CopyResult result;
+    const auto sounds = soundsNamed(db, sourceDir, key, result.missingSounds);
+    const auto toCopy = soundsToCopy(sounds, targetDir);
+    writeCopy(db, source, target, toCopy, targetDir);
+    result.soundsCopied = int(toCopy.size());
     return result;
 }
 

@@ -116,9 +116,65 @@ void LessonSession::Close()
     FDb.reset();
     FIdentity.reset();
     FList.clear();
-    FLocked = true;
     FReadOnly = false;
     ClearRecord();
+    SetRow(0);
+    SetLocked(true);
+}
+
+bool LessonSession::HasRecords() const
+{
+    return FDb && lesson::hasRecords(*FDb);
+}
+
+void LessonSession::SetLocked(bool locked)
+{
+    const bool changed = locked != FLocked;
+    FLocked = locked;
+    // The window shows the lock it starts with; a lesson opened anew locks it again.
+    if (FView && (changed || locked))
+        FView->LockChanged(locked);
+}
+
+void LessonSession::SetRow(int row)
+{
+    FRow = row;
+    if (FView)
+        FView->CurrentRowChanged(row);
+}
+
+bool LessonSession::ChooseRow(int row)
+{
+    if (!IsListedRow(row))
+        return false;
+    FChosen = FList.idAt(row - 1);
+    SetRow(row);
+    return true;
+}
+
+int LessonSession::StepTarget(Step step) const
+{
+    const int listed = FList.size();
+    switch (step) {
+    case Step::First:
+        return listed > 0 ? 1 : 0;
+    case Step::Previous:
+        return FRow > 1 && FRow - 1 <= listed ? FRow - 1 : 0;
+    case Step::Next:
+        return FRow < listed ? FRow + 1 : 0;
+    case Step::Last:
+        return listed;
+    }
+    return 0;
+}
+
+int LessonSession::RowOf(std::int64_t id) const
+{
+    if (id <= 0)
+        return 0;
+    if (const int position = FList.positionOf(id); position >= 0)
+        return position + 1;
+    return FList.firstPositionOf(id) + 1;
 }
 
 ListState LessonSession::ReadList(lesson::ListRows &rows)
@@ -126,8 +182,12 @@ ListState LessonSession::ReadList(lesson::ListRows &rows)
     FList.clear();
     try {
         rows = lesson::readList(*FDb);
-        if (rows.empty())
-            return lesson::hasRecords(*FDb) ? ListState::Unreadable : ListState::Empty;
+        if (rows.empty()) {
+            if (lesson::hasRecords(*FDb))
+                return ListState::Unreadable;
+            SetRow(0);
+            return ListState::Empty;
+        }
     } catch (const std::exception &) {
         return ListState::Unreadable;
     }
@@ -148,7 +208,7 @@ bool LessonSession::TryUnlock(const std::string &authorCode)
     if (!FDb || FReadOnly)
         return false;   // nothing to unlock without a lesson, nor in one that cannot be written
     if (identity::AuthorCodeUnlocks(FIdentity ? FIdentity->kod1 : std::string(), authorCode))
-        FLocked = false;
+        SetLocked(false);
     return !FLocked;
 }
 
@@ -168,6 +228,7 @@ bool LessonSession::SaveIdentity(const std::string &authorCode, const std::strin
 void LessonSession::TakeLoaded(const lesson::Record &r)
 {
     FCurrent = r.ID;
+    FChosen = r.ID;
     lesson::RecordFields f{r.lp, r.werset1, r.werset2, r.muzyk1, r.muzyk2, r.znak1, r.znak2};
     for (int i = 0; i < kFieldCount; ++i)
         FLoaded[std::size_t(i)] = *fieldOf(f, i);
@@ -194,6 +255,7 @@ std::optional<lesson::Record> LessonSession::Regenerate()
 void LessonSession::ClearRecord()
 {
     FCurrent = 0;
+    FChosen = 0;
     FLoaded = {};
     FPicture.clear();
 }
@@ -233,7 +295,7 @@ ListChange LessonSession::ListedAt(int position, std::int64_t id, const lesson::
     return c;
 }
 
-ListChange LessonSession::Add(const FieldEdits &edits)
+ListChange LessonSession::AddRecord(const FieldEdits &edits)
 {
     const lesson::RecordFields f = FieldsForWrite(edits);
     FCurrent = lesson::addRecord(*FDb, f, PictureForWrite());
@@ -242,7 +304,7 @@ ListChange LessonSession::Add(const FieldEdits &edits)
     return ListedAt(FList.insert(FCurrent, f.lp), FCurrent, f);
 }
 
-LessonSession::SaveResult LessonSession::Save(const FieldEdits &edits)
+LessonSession::SaveResult LessonSession::SaveRecord(const FieldEdits &edits)
 {
     const lesson::RecordFields f = FieldsForWrite(edits);
     SaveResult r;
@@ -260,7 +322,7 @@ LessonSession::SaveResult LessonSession::Save(const FieldEdits &edits)
     return r;
 }
 
-ListChange LessonSession::Delete()
+ListChange LessonSession::DeleteRecord()
 {
     lesson::deleteRecord(*FDb, FCurrent);
     const std::int64_t id = FCurrent;
@@ -271,6 +333,32 @@ ListChange LessonSession::Delete()
     if (from < 0)
         return {};
     return {ListChange::Kind::Removed, from, -1, id};
+}
+
+// The last row gone leaves no current row.
+void LessonSession::Tell(const ListChange &change)
+{
+    if (change.kind == ListChange::Kind::Removed && FList.size() == 0)
+        SetRow(0);
+    if (FView)
+        FView->ListChanged(change);
+}
+
+void LessonSession::Add(const FieldEdits &edits)
+{
+    Tell(AddRecord(edits));
+}
+
+bool LessonSession::Save(const FieldEdits &edits)
+{
+    const SaveResult r = SaveRecord(edits);
+    Tell(r.change);
+    return r.found;
+}
+
+void LessonSession::Delete()
+{
+    Tell(DeleteRecord());
 }
 
 } // namespace editor

@@ -1,8 +1,10 @@
 #pragma once
 // The editor's work on one lesson without any window: the open file, its identity and
 // the editing lock, the record in the edit fields (the bytes it was read as and its
-// picture), the writes, and the order of the record list kept up to date by each edit.
-// Texts are lesson bytes (Windows-1250); the window converts.
+// picture), the writes, the order of the record list kept up to date by each edit, and
+// the list's current row with the moves between rows. What changes is told to the
+// window through IEditorView. Texts are lesson bytes (Windows-1250); the window converts.
+#include "EditorView.h"
 #include "LessonFormat.h"
 #include "LessonRead.h"
 #include "RecordList.h"
@@ -32,16 +34,14 @@ enum class ListState {
     Unreadable,   // an error, or records that the identity join cannot list
 };
 
-// What an edit changed in the list, for the window to show (0-based positions).
-struct ListChange {
-    enum class Kind { None, Inserted, Moved, Removed, Reload } kind = Kind::None;
-    int from = -1, to = -1;
-    std::int64_t id = 0;
-    lesson::RecordFields texts;   // the row's listed texts (Inserted, Moved)
-};
+// A move of the list's current row (the first / previous / next / last commands).
+enum class Step { First, Previous, Next, Last };
 
 class LessonSession {
 public:
+    // The window told of each change; none by default.
+    void SetView(IEditorView *view) { FView = view; }
+
     // Writes a new lesson into a file that does not exist yet (path in file-system bytes):
     // built whole beside it, synced, renamed into place, the folder synced. A failure
     // leaves no file behind; it raises the store's exception or a Polish runtime_error.
@@ -51,9 +51,12 @@ public:
     bool Open(const std::string &path);
     void Close();
     bool IsOpen() const { return bool(FDb); }
+    // Whether the lesson holds a record, listed or not.
+    bool HasRecords() const;
     ISQLiteDatabase &Database() const { return *FDb; }
 
-    // Full read of the list; fills rows and takes the identity the list carries.
+    // Full read of the list; fills rows and takes the identity the list carries. An
+    // empty lesson has no current row.
     ListState ReadList(lesson::ListRows &rows);
     // The identity alone, for a lesson whose list is empty; raises on a reading error.
     void ReadIdentity();
@@ -64,11 +67,32 @@ public:
     bool ReadOnly() const { return FReadOnly; }
     // The lock: writes are refused until the author code stored in the lesson is typed.
     bool Locked() const { return FLocked; }
-    void Lock() { FLocked = true; }
+    void Lock() { SetLocked(true); }
     // Unlocks when the code (lesson bytes) is the lesson's own; never locks again.
     bool TryUnlock(const std::string &authorCode);
     // Writes a new identity row for the code and name; false when the lesson has none.
     bool SaveIdentity(const std::string &authorCode, const std::string &lessonName);
+
+    // The list's current row: 1 for the first, 0 for none. It keeps its number while
+    // edits move rows around it, until a row is chosen again.
+    int CurrentRow() const { return FRow; }
+    // The record a row was last chosen as, or the one last loaded; 0 for none. What
+    // the edit command loads.
+    std::int64_t ChosenID() const { return FChosen; }
+    bool HasListedRows() const { return FList.size() > 0; }
+    bool IsListedRow(int row) const { return row >= 1 && row <= FList.size(); }
+    // Takes a listed row as the current one and its record as the chosen one; false,
+    // changing nothing, for a row the list lacks.
+    bool ChooseRow(int row);
+    // The row a step goes to from the current row; 0 where the step stops.
+    int StepTarget(Step step) const;
+    // Chooses the row a step goes to; false when it stops or the row is not listed.
+    bool Go(Step step) { return ChooseRow(StepTarget(step)); }
+    // The list row of a record (the first, should the list name it twice), 0 when the
+    // list lacks it.
+    int RowOf(std::int64_t id) const;
+    // The lp bytes a listed row shows.
+    const std::string &ListedLp(int row) const { return FList.lpAt(row - 1); }
 
     // The record whose texts the edit fields hold; 0 when none of this lesson is.
     std::int64_t CurrentID() const { return FCurrent; }
@@ -78,7 +102,7 @@ public:
     lesson::Record Load(std::int64_t id);
     // Compacts the file and loads the first record in table order, if any.
     std::optional<lesson::Record> Regenerate();
-    // Empty fields: nothing loaded, no picture.
+    // Empty fields: nothing loaded, nothing chosen, no picture.
     void ClearRecord();
 
     // The picture of the edit fields, as the bytes a write stores; empty when none.
@@ -91,28 +115,38 @@ public:
     // The texts a write stores for these edits.
     lesson::RecordFields FieldsForWrite(const FieldEdits &edits) const;
 
+    // Each write tells the view how the list changed.
     // Adds a record (texts and picture in one transaction); it becomes the current one.
-    ListChange Add(const FieldEdits &edits);
-    // Saves the current record; found is false, writing nothing, when it is gone.
+    void Add(const FieldEdits &edits);
+    // Saves the current record; false, writing nothing, when it is gone.
+    bool Save(const FieldEdits &edits);
+    // Deletes the current record; none is current afterwards.
+    void Delete();
+
+private:
     struct SaveResult {
         bool found = false;
         ListChange change;
     };
-    SaveResult Save(const FieldEdits &edits);
-    // Deletes the current record; none is current afterwards.
-    ListChange Delete();
-
-private:
+    ListChange AddRecord(const FieldEdits &edits);
+    SaveResult SaveRecord(const FieldEdits &edits);
+    ListChange DeleteRecord();
+    void Tell(const ListChange &change);
+    void SetRow(int row);
+    void SetLocked(bool locked);
     void TakeLoaded(const lesson::Record &r);
     bool ListFollowsEdits() const;
     ListChange ListedAt(int position, std::int64_t id, const lesson::RecordFields &f) const;
 
+    IEditorView *FView = nullptr;
     std::shared_ptr<ISQLiteDatabase> FDb;
     std::optional<lesson::IdentityRow> FIdentity;
     RecordList FList;
     bool FLocked = true;
     bool FReadOnly = false;
     std::int64_t FCurrent = 0;
+    int FRow = 0;
+    std::int64_t FChosen = 0;
     std::array<std::optional<std::string>, kFieldCount> FLoaded;
     std::string FPicture;
 };

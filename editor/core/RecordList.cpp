@@ -49,6 +49,14 @@ int RecordList::positionOf(std::int64_t id) const
     return p < size() && FKeys[std::size_t(p)].id == id ? p : -1;
 }
 
+int RecordList::firstPositionOf(std::int64_t id) const
+{
+    for (int p = 0; p < size(); ++p)
+        if (FKeys[std::size_t(p)].id == id)
+            return p;
+    return -1;
+}
+
 int RecordList::insert(std::int64_t id, const std::string &lp)
 {
     Key k{false, lp, id};

@@ -24,6 +24,10 @@ public:
     // Position of the record (0-based), or -1 when it is not listed.
     int positionOf(std::int64_t id) const;
     std::int64_t idAt(int position) const { return FKeys[std::size_t(position)].id; }
+    const std::string &lpAt(int position) const { return FKeys[std::size_t(position)].lp; }
+    // The first position of the record by a walk through the list (a record listed
+    // twice), or -1.
+    int firstPositionOf(std::int64_t id) const;
 
     // A new record: its position.
     int insert(std::int64_t id, const std::string &lp);

@@ -19,10 +19,28 @@ using editor::FieldEdits;
 using editor::LessonSession;
 using editor::ListChange;
 
+// Stands in for the window: keeps what the core last told it.
+class RecordingView : public editor::IEditorView {
+public:
+    ListChange change;
+    int changes = 0;
+    int row = -1;
+    std::vector<bool> locks;
+
+    void ListChanged(const ListChange &c) override
+    {
+        change = c;
+        ++changes;
+    }
+    void CurrentRowChanged(int r) override { row = r; }
+    void LockChanged(bool locked) override { locks.push_back(locked); }
+};
+
 class EditorCore : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        s.SetView(&view);
         dir = std::filesystem::temp_directory_path() /
               ("editorcore-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
@@ -31,7 +49,11 @@ protected:
     void TearDown() override { std::filesystem::remove_all(dir); }
     std::string path(const char *name) const { return (dir / name).string(); }
 
+    // The list change a write told the view.
+    const ListChange &told() const { return view.change; }
+
     std::filesystem::path dir;
+    RecordingView view;
     LessonSession s;
 };
 
@@ -106,8 +128,7 @@ TEST_F(EditorCore, UnchangedFieldsAreWrittenBackAsTheBytesRead)
     s.Open(p);
     s.Load(1);
 
-    const auto result = s.Save(FieldEdits{});
-    EXPECT_TRUE(result.found);
+    EXPECT_TRUE(s.Save(FieldEdits{}));
     const auto after = fixture::query(p, sql + "1").at(0);
     for (std::size_t c = 0; c < before.size(); ++c) {
         EXPECT_EQ(after[c].bytes, before[c].bytes) << c;
@@ -129,6 +150,134 @@ TEST_F(EditorCore, UnchangedFieldsAreWrittenBackAsTheBytesRead)
     for (std::size_t c = 0; c < 7; ++c)
         EXPECT_EQ(empty[c].bytes, "") << c;
     EXPECT_EQ(empty[7].bytes.size(), 632u);
+}
+
+// ---------------------------------------------------------------- the current row
+
+// A lesson of three records listed as rows 1..3 (IDs 1..3).
+void openListed(LessonSession &s, const std::string &p, int records)
+{
+    fixture::RawLesson l;
+    for (int i = 1; i <= records; ++i)
+        l.records.push_back({.lp = std::to_string(i)});
+    fixture::writeLesson(p, l);
+    s.Open(p);
+    lesson::ListRows rows;
+    s.ReadList(rows);
+}
+
+TEST_F(EditorCore, RowMovesStopAtBothEnds)
+{
+    using editor::Step;
+    struct Case {
+        const char *what;
+        Step step;
+        bool moves;
+        int row;   // the current row afterwards
+    };
+    const Case cases[] = {
+        {"previous before any row", Step::Previous, false, 0},
+        {"next before any row takes the first", Step::Next, true, 1},
+        {"previous on the first", Step::Previous, false, 1},
+        {"last", Step::Last, true, 3},
+        {"next on the last", Step::Next, false, 3},
+        {"previous", Step::Previous, true, 2},
+        {"next", Step::Next, true, 3},
+        {"first", Step::First, true, 1},
+    };
+    openListed(s, path("trzy.db"), 3);
+    EXPECT_EQ(view.row, 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(s.Go(c.step), c.moves);
+        EXPECT_EQ(s.CurrentRow(), c.row);
+        if (c.row > 0) {
+            EXPECT_EQ(view.row, c.row);
+            EXPECT_EQ(s.ChosenID(), s.List().idAt(c.row - 1));
+        }
+    }
+}
+
+TEST_F(EditorCore, WithoutListedRowsNothingMoves)
+{
+    for (bool open : {false, true}) {
+        SCOPED_TRACE(open ? "empty lesson" : "no lesson");
+        if (open)
+            openListed(s, path("pusta.db"), 0);
+        for (editor::Step step : {editor::Step::First, editor::Step::Previous, editor::Step::Next,
+                                  editor::Step::Last}) {
+            EXPECT_EQ(s.StepTarget(step), 0);
+            EXPECT_FALSE(s.Go(step));
+        }
+        EXPECT_FALSE(s.HasListedRows());
+        EXPECT_FALSE(s.ChooseRow(1));
+        EXPECT_EQ(s.CurrentRow(), 0);
+        EXPECT_EQ(s.ChosenID(), 0);
+    }
+}
+
+// The row keeps its number while edits move records around it; a step goes from that
+// number as far as the list still reaches, and the last row gone leaves none.
+TEST_F(EditorCore, CurrentRowKeepsItsNumberThroughEdits)
+{
+    openListed(s, path("edycje.db"), 3);
+    ASSERT_TRUE(s.ChooseRow(3));
+    EXPECT_FALSE(s.ChooseRow(4));
+    EXPECT_FALSE(s.ChooseRow(0));
+    EXPECT_EQ(s.CurrentRow(), 3);
+    EXPECT_EQ(s.ChosenID(), 3);
+
+    s.Load(1);
+    s.Delete();
+    EXPECT_EQ(s.CurrentRow(), 3);   // beyond the two rows left
+    EXPECT_EQ(s.ChosenID(), 1);     // as loaded: a delete chooses nothing
+    EXPECT_EQ(s.StepTarget(editor::Step::Next), 0);
+    EXPECT_EQ(s.StepTarget(editor::Step::Previous), 2);
+    EXPECT_EQ(s.RowOf(3), 2);
+    EXPECT_EQ(s.RowOf(1), 0);
+    EXPECT_EQ(s.ListedLp(2), "3");
+
+    for (std::int64_t id : {2, 3}) {
+        s.Load(id);
+        s.Delete();
+    }
+    EXPECT_EQ(s.CurrentRow(), 0);
+    EXPECT_EQ(view.row, 0);
+    EXPECT_FALSE(s.HasListedRows());
+    EXPECT_FALSE(s.HasRecords());
+}
+
+// A record listed twice (two identity rows) is found at its first row.
+TEST_F(EditorCore, RecordListedTwiceIsFoundAtItsFirstRow)
+{
+    fixture::RawLesson l;
+    l.records = {{.lp = "1"}, {.lp = "2"}};
+    l.identities.push_back(l.identities[0]);
+    const std::string p = path("dwie.db");
+    fixture::writeLesson(p, l);
+    s.Open(p);
+    lesson::ListRows rows;
+    s.ReadList(rows);
+    ASSERT_EQ(s.List().size(), 4);
+    ASSERT_FALSE(s.List().exact());
+    for (int row = 1; row <= 4; ++row) {
+        ASSERT_TRUE(s.ChooseRow(row));
+        EXPECT_EQ(s.RowOf(s.ChosenID()), s.List().idAt(0) == s.ChosenID() ? 1 : 3) << row;
+    }
+}
+
+// The window is told the lock at each opening and when the lesson's code opens it.
+TEST_F(EditorCore, ViewIsToldTheLock)
+{
+    openListed(s, path("zamek.db"), 1);
+    s.ReadIdentity();
+    EXPECT_EQ(view.locks, std::vector<bool>{true});
+    EXPECT_FALSE(s.TryUnlock("zly kod"));
+    EXPECT_TRUE(s.TryUnlock(""));
+    EXPECT_TRUE(s.TryUnlock(""));   // already open: told once
+    EXPECT_EQ(view.locks, (std::vector<bool>{true, false}));
+    s.Close();
+    EXPECT_EQ(view.locks, (std::vector<bool>{true, false, true}));
 }
 
 // ---------------------------------------------------------------- phrase encoding
@@ -226,15 +375,17 @@ TEST_F(EditorCore, ListFollowsRandomEditsAsAFullReadShowsIt)
             e[int(editor::Field::lp)] = lps[1 + pick(lps.size() - 1)];   // typed text is never NULL
             e[int(editor::Field::werset1)] = "krok " + std::to_string(step);
             if (kind == 0 || shown.empty()) {
-                applyChange(shown, s.Add(e));
+                s.Add(e);
+                applyChange(shown, told());
             } else {
                 // The first, the last or any row.
                 const std::size_t at = step % 3 == 0 ? 0 : step % 3 == 1 ? shown.size() - 1 : pick(shown.size());
                 s.Load(shown[at].id);
                 if (kind == 1)
-                    applyChange(shown, s.Save(e).change);
+                    s.Save(e);
                 else
-                    applyChange(shown, s.Delete());
+                    s.Delete();
+                applyChange(shown, told());
             }
             ASSERT_EQ(shown, fullRead(s.Database())) << "step " << step;
             ASSERT_EQ(s.List().size(), int(shown.size()));
@@ -257,10 +408,9 @@ TEST_F(EditorCore, SaveOfARecordDeletedElsewhereDropsItsRow)
     s.ReadList(rows);
     s.Load(2);
     fixture::rawExec(p, "DELETE FROM mowa WHERE ID=2");
-    const auto r = s.Save(FieldEdits{});
-    EXPECT_FALSE(r.found);
-    EXPECT_EQ(r.change.kind, ListChange::Kind::Removed);
-    EXPECT_EQ(r.change.from, 1);
+    EXPECT_FALSE(s.Save(FieldEdits{}));
+    EXPECT_EQ(told().kind, ListChange::Kind::Removed);
+    EXPECT_EQ(told().from, 1);
     EXPECT_EQ(s.List().size(), 2);
 }
 
@@ -276,7 +426,8 @@ TEST_F(EditorCore, ListOfTwoIdentitiesIsReadAgain)
     lesson::ListRows rows;
     s.ReadList(rows);
     EXPECT_EQ(rows.size(), 2);
-    EXPECT_EQ(s.Add(FieldEdits{}).kind, ListChange::Kind::Reload);
+    s.Add(FieldEdits{});
+    EXPECT_EQ(told().kind, ListChange::Kind::Reload);
 }
 
 } // namespace

@@ -372,6 +372,30 @@ TEST_F(EditorTest, OpenListsInLpOrderAndSetsCaption)
     EXPECT_TRUE(d->messages.empty());
 }
 
+// The list shows the rows as read through the cell source the viewer's list uses, and a
+// header click never reorders them: each edit puts its row where the session's order
+// says, so a list filled by adds into an empty lesson takes no sort either.
+TEST_F(EditorTest, ListShowsTheReadRowsAndKeepsTheSessionsOrder)
+{
+    fixture::RawLesson empty;
+    const std::string path = lessonPath("pusta.db");
+    fixture::writeLesson(path, empty);
+    open(path);
+    edautor()->setText(QString());
+    ASSERT_FALSE(w->Locked());
+    for (const char *lp : {"2", "1"}) {
+        edLp()->setText(QString::fromLatin1(lp));
+        bitDodaj()->click();
+    }
+    EXPECT_EQ(G1()->Cells(2, 1), QStringLiteral("1"));
+    EXPECT_FALSE(G1()->SortOnClick());
+
+    lessonOf(3);
+    EXPECT_NE(G1()->CellSource(), nullptr);
+    EXPECT_EQ(G1()->Cells(2, 3), QStringLiteral("003"));
+    EXPECT_FALSE(G1()->SortOnClick());
+}
+
 TEST_F(EditorTest, LessonWithoutIdentityWarns)
 {
     fixture::RawLesson l;
