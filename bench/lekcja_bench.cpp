@@ -1,10 +1,12 @@
 // lekcja import, export and sprawdz on 5,000 records with 40 KB pictures, each against
 // the raw work of the same job: sqlite3 inserts of the same bytes in one transaction; a
 // raw read of the rows in lp order and of every picture, each picture written to its
-// file and the table written once; and a raw read of every picture with the same
-// reduced-scale decode. Export and check run their raw work in the same iterations and
-// print x_raw, their median against the raw work's. Peak memory of the program itself
-// is measured in a child process for 1,000 and 5,000 rows.
+// file and the table written once; and a raw read of the checked texts in lp order and
+// of every picture with the same reduced-scale decode. Export and check run their raw
+// work in the same iterations, which of the two goes first alternating and the disk
+// synced before each, and print x_raw (median wall time against the raw work's) and
+// x_raw_cpu (the same for the process's CPU time, which a loaded machine disturbs less).
+// Peak memory of the program itself is measured in a child process for 1,000 and 5,000 rows.
 #include "RawLesson.h"
 #include "SQLiteTable3.h"
 #include "Check.h"
@@ -176,14 +178,62 @@ double median(std::vector<double> v)
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Every blob read in one pass and decoded at the smallest scale, straight through
-// sqlite3 and TurboJPEG.
+// CPU time of this process so far (user and system), in milliseconds.
+double cpuMs()
+{
+    struct rusage ru {};
+    ::getrusage(RUSAGE_SELF, &ru);
+    const auto ms = [](const timeval &t) { return double(t.tv_sec) * 1000 + double(t.tv_usec) / 1000; };
+    return ms(ru.ru_utime) + ms(ru.ru_stime);
+}
+
+// Wall and CPU time of the program's and the raw work's rounds.
+struct Rounds {
+    std::vector<double> own, raw, ownCpu, rawCpu;
+    // Runs both, the raw work first in every other round; the disk is synced before
+    // each, so neither pays for writing back what the other wrote.
+    template <typename Own, typename Raw> void run(int round, Own own, Raw raw)
+    {
+        const auto timed = [](auto work, std::vector<double> &wall, std::vector<double> &cpu) {
+            ::sync();
+            const double t0 = nowMs(), c0 = cpuMs();
+            work();
+            cpu.push_back(cpuMs() - c0);
+            wall.push_back(nowMs() - t0);
+        };
+        if (round % 2 == 0) {
+            timed(own, this->own, ownCpu);
+            timed(raw, this->raw, rawCpu);
+        } else {
+            timed(raw, this->raw, rawCpu);
+            timed(own, this->own, ownCpu);
+        }
+    }
+    void report(benchmark::State &state) const
+    {
+        state.counters["raw_ms"] = median(raw);
+        state.counters["own_ms"] = median(own);
+        state.counters["x_raw"] = median(own) / median(raw);
+        state.counters["x_raw_cpu"] = median(ownCpu) / median(rawCpu);
+    }
+};
+
+// The texts a check reads, in lp order, and every blob read in one pass and decoded at
+// the smallest scale, straight through sqlite3 and TurboJPEG.
 void rawBlobReadAndScaledDecode(const QByteArray &lesson)
 {
     {
         sqlite3 *db = nullptr;
         sqlite3_open(lesson.constData(), &db);
         sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT ID, lp, werset1, werset2, muzyk1, muzyk2 FROM mowa ORDER BY lp, ID", -1, &st,
+                           nullptr);
+        std::size_t textBytes = 0;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            for (int c = 1; c < 6; ++c)
+                textBytes += std::size_t(sqlite3_column_bytes(st, c));
+        benchmark::DoNotOptimize(textBytes);
+        sqlite3_finalize(st);
         sqlite3_prepare_v2(db, "SELECT picture FROM mowa", -1, &st, nullptr);
         tjhandle tj = tjInitDecompress();
         std::vector<unsigned char> pixels;
@@ -221,24 +271,21 @@ void BM_LekcjaCheck(benchmark::State &state)
     lekcja::CheckOptions o;
     o.lesson = checkedLesson();
     const QByteArray lesson = QFile::encodeName(o.lesson);
-    std::vector<double> own, raw;
+    Rounds rounds;
+    int round = 0;
     for (auto _ : state) {
-        const double t0 = nowMs();
-        const auto problems = lekcja::runCheck(o);
-        const double t1 = nowMs();
-        if (!problems.empty())
-            state.SkipWithError("the lesson should be clean");
-        state.PauseTiming();
-        rawBlobReadAndScaledDecode(lesson);
-        raw.push_back(nowMs() - t1);
-        own.push_back(t1 - t0);
-        state.ResumeTiming();
+        rounds.run(
+            round++,
+            [&] {
+                if (!lekcja::runCheck(o).empty())
+                    state.SkipWithError("the lesson should be clean");
+            },
+            [&] { rawBlobReadAndScaledDecode(lesson); });
     }
     state.counters["rows/s"] = benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
-    state.counters["raw_ms"] = median(raw);
-    state.counters["x_raw"] = median(own) / median(raw);
+    rounds.report(state);
 }
-BENCHMARK(BM_LekcjaCheck)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LekcjaCheck)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // The raw work of an export: the rows in lp order and each picture read through sqlite3,
 // each picture written to its own file, the table written once at the end.
@@ -285,33 +332,27 @@ void BM_LekcjaExport(benchmark::State &state)
     lekcja::ExportOptions o;
     o.lesson = checkedLesson();
     const QByteArray lesson = QFile::encodeName(o.lesson);
-    std::vector<double> own, raw;
+    Rounds rounds;
     int round = 0;
     for (auto _ : state) {
-        state.PauseTiming();
         const QString mine = data().dir.filePath(QStringLiteral("eksport%1").arg(round));
-        const QString plain = data().dir.filePath(QStringLiteral("surowy%1").arg(round++));
-        QDir(mine).removeRecursively();
-        QDir(plain).removeRecursively();
+        const QString plain = data().dir.filePath(QStringLiteral("surowy%1").arg(round));
         o.folder = mine;
-        state.ResumeTiming();
-        const double t0 = nowMs();
-        const auto result = lekcja::runExport(o);
-        const double t1 = nowMs();
+        rounds.run(
+            round++,
+            [&] {
+                if (lekcja::runExport(o).pictures != kRows)
+                    state.SkipWithError("not every picture was written");
+            },
+            [&] { rawExport(lesson, plain); });
         state.PauseTiming();
-        if (result.pictures != kRows)
-            state.SkipWithError("not every picture was written");
-        rawExport(lesson, plain);
-        raw.push_back(nowMs() - t1);
-        own.push_back(t1 - t0);
         QDir(mine).removeRecursively();
         QDir(plain).removeRecursively();
         state.ResumeTiming();
     }
-    state.counters["raw_ms"] = median(raw);
-    state.counters["x_raw"] = median(own) / median(raw);
+    rounds.report(state);
 }
-BENCHMARK(BM_LekcjaExport)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LekcjaExport)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 // The program's peak resident memory (KB) for an import and a check of n rows.
 long peakKb(const QStringList &args)

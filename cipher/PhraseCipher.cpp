@@ -1,6 +1,7 @@
 #include "PhraseCipher.h"
 #include "PhraseCipherDetail.h"
 
+#include <algorithm>
 #include <random>
 
 namespace {
@@ -18,26 +19,26 @@ int hexDigit(char c)
     return -1;
 }
 
-// The pair (or single character) as a number; an empty or non-hex piece is an error.
-int readHex(const std::string &piece)
+// The pair (or single character) as a number; -1 for an empty or non-hex piece.
+int hexValue(const char *piece, std::size_t length)
 {
     int v = 0;
-    for (char c : piece) {
-        const int d = hexDigit(c);
-        if (d < 0) {
-            v = -1;
-            break;
-        }
+    for (std::size_t i = 0; i < length; ++i) {
+        const int d = hexDigit(piece[i]);
+        if (d < 0)
+            return -1;
         v = v * 16 + d;
     }
-    if (piece.empty() || v < 0) {
-        std::string shown;
-        for (char c : piece)   // the message stays printable whatever the bytes were
-            shown += (c >= 0x20 && c < 0x7F) ? c : '?';
-        throw EConvertError("Tekst nie jest zakodowany: \xE2\x80\x9E" + shown +
-                            "\xE2\x80\x9D nie jest liczb\xC4\x85 szesnastkow\xC4\x85.");
-    }
-    return v;
+    return length == 0 ? -1 : v;
+}
+
+[[noreturn]] void notEncoded(const std::string &piece)
+{
+    std::string shown;
+    for (char c : piece)   // the message stays printable whatever the bytes were
+        shown += (c >= 0x20 && c < 0x7F) ? c : '?';
+    throw EConvertError("Tekst nie jest zakodowany: \xE2\x80\x9E" + shown +
+                        "\xE2\x80\x9D nie jest liczb\xC4\x85 szesnastkow\xC4\x85.");
 }
 
 void requireKey(const std::string &key)
@@ -62,15 +63,31 @@ private:
     size_t FK = 0;
 };
 
-std::string decode(const std::string &text, const std::string &key)
+// The decoding of text with a non-empty key; false, with the offending piece in bad,
+// when a piece the decoder reads is not hexadecimal. Most stored texts are plain, so
+// telling them apart must not cost an exception each.
+bool decodeInto(const std::string &text, const std::string &key, std::string &out, std::string *bad)
 {
-    requireKey(key);
     KeyCursor k(key);
-    int prev = readHex(text.substr(0, 2));
-    std::string out;
-    size_t pos = 3;   // 1-based, as the format counts
+    // The piece at 1-based position pos, as the format counts: two characters, fewer at
+    // the end, none past it.
+    const auto piece = [&](std::size_t pos, int &value) {
+        const std::size_t at = pos - 1, length = pos <= text.size() ? std::min<std::size_t>(2, text.size() - at) : 0;
+        value = hexValue(text.data() + (length ? at : 0), length);
+        if (value < 0 && bad)
+            *bad = length ? text.substr(at, length) : std::string();
+        return value >= 0;
+    };
+    int prev = 0;
+    if (!piece(1, prev))
+        return false;
+    out.clear();
+    out.reserve(text.size() / 2);
+    size_t pos = 3;
     do {
-        const int c = readHex(pos <= text.size() ? text.substr(pos - 1, 2) : std::string());
+        int c = 0;
+        if (!piece(pos, c))
+            return false;
         const int d = c ^ k.next();
         int plain = prev < d ? d - prev : d - prev + 255;
         // A plain 255 after a cipher value 255 comes out as 0; plain text never holds 0.
@@ -80,12 +97,26 @@ std::string decode(const std::string &text, const std::string &key)
         prev = c;
         pos += 2;
     } while (pos < text.size());
+    return true;
+}
+
+std::string decode(const std::string &text, const std::string &key)
+{
+    requireKey(key);
+    std::string out, bad;
+    if (!decodeInto(text, key, out, &bad))
+        notEncoded(bad);
     return out;
 }
 
 } // namespace
 
 namespace cipher_detail {
+
+bool TryDecode(const std::string &text, const std::string &key, std::string &out)
+{
+    return !key.empty() && decodeInto(text, key, out, nullptr);
+}
 
 std::string PhraseCipherWithSeed(const std::string &text, const std::string &key,
                                  unsigned char seed)

@@ -6,6 +6,7 @@
 #include "Export.h"
 #include "Import.h"
 #include "LessonFile.h"
+#include "LessonRead.h"
 #include "LessonIdentity.h"
 #include "TextCodec.h"
 
@@ -175,8 +176,8 @@ bool authorCodeFits(ILessonToolsHost &host)
 {
     try {
         const auto db = lekcja::openExistingLesson(host.lessonPath());
-        const lekcja::IdentityInfo id = lekcja::readIdentity(*db);
-        if (id.rows == 0 || identity::AuthorCodeUnlocks(id.kod1, platform::toAnsiStd(host.authorCode())))
+        const lesson::IdentityTable id = lesson::readIdentityTable(*db);
+        if (!id.first || identity::AuthorCodeUnlocks(id.first->kod1, platform::toAnsiStd(host.authorCode())))
             return true;
     } catch (...) {
         return true;   // the import itself names what is wrong with the file

@@ -99,14 +99,27 @@ void createNewLesson(ISQLiteDatabase &db)
     db.ExecSQL(kSeedIdentity);
 }
 
-bool repairIfNeeded(ISQLiteDatabase &db)
+LessonKind lessonKind(ISQLiteDatabase &db)
 {
     if (db.TableExists("mowa"))
-        return false;
-    // Only a lesson (it has autor) or a database with nothing in it yet gets the table;
-    // another program's database is left as it is.
+        return LessonKind::Lesson;
+    // Only a lesson (it has autor) or a database with nothing in it yet may get the
+    // table; another program's database is left as it is.
     if (!db.TableExists("autor") && db.GetTableValue(kSchemaCountQuery) > 0)
+        return LessonKind::Foreign;
+    return LessonKind::NeedsRepair;
+}
+
+bool repairIfNeeded(ISQLiteDatabase &db)
+{
+    switch (lessonKind(db)) {
+    case LessonKind::Lesson:
+        return false;
+    case LessonKind::Foreign:
         throw ENotALesson(kNotALessonMessage);
+    case LessonKind::NeedsRepair:
+        break;
+    }
     db.ExecSQL(kRepairStatement);
     return true;
 }

@@ -64,6 +64,12 @@ extern const char *const kInsertRecordWithIdAndPicture;
 // Every record ID.
 extern const char *const kIdQuery;
 
+// What a database is to the programs and the tool: a lesson (it has mowa), a lesson
+// the programs mend before use (autor without mowa, or nothing written yet), or the
+// database of another program. The one place that tells a lesson from anything else.
+enum class LessonKind { Lesson, NeedsRepair, Foreign };
+LessonKind lessonKind(ISQLiteDatabase &db);
+
 // A database of another program: opened, but neither repaired nor read as a lesson.
 class ENotALesson : public std::runtime_error {
 public:

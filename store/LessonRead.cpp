@@ -43,6 +43,22 @@ Reads readsAs(const char *decl)
     return Reads::Text;
 }
 
+// With mustExist, a lesson without autor raises the layer's error as the query does.
+IdentityTable identityTable(ISQLiteDatabase &db, bool mustExist)
+{
+    IdentityTable table;
+    table.exists = mustExist || db.TableExists("autor");
+    if (!table.exists)
+        return table;
+    ISQLiteTablePtr t = db.GetTable(kIdentityQuery);
+    table.rows = t->RowCount();
+    if (table.rows > 0) {
+        t->MoveFirst();
+        table.first = identityOf(*t);
+    }
+    return table;
+}
+
 } // namespace
 
 std::string_view ListRows::storedCell(int row, ListColumn c) const
@@ -284,11 +300,12 @@ ListRows readList(ISQLiteDatabase &db)
 
 std::optional<IdentityRow> readIdentity(ISQLiteDatabase &db)
 {
-    ISQLiteTablePtr t = db.GetTable(kIdentityQuery);
-    if (t->RowCount() == 0)
-        return std::nullopt;
-    t->MoveFirst();
-    return identityOf(*t);
+    return identityTable(db, true).first;
+}
+
+IdentityTable readIdentityTable(ISQLiteDatabase &db)
+{
+    return identityTable(db, false);
 }
 
 std::vector<RecordKey> readRecordOrder(ISQLiteDatabase &db)

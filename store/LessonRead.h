@@ -119,8 +119,18 @@ template <typename T> void ListRows::Buffer<T>::resize(std::size_t capacity)
 // Reads the whole list; raises the layer's exception when the lesson cannot be read.
 ListRows readList(ISQLiteDatabase &db);
 
-// The identity row alone (the first by ID2); absent when autor holds none.
+// The identity row alone (the first by ID2); absent when autor holds none. Raises the
+// layer's exception when there is no table autor.
 std::optional<IdentityRow> readIdentity(ISQLiteDatabase &db);
+
+// The identity table as a whole: whether autor is there, how many rows it holds (the
+// list shows every record once per row) and its first row by ID2.
+struct IdentityTable {
+    bool exists = false;
+    int rows = 0;
+    std::optional<IdentityRow> first;
+};
+IdentityTable readIdentityTable(ISQLiteDatabase &db);
 
 // One record with every column, the picture included (NULL text reads as empty).
 struct Record {

@@ -1,17 +1,10 @@
 #include "PhraseCodec.h"
 
 #include "PhraseCipher.h"
-#include "PhraseView.h"
 
 #include <exception>
 
 namespace editor {
-
-PhraseTexts EncodePhrase(const std::string &phrase, const std::string &sound, const std::string &key)
-{
-    return {PhraseCipher("E", phrase, key), PhraseCipher("E", sound.empty() ? kNoSound : sound, key),
-            kMarkEncoded};
-}
 
 PhraseTexts DecodePhrase(const std::string &phrase, const std::string &sound, const std::string &key)
 {

@@ -1,23 +1,21 @@
 #pragma once
 // Encoding of a phrase together with its sound name, and the trial decoding that tells
-// an encoded phrase from a plain one. Lesson bytes in and out.
+// an encoded phrase from a plain one. Lesson bytes in and out. The encoding rule and
+// the marks live in the cipher's PhraseView, shared with the viewer and the tool.
+#include "PhraseView.h"
+
 #include <string>
 
 namespace editor {
 
-// The mark a record keeps beside each phrase: encoded or plain.
-inline constexpr const char *kMarkEncoded = "Zak";
-inline constexpr const char *kMarkPlain = "Nie";
-// The sound name encoded for a phrase that has none.
-inline constexpr const char *kNoSound = "brak";
-
-struct PhraseTexts {
-    std::string phrase, sound, mark;
-};
+using ::kMarkEncoded;
+using ::kMarkPlain;
+using ::kNoSound;
+using ::PhraseTexts;
 
 // Encodes both texts with the key; an empty sound name becomes kNoSound first.
 // Raises EConvertError (the cipher's) for an empty key.
-PhraseTexts EncodePhrase(const std::string &phrase, const std::string &sound, const std::string &key);
+using ::EncodePhrase;
 // Decodes the phrase (raises EConvertError when it is not encoded text) and the sound
 // name; a sound name chosen after encoding is still plain and stays as it is.
 PhraseTexts DecodePhrase(const std::string &phrase, const std::string &sound, const std::string &key);

@@ -387,6 +387,40 @@ TEST_F(Format, FullListQueryJoinsEachRecordWithTheIdentityInLpOrder)
     }
 }
 
+// The one decision of what a database is: the repair above and the lesson tool both
+// ask it, and asking writes nothing.
+TEST_F(Format, LessonKindTellsLessonsRepairableFilesAndOtherDatabasesApart)
+{
+    const struct {
+        const char *name;
+        const char *schema;   // nullptr: an empty file
+        lesson::LessonKind kind;
+    } cases[] = {
+        {"empty file", nullptr, lesson::LessonKind::NeedsRepair},
+        {"no table yet", "PRAGMA user_version = 7", lesson::LessonKind::NeedsRepair},
+        {"lesson without mowa", "CREATE TABLE autor(ID2 INTEGER PRIMARY KEY,kod1 TEXT)", lesson::LessonKind::NeedsRepair},
+        {"mowa only", "CREATE TABLE mowa(ID INTEGER PRIMARY KEY, lp TEXT)", lesson::LessonKind::Lesson},
+        {"MOWA in capitals", "CREATE TABLE MOWA(ID INTEGER PRIMARY KEY)", lesson::LessonKind::Lesson},
+        {"other program", "CREATE TABLE klienci(id INTEGER, nazwa TEXT)", lesson::LessonKind::Foreign},
+        {"a view only", "CREATE VIEW v AS SELECT 1", lesson::LessonKind::Foreign},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string p = file(std::string(c.name) + ".db");
+        if (c.schema)
+            fixture::rawExec(p, c.schema);
+        else
+            std::ofstream(p, std::ios::binary).flush();
+        const std::string before = bytesOf(p);
+        auto db = open(p);
+        EXPECT_EQ(lesson::lessonKind(*db), c.kind);
+        db.reset();
+        EXPECT_EQ(bytesOf(p), before);
+    }
+    fixture::writeLesson(path, {});
+    EXPECT_EQ(lesson::lessonKind(*open(path)), lesson::LessonKind::Lesson);
+}
+
 TEST(FormatSql, SingleRecordStatements)
 {
     EXPECT_EQ(lesson::selectRecordSql(42), "SELECT * FROM mowa WHERE ID=42");

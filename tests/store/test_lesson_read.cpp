@@ -271,3 +271,40 @@ TEST_F(Read, ListEqualsTheListQueryOnUnusualLessons)
 }
 
 } // namespace
+
+// The identity table as the tool's check and import read it: whether autor is there,
+// how many rows it holds and its first row by ID2, whatever order the rows were added in.
+TEST_F(Read, IdentityTableCountsItsRowsAndGivesTheFirstByID2)
+{
+    const struct {
+        const char *name;
+        bool withAutor;
+        std::vector<fixture::RawIdentity> identities;
+        bool exists;
+        int rows;
+        const char *firstLekcja;   // nullptr: no first row
+    } cases[] = {
+        {"no table autor", false, {}, false, 0, nullptr},
+        {"empty autor", true, {}, true, 0, nullptr},
+        {"one row", true, {{5, "k1", "1k", "jedna"}}, true, 1, "jedna"},
+        {"two rows, higher ID2 first", true, {{9, "b", "b", "druga"}, {3, "a", "a", "pierwsza"}}, true, 2, "pierwsza"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::RawLesson l;
+        l.withAutorTable = c.withAutor;
+        l.identities = c.identities;
+        fixture::writeLesson(path, l);
+        const lesson::IdentityTable t = lesson::readIdentityTable(*open(path));
+        EXPECT_EQ(t.exists, c.exists);
+        EXPECT_EQ(t.rows, c.rows);
+        ASSERT_EQ(bool(t.first), c.firstLekcja != nullptr);
+        if (c.firstLekcja)
+            EXPECT_EQ(t.first->lekcja, c.firstLekcja);
+        // The identity row alone is the same first row; without autor it raises.
+        if (c.exists)
+            EXPECT_EQ(bool(lesson::readIdentity(*open(path))), bool(t.first));
+        else
+            EXPECT_THROW(lesson::readIdentity(*open(path)), ESQLiteException);
+    }
+}

@@ -108,7 +108,7 @@ TEST_F(Export, DecodedExportMissingSoundsAndRefusals)
 
 TEST(ExportNames, PictureNamesAreSafeAndUnique)
 {
-    QStringList taken;
+    PictureNames taken;
     struct Case {
         const char16_t *lp;
         qint64 id;
@@ -117,6 +117,9 @@ TEST(ExportNames, PictureNamesAreSafeAndUnique)
         {u"001", 1, u"001.jpg"},      {u"001", 2, u"001-2.jpg"},   {u"Ą1", 3, u"Ą1.jpg"},
         {u"a/b", 4, u"a_b.jpg"},      {u"..", 5, u"__.jpg"},       {u"", 6, u"rekord-6.jpg"},
         {u"A", 7, u"A.jpg"},          {u"a", 8, u"a-8.jpg"},       {u"-x", 9, u"_x.jpg"},
+        // Case is forgiven for Polish letters too, and a taken name with its ID as well.
+        {u"ą1", 10, u"ą1-10.jpg"},    {u"ŻÓŁW", 11, u"ŻÓŁW.jpg"},  {u"żółw", 12, u"żółw-12.jpg"},
+        {u"a-8", 13, u"a-8-13.jpg"},  {u"A", 8, u"A-8-2.jpg"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(pictureFileName(QString::fromUtf16(c.lp), c.id, taken), QString::fromUtf16(c.name));

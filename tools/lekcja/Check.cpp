@@ -8,6 +8,7 @@
 #include "MediaPlayer.h"
 #include "PhraseCipher.h"
 #include "PhraseView.h"
+#include "SQLiteTable3.h"
 #include "SoundPath.h"
 #include "TextCodec.h"
 #include "StoreErrors.h"
@@ -67,18 +68,6 @@ bool readsAsPhrase(const std::string &s)
     return s.size() < 8 || high * 100 <= int(s.size()) * 45;
 }
 
-// The form the encoder writes: upper-case hexadecimal pairs, a seed pair and at least
-// one more. Text the viewer decodes without having this form was typed by a person.
-bool encoderForm(const std::string &s)
-{
-    if (s.size() < 4 || s.size() % 2 != 0)
-        return false;
-    for (char c : s)
-        if (!std::isdigit(static_cast<unsigned char>(c)) && (c < 'A' || c > 'F'))
-            return false;
-    return true;
-}
-
 // A detail on one line of the text output: line breaks and other control characters
 // written as escapes.
 QString oneLine(const QString &text)
@@ -123,157 +112,217 @@ struct SoundResult {
     QString failure;   // empty when it opens and has a length
 };
 
+// One pass over the lesson: the identity table, then every record in lp order, each
+// with its phrases, sounds and picture.
+class LessonCheck {
+public:
+    LessonCheck(TSQLiteDatabase &db, const QString &dir, std::string key)
+        : FDb(db), FDir(dir), FKey(std::move(key)), FPictures(db)
+    {
+    }
+    std::vector<Problem> run();
+
+private:
+    void add(const char *code, const QString &detail)
+    {
+        FProblems.push_back({FId, FLp, QString::fromLatin1(code), detail});
+    }
+    void checkIdentity();
+    void findNulBytes();
+    void checkRecord(TSQLiteTable &row);
+    void checkLp(const std::string &lpBytes);
+    void checkPhrase(int i, const std::string &phrase, const std::string &sound);
+    void checkSound(int i, const std::string &name);
+    const SoundResult &measure(const QString &file);
+    void checkPicture();
+
+    TSQLiteDatabase &FDb;
+    const QString FDir;
+    const std::string FKey;
+    lesson::PictureReader FPictures;
+    std::vector<Problem> FProblems;
+    std::optional<qint64> FId;   // the record being checked
+    QString FLp;
+    // The access layer reads a text only up to a zero byte: those are found on the
+    // stored values.
+    std::map<qint64, QStringList> FNulColumns;
+    std::map<std::string, qint64> FFirstWithLp;
+    QHash<QString, SoundResult> FMeasured;   // one measurement per file
+    std::unique_ptr<platform::IMediaPlayer> FPlayer;
+};
+
+std::vector<Problem> LessonCheck::run()
+{
+    // Every picture is read once: a small cache keeps the memory flat in the rows.
+    FDb.ExecSQL(lesson::kSmallCacheStatement);
+    checkIdentity();
+    findNulBytes();
+    // The records stream in while their pictures are read: one read of the file
+    // throughout, not one for each picture.
+    TSQLiteTable::ForEachRow(FDb, lesson::kCheckRowsQuery, [this](TSQLiteTable &row) { checkRecord(row); });
+    return std::move(FProblems);
+}
+
+void LessonCheck::checkIdentity()
+{
+    const lesson::IdentityTable identity = lesson::readIdentityTable(FDb);
+    if (!identity.exists)
+        add("identity", QStringLiteral("lekcja nie ma tabeli autor: przeglądarka nie pokaże żadnego rekordu"));
+    else if (identity.rows == 0)
+        add("identity", QStringLiteral("tabela autor jest pusta: przeglądarka nie pokaże żadnego rekordu"));
+    else if (identity.rows > 1)
+        add("identity", QStringLiteral("tabela autor ma %1 wiersze: przeglądarka pokaże każdy rekord %1 razy")
+                            .arg(identity.rows));
+}
+
+void LessonCheck::findNulBytes()
+{
+    forEachStoredRow(FDb, [&](const StoredRow &row) {
+        static const char *const kTextNames[] = {"lp", "werset1", "werset2", "muzyk1", "muzyk2", "znak1", "znak2"};
+        for (std::size_t c = 0; c < row.texts.size(); ++c)
+            if (row.texts[c] && row.texts[c]->find('\0') != std::string::npos)
+                FNulColumns[row.id] << QString::fromLatin1(kTextNames[c]);
+    });
+}
+
+void LessonCheck::checkRecord(TSQLiteTable &row)
+{
+    const qint64 id = row.FieldAsInteger(0);
+    const std::string lpBytes = row.FieldAsString(1);
+    FId = id;
+    FLp = platform::fromAnsi(lpBytes);
+
+    // Every program shows a text only up to a NUL byte, and a table cannot carry it.
+    if (const auto nul = FNulColumns.find(id); nul != FNulColumns.end())
+        for (const QString &column : nul->second)
+            add("nul-byte", QStringLiteral("kolumna %1 zawiera bajt NUL: programy pokażą tekst tylko do niego, "
+                                           "a eksport do tabeli go nie przeniesie")
+                                .arg(column));
+    checkLp(lpBytes);
+    for (int i = 0; i < 2; ++i)
+        checkPhrase(i, row.FieldAsString(static_cast<std::uint32_t>(2 + i)),
+                    row.FieldAsString(static_cast<std::uint32_t>(4 + i)));
+    checkPicture();
+}
+
+void LessonCheck::checkLp(const std::string &lpBytes)
+{
+    if (lpBytes.find_first_not_of(" \t") == std::string::npos)
+        add("empty-lp", QStringLiteral("rekord nie ma lp (klucza kolejności)"));
+    else if (const auto first = FFirstWithLp.find(lpBytes); first != FFirstWithLp.end())
+        add("duplicate-lp", QStringLiteral("lp „%1” ma już rekord o ID %2").arg(FLp).arg(first->second));
+    else
+        FFirstWithLp.emplace(lpBytes, *FId);
+}
+
+void LessonCheck::checkPhrase(int i, const std::string &phrase, const std::string &sound)
+{
+    if (phrase.find_first_not_of(" \t\r\n") == std::string::npos)
+        add("empty-phrase", QStringLiteral("fraza %1 jest pusta").arg(i + 1));
+    // "Encoded" as the viewer decides it: the text decodes with the key, and the viewer
+    // then shows the decoding. A phrase and its sound name are encoded together, so one
+    // wrong key shows in either; the pair is one problem. A sound name that decodes to a
+    // file name (or "brak") proves the key.
+    bool phraseDecodes = false;
+    const std::string shownPhrase = ShownPhrase(phrase, FKey, &phraseDecodes);
+    bool encoded = false;
+    const std::string name = ShownPhrase(sound, FKey, &encoded);
+    const bool soundBad = encoded && !plausibleFileName(name);
+    const bool keyProven = encoded && !soundBad;
+    if (phraseDecodes && !HasEncoderForm(phrase)) {
+        add("hex-phrase", QStringLiteral("fraza %1 „%2” składa się z samych cyfr szesnastkowych, więc "
+                                         "przeglądarka weźmie ją za zakodowaną i pokaże „%3”")
+                              .arg(i + 1)
+                              .arg(platform::fromAnsi(phrase), platform::fromAnsi(shownPhrase)));
+    } else if (phraseDecodes && !(keyProven ? plausibleText(shownPhrase) : readsAsPhrase(shownPhrase))) {
+        add("not-decodable", QStringLiteral("fraza %1 jest zakodowana, ale tym kluczem rozkodowuje się "
+                                            "w bezładne znaki (zakodowana innym kluczem?)")
+                                 .arg(i + 1));
+        return;
+    } else if (soundBad) {
+        add("not-decodable", QStringLiteral("nazwa dźwięku frazy %1 jest zakodowana, ale tym kluczem "
+                                            "rozkodowuje się w bezładne znaki (zakodowana innym kluczem?)")
+                                 .arg(i + 1));
+        return;
+    }
+    checkSound(i, name);
+}
+
+void LessonCheck::checkSound(int i, const std::string &name)
+{
+    if (name.empty() || name == kNoSound)
+        return;   // no recording meant
+    const QString shownName = platform::fromAnsi(name);
+    const QString file = platform::resolveSoundFile(FDir, shownName);
+    if (file.isEmpty()) {
+        add("missing-sound", QStringLiteral("nie ma pliku dźwiękowego „%1” (fraza %2)").arg(shownName).arg(i + 1));
+        return;
+    }
+    const SoundResult &r = measure(file);
+    if (!r.failure.isEmpty())
+        add("bad-sound", QStringLiteral("pliku dźwiękowego „%1” (fraza %2) nie można odtworzyć ani zmierzyć: %3")
+                             .arg(shownName)
+                             .arg(i + 1)
+                             .arg(r.failure));
+}
+
+const SoundResult &LessonCheck::measure(const QString &file)
+{
+    if (const auto known = FMeasured.constFind(file); known != FMeasured.constEnd())
+        return *known;
+    if (!FPlayer)
+        FPlayer = platform::createRealMediaPlayer();
+    SoundResult r;
+    try {
+        FPlayer->setFileName(file);
+        FPlayer->open();
+        if (FPlayer->lengthMs() <= 0)
+            r.failure = QStringLiteral("plik nie ma długości");
+    } catch (const platform::MediaError &e) {
+        r.failure = QString::fromUtf8(e.what());
+    }
+    FPlayer->close();
+    return *FMeasured.insert(file, r);
+}
+
+// The picture, one record at a time.
+void LessonCheck::checkPicture()
+{
+    const auto bytes = FPictures.read(*FId);
+    if (!bytes) {
+        add("no-picture", QStringLiteral("rekord nie ma obrazu, więc przeglądarka go nie pokaże"));
+        return;
+    }
+    QSize size;
+    const QString failure =
+        checkJpeg(QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size())), &size);
+    if (!failure.isEmpty())
+        add("bad-picture", failure);
+    else if (size.width() > kScreenWidth || size.height() > kScreenHeight)
+        add("large-picture", QStringLiteral("obraz %1 x %2 nie mieści się na ekranie %3 x %4 (uwaga)")
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(kScreenWidth)
+                                 .arg(kScreenHeight));
+}
+
 } // namespace
 
 std::vector<Problem> runCheck(const CheckOptions &o)
 {
     const QString path = QFileInfo(o.lesson).absoluteFilePath();
     auto db = openExistingLesson(path);
-    const QString dir = QFileInfo(path).absolutePath();
     std::string key = DefaultLessonKey();
     if (o.key) {
         if (o.key->isEmpty() || !platform::firstUnencodable(*o.key).isNull())
             throw UsageError(QStringLiteral("klucz lekcji (--klucz) musi być niepusty i zapisywalny w Windows-1250"));
         key = platform::toAnsiStd(*o.key);
     }
-
-    std::vector<Problem> problems;
     try {
-        // Every picture is read once: a small cache keeps the memory flat in the rows.
-        db->ExecSQL(lesson::kSmallCacheStatement);
-        const IdentityInfo identity = readIdentity(*db);
-        if (!identity.tableExists)
-            problems.push_back({std::nullopt, QString(), QStringLiteral("identity"),
-                                QStringLiteral("lekcja nie ma tabeli autor: przeglądarka nie pokaże żadnego rekordu")});
-        else if (identity.rows == 0)
-            problems.push_back({std::nullopt, QString(), QStringLiteral("identity"),
-                                QStringLiteral("tabela autor jest pusta: przeglądarka nie pokaże żadnego rekordu")});
-        else if (identity.rows > 1)
-            problems.push_back({std::nullopt, QString(), QStringLiteral("identity"),
-                                QStringLiteral("tabela autor ma %1 wiersze: przeglądarka pokaże każdy rekord %1 razy")
-                                    .arg(identity.rows)});
-
-        // The access layer reads a text only up to a zero byte: those are found on the
-        // stored values.
-        std::map<qint64, QStringList> nulColumns;
-        forEachStoredRow(*db, [&](const StoredRow &row) {
-            static const char *const kTextNames[] = {"lp", "werset1", "werset2", "muzyk1", "muzyk2", "znak1", "znak2"};
-            for (std::size_t c = 0; c < row.texts.size(); ++c)
-                if (row.texts[c] && row.texts[c]->find('\0') != std::string::npos)
-                    nulColumns[row.id] << QString::fromLatin1(kTextNames[c]);
-        });
-        auto rows = db->GetTable(lesson::kCheckRowsQuery);
-        lesson::PictureReader pictures(*db);
-        std::map<std::string, qint64> firstWithLp;
-        QHash<QString, SoundResult> measured;   // one measurement per file
-        std::unique_ptr<platform::IMediaPlayer> player;
-
-        for (rows->MoveFirst(); !rows->EOF_(); rows->Next()) {
-            const qint64 id = rows->FieldAsInteger(0);
-            const std::string lpBytes = rows->FieldAsString(1);
-            const QString lp = platform::fromAnsi(lpBytes);
-            const auto add = [&](const char *code, const QString &detail) {
-                problems.push_back({id, lp, QString::fromLatin1(code), detail});
-            };
-
-            // Every program shows a text only up to a NUL byte, and a table cannot carry it.
-            if (const auto nul = nulColumns.find(id); nul != nulColumns.end())
-                for (const QString &column : nul->second)
-                    add("nul-byte", QStringLiteral("kolumna %1 zawiera bajt NUL: programy pokażą tekst tylko do niego, "
-                                                   "a eksport do tabeli go nie przeniesie")
-                                        .arg(column));
-
-            if (lpBytes.find_first_not_of(" \t") == std::string::npos)
-                add("empty-lp", QStringLiteral("rekord nie ma lp (klucza kolejności)"));
-            else if (const auto first = firstWithLp.find(lpBytes); first != firstWithLp.end())
-                add("duplicate-lp", QStringLiteral("lp „%1” ma już rekord o ID %2").arg(lp).arg(first->second));
-            else
-                firstWithLp.emplace(lpBytes, id);
-
-            for (int i = 0; i < 2; ++i) {
-                const std::string phrase = rows->FieldAsString(static_cast<std::uint32_t>(2 + i));
-                const std::string sound = rows->FieldAsString(static_cast<std::uint32_t>(4 + i));
-                if (phrase.find_first_not_of(" \t\r\n") == std::string::npos)
-                    add("empty-phrase", QStringLiteral("fraza %1 jest pusta").arg(i + 1));
-                // "Encoded" as the viewer decides it: the text decodes with the key, and the
-                // viewer then shows the decoding. A phrase and its sound name are encoded
-                // together, so one wrong key shows in either; the pair is one problem. A
-                // sound name that decodes to a file name (or "brak") proves the key.
-                bool phraseDecodes = false;
-                const std::string shownPhrase = ShownPhrase(phrase, key, &phraseDecodes);
-                bool encoded = false;
-                const std::string name = shownValue(sound, key, &encoded);
-                const bool soundBad = encoded && !plausibleFileName(name);
-                const bool keyProven = encoded && !soundBad;
-                if (phraseDecodes && !encoderForm(phrase)) {
-                    add("hex-phrase", QStringLiteral("fraza %1 „%2” składa się z samych cyfr szesnastkowych, więc "
-                                                     "przeglądarka weźmie ją za zakodowaną i pokaże „%3”")
-                                          .arg(i + 1)
-                                          .arg(platform::fromAnsi(phrase), platform::fromAnsi(shownPhrase)));
-                } else if (phraseDecodes && !(keyProven ? plausibleText(shownPhrase) : readsAsPhrase(shownPhrase))) {
-                    add("not-decodable", QStringLiteral("fraza %1 jest zakodowana, ale tym kluczem rozkodowuje się "
-                                                        "w bezładne znaki (zakodowana innym kluczem?)")
-                                             .arg(i + 1));
-                    continue;
-                } else if (soundBad) {
-                    add("not-decodable", QStringLiteral("nazwa dźwięku frazy %1 jest zakodowana, ale tym kluczem "
-                                                        "rozkodowuje się w bezładne znaki (zakodowana innym kluczem?)")
-                                             .arg(i + 1));
-                    continue;
-                }
-                if (name.empty() || name == "brak")
-                    continue;   // no recording meant
-                const QString shownName = platform::fromAnsi(name);
-                const QString file = platform::resolveSoundFile(dir, shownName);
-                if (file.isEmpty()) {
-                    add("missing-sound", QStringLiteral("nie ma pliku dźwiękowego „%1” (fraza %2)").arg(shownName).arg(i + 1));
-                    continue;
-                }
-                if (!measured.contains(file)) {
-                    if (!player)
-                        player = platform::createRealMediaPlayer();
-                    SoundResult r;
-                    try {
-                        player->setFileName(file);
-                        player->open();
-                        if (player->lengthMs() <= 0)
-                            r.failure = QStringLiteral("plik nie ma długości");
-                    } catch (const platform::MediaError &e) {
-                        r.failure = QString::fromUtf8(e.what());
-                    }
-                    player->close();
-                    measured.insert(file, r);
-                }
-                const SoundResult &r = measured[file];
-                if (!r.failure.isEmpty())
-                    add("bad-sound", QStringLiteral("pliku dźwiękowego „%1” (fraza %2) nie można odtworzyć ani zmierzyć: %3")
-                                         .arg(shownName)
-                                         .arg(i + 1)
-                                         .arg(r.failure));
-            }
-
-            // The picture, one record at a time.
-            const auto bytes = pictures.read(id);
-            if (!bytes) {
-                add("no-picture", QStringLiteral("rekord nie ma obrazu, więc przeglądarka go nie pokaże"));
-                continue;
-            }
-            QSize size;
-            const QString failure =
-                checkJpeg(QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size())), &size);
-            if (!failure.isEmpty())
-                add("bad-picture", failure);
-            else if (size.width() > kScreenWidth || size.height() > kScreenHeight)
-                add("large-picture", QStringLiteral("obraz %1 x %2 nie mieści się na ekranie %3 x %4 (uwaga)")
-                                         .arg(size.width())
-                                         .arg(size.height())
-                                         .arg(kScreenWidth)
-                                         .arg(kScreenHeight));
-        }
+        return LessonCheck(*db, QFileInfo(path).absolutePath(), key).run();
     } catch (const ESQLiteException &e) {
         throw NotALessonError(QStringLiteral("nie można odczytać lekcji „%1”: %2").arg(path, QString::fromStdString(lesson::StoreErrorSentence(e))));
     }
-    return problems;
 }
 
 QString problemLine(const Problem &p)

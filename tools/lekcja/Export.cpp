@@ -4,6 +4,7 @@
 #include "LessonFile.h"
 #include "LessonFormat.h"
 #include "PhraseCipher.h"
+#include "PhraseView.h"
 #include "SoundPath.h"
 #include "Table.h"
 #include "TextCodec.h"
@@ -31,11 +32,30 @@ bool plainFileName(const QString &name)
     return true;
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeFile(const QString &path, const char *bytes, qint64 size)
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes, size) != size)
         throw DataError(QStringLiteral("nie można zapisać pliku „%1”: %2").arg(path, f.errorString()));
+}
+
+// The key of a name among names compared without regard to case: each character
+// folded as a case-insensitive comparison folds it.
+QString foldedName(const QString &name)
+{
+    QString out;
+    out.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const QChar c = name.at(i);
+        if (c.isHighSurrogate() && i + 1 < name.size() && name.at(i + 1).isLowSurrogate()) {
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(c, name.at(++i)));
+            out += QChar(QChar::highSurrogate(folded));
+            out += QChar(QChar::lowSurrogate(folded));
+        } else {
+            out += QChar(char16_t(QChar::toCaseFolded(char32_t(c.unicode()))));
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -51,7 +71,17 @@ QString csvField(const QString &value, QChar separator)
     return u'"' + v + u'"';
 }
 
-QString pictureFileName(const QString &lp, qint64 id, QStringList &taken)
+bool PictureNames::contains(const QString &name) const
+{
+    return FFolded.contains(foldedName(name));
+}
+
+void PictureNames::insert(const QString &name)
+{
+    FFolded.insert(foldedName(name));
+}
+
+QString pictureFileName(const QString &lp, qint64 id, PictureNames &taken)
 {
     QString stem;
     if (plainFileName(lp)) {
@@ -65,158 +95,238 @@ QString pictureFileName(const QString &lp, qint64 id, QStringList &taken)
             stem = QStringLiteral("rekord-%1").arg(id);
     }
     QString name = stem + QStringLiteral(".jpg");
-    const auto isTaken = [&](const QString &n) { return taken.contains(n, Qt::CaseInsensitive); };
-    if (isTaken(name))
+    if (taken.contains(name))
         name = QStringLiteral("%1-%2.jpg").arg(stem).arg(id);
-    for (int n = 2; isTaken(name); ++n)
+    for (int n = 2; taken.contains(name); ++n)
         name = QStringLiteral("%1-%2-%3.jpg").arg(stem).arg(id).arg(n);
-    taken << name;
+    taken.insert(name);
     return name;
 }
 
+namespace {
+
+const char *const kTextNames[] = {"lp", "werset1", "werset2", "muzyk1", "muzyk2", "znak1", "znak2"};
+
+// One record's texts as its table row shows them.
+struct ExportRow {
+    qint64 id = 0;
+    QString lp;
+    std::string phrases[2], sounds[2], marks[2];
+    QString pictureCell;
+    QStringList nulls;   // the record's columns that hold NULL
+};
+
+// The export's one pass over the records in lp order: each record's picture written,
+// its sounds copied, its row added to the table.
+class LessonExport {
+public:
+    LessonExport(const ExportOptions &o, TSQLiteDatabase &db, std::string key)
+        : FOptions(o), FDb(db), FKey(std::move(key)), FLessonDir(QFileInfo(o.lesson).absolutePath()),
+          FOut(o.folder), FPictures(db)
+    {
+    }
+    ExportResult run();
+
+private:
+    void prepareFolder() const;
+    void writeHeader();
+    void exportRecord(const StoredRow &stored);
+    ExportRow readTexts(const StoredRow &stored);
+    void writePicture(ExportRow &row);
+    void exportSounds(ExportRow &row);
+    void copySound(const QString &lp, const std::string &shownSound);
+    void addTableRow(const ExportRow &row);
+
+    const ExportOptions &FOptions;
+    TSQLiteDatabase &FDb;
+    const std::string FKey;
+    const QString FLessonDir;
+    const QDir FOut;
+    StoredPictures FPictures;
+    std::vector<Column> FColumns;
+    QString FCsv;
+    PictureNames FTakenPictures;
+    QSet<QString> FCopied;   // sound files already in the export, by their path there
+    ExportResult FResult;
+};
+
+ExportResult LessonExport::run()
+{
+    prepareFolder();
+    writeHeader();
+    try {
+        // Pictures are read one record at a time, so memory stays flat however long the lesson.
+        forEachStoredRow(FDb, [this](const StoredRow &row) { exportRecord(row); });
+    } catch (const ESQLiteException &e) {
+        throw DataError(QStringLiteral("błąd odczytu lekcji: %1").arg(QString::fromStdString(lesson::StoreErrorSentence(e))));
+    }
+    const QByteArray table = FCsv.toUtf8();
+    writeFile(FOut.filePath(QStringLiteral("lekcja.csv")), table.constData(), table.size());
+    return FResult;
+}
+
+void LessonExport::prepareFolder() const
+{
+    if (QFileInfo::exists(FOut.filePath(QStringLiteral("lekcja.csv"))) ||
+        QFileInfo::exists(FOut.filePath(QStringLiteral("obrazy"))))
+        throw DataError(QStringLiteral("w katalogu „%1” jest już eksport (lekcja.csv lub obrazy/); wybierz pusty katalog")
+                            .arg(FOptions.folder));
+    if (!QDir().mkpath(FOut.filePath(QStringLiteral("obrazy"))))
+        throw DataError(QStringLiteral("nie można utworzyć katalogu „%1”").arg(FOut.filePath(QStringLiteral("obrazy"))));
+}
+
+void LessonExport::writeHeader()
+{
+    // Without --rozkoduj the table is a copy of the lesson: record IDs, sound names as
+    // stored, and which columns hold NULL, so an import gives the same bytes back.
+    const bool copy = !FOptions.decode;
+    FColumns = copy ? std::vector<Column>{Column::Id, Column::Lp, Column::Phrase1, Column::Phrase2, Column::Picture,
+                                          Column::Stored1, Column::Stored2, Column::Mark1, Column::Mark2, Column::Nulls}
+                    : std::vector<Column>{Column::Lp, Column::Phrase1, Column::Phrase2, Column::Picture, Column::Sound1,
+                                          Column::Sound2, Column::Mark1, Column::Mark2};
+    FCsv = QString(QChar(0xFEFF));
+    QStringList header;
+    for (Column c : FColumns)
+        header << columnHeader(c);
+    FCsv += header.join(kSeparator) + QStringLiteral("\r\n");
+}
+
+void LessonExport::exportRecord(const StoredRow &stored)
+{
+    ExportRow row = readTexts(stored);
+    writePicture(row);
+    exportSounds(row);
+    addTableRow(row);
+    ++FResult.records;
+}
+
+ExportRow LessonExport::readTexts(const StoredRow &stored)
+{
+    ExportRow row;
+    row.id = stored.id;
+    std::string raw[7];
+    for (std::size_t c = 0; c < 7; ++c) {
+        if (!stored.texts[c])
+            row.nulls << QString::fromLatin1(kTextNames[c]);
+        raw[c] = stored.texts[c].value_or(std::string());
+    }
+    const QString lpShown = platform::fromAnsi(raw[0]);
+    // A table cell cannot carry a NUL byte: named, and left out of the cell.
+    for (int c = 0; c < 7; ++c) {
+        if (raw[c].find('\0') == std::string::npos)
+            continue;
+        FResult.warnings << QStringLiteral("%1 (ID %2): kolumna %3 zawiera bajt NUL, którego tabela nie "
+                                           "przeniesie; w tabeli jest tekst bez niego")
+                                .arg(lpShown.isEmpty() ? QStringLiteral("(puste lp)") : lpShown)
+                                .arg(row.id)
+                                .arg(QString::fromLatin1(kTextNames[c]));
+        std::erase(raw[c], '\0');
+    }
+    row.lp = platform::fromAnsi(raw[0]);
+    for (int i = 0; i < 2; ++i) {
+        row.phrases[i] = std::move(raw[1 + i]);
+        row.sounds[i] = std::move(raw[3 + i]);
+        row.marks[i] = std::move(raw[5 + i]);
+    }
+    return row;
+}
+
+void LessonExport::writePicture(ExportRow &row)
+{
+    const std::optional<std::string_view> picture = FPictures.read(row.id);
+    if (!picture)
+        row.nulls << QStringLiteral("picture");
+    if (!picture || picture->empty())
+        return;
+    const QString name = pictureFileName(row.lp, row.id, FTakenPictures);
+    writeFile(FOut.filePath(QStringLiteral("obrazy/") + name), picture->data(), qint64(picture->size()));
+    row.pictureCell = QStringLiteral("obrazy/") + name;
+    ++FResult.pictures;
+}
+
+void LessonExport::exportSounds(ExportRow &row)
+{
+    for (int i = 0; i < 2; ++i) {
+        std::string &phrase = row.phrases[i];
+        std::string &sound = row.sounds[i];
+        bool encoded = false;
+        const std::string shownSound = ShownPhrase(sound, FKey, &encoded);
+        if (FOptions.decode) {
+            bool phraseEncoded = false;
+            phrase = ShownPhrase(phrase, FKey, &phraseEncoded);
+            if (encoded)
+                sound = shownSound == kNoSound ? std::string() : shownSound;
+            if (phraseEncoded || encoded)
+                row.marks[i] = kMarkPlain;
+        }
+        if (!shownSound.empty() && shownSound != kNoSound)
+            copySound(row.lp, shownSound);
+    }
+}
+
+void LessonExport::copySound(const QString &lp, const std::string &shownSound)
+{
+    // Found exactly where the viewer looks, copied under the name it is looked up by.
+    const QString name = platform::fromAnsi(shownSound);
+    const QString found = platform::resolveSoundFile(FLessonDir, name);
+    if (found.isEmpty()) {
+        FResult.warnings << QStringLiteral("%1: nie ma pliku dźwiękowego „%2”").arg(lp, name);
+        return;
+    }
+    QString relative = name;
+    relative.replace(u'\\', u'/');
+    const QString target = QDir::cleanPath(FOut.filePath(relative));
+    if (FCopied.contains(target))
+        return;
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile::remove(target);
+    if (!QFile::copy(found, target))
+        throw DataError(QStringLiteral("nie można skopiować pliku „%1” do „%2”").arg(found, target));
+    FCopied.insert(target);
+    ++FResult.soundsCopied;
+}
+
+void LessonExport::addTableRow(const ExportRow &row)
+{
+    QStringList fields;
+    for (Column c : FColumns) {
+        switch (c) {
+        case Column::Id: fields << QString::number(row.id); break;
+        case Column::Lp: fields << row.lp; break;
+        case Column::Phrase1: fields << platform::fromAnsi(row.phrases[0]); break;
+        case Column::Phrase2: fields << platform::fromAnsi(row.phrases[1]); break;
+        case Column::Picture: fields << row.pictureCell; break;
+        case Column::Sound1:
+        case Column::Stored1: fields << platform::fromAnsi(row.sounds[0]); break;
+        case Column::Sound2:
+        case Column::Stored2: fields << platform::fromAnsi(row.sounds[1]); break;
+        case Column::Mark1: fields << platform::fromAnsi(row.marks[0]); break;
+        case Column::Mark2: fields << platform::fromAnsi(row.marks[1]); break;
+        case Column::Nulls: fields << row.nulls.join(u','); break;
+        }
+    }
+    for (QString &f : fields)
+        f = csvField(f, kSeparator);
+    FCsv += fields.join(kSeparator) + QStringLiteral("\r\n");
+}
+
+} // namespace
+
 ExportResult runExport(const ExportOptions &o)
 {
-    ExportResult result;
     std::shared_ptr<TSQLiteDatabase> db;
     try {
         db = openExistingLesson(QFileInfo(o.lesson).absoluteFilePath());
     } catch (const NotALessonError &e) {
         throw DataError(e.message());
     }
-    const QString lessonDir = QFileInfo(o.lesson).absolutePath();
     std::string key = DefaultLessonKey();
     if (o.key) {
         if (o.key->isEmpty() || !platform::firstUnencodable(*o.key).isNull())
             throw UsageError(QStringLiteral("klucz lekcji (--klucz) musi być niepusty i zapisywalny w Windows-1250"));
         key = platform::toAnsiStd(*o.key);
     }
-
-    const QDir out(o.folder);
-    if (QFileInfo::exists(out.filePath(QStringLiteral("lekcja.csv"))) ||
-        QFileInfo::exists(out.filePath(QStringLiteral("obrazy"))))
-        throw DataError(QStringLiteral("w katalogu „%1” jest już eksport (lekcja.csv lub obrazy/); wybierz pusty katalog")
-                            .arg(o.folder));
-    if (!QDir().mkpath(out.filePath(QStringLiteral("obrazy"))))
-        throw DataError(QStringLiteral("nie można utworzyć katalogu „%1”").arg(out.filePath(QStringLiteral("obrazy"))));
-
-    // Without --rozkoduj the table is a copy of the lesson: record IDs, sound names as
-    // stored, and which columns hold NULL, so an import gives the same bytes back.
-    const bool copy = !o.decode;
-    const std::vector<Column> columns =
-        copy ? std::vector<Column>{Column::Id, Column::Lp, Column::Phrase1, Column::Phrase2, Column::Picture,
-                                   Column::Stored1, Column::Stored2, Column::Mark1, Column::Mark2, Column::Nulls}
-             : std::vector<Column>{Column::Lp, Column::Phrase1, Column::Phrase2, Column::Picture, Column::Sound1,
-                                   Column::Sound2, Column::Mark1, Column::Mark2};
-    QString csv = QString(QChar(0xFEFF));
-    QStringList header;
-    for (Column c : columns)
-        header << columnHeader(c);
-    csv += header.join(kSeparator) + QStringLiteral("\r\n");
-    static const char *const kTextNames[] = {"lp", "werset1", "werset2", "muzyk1", "muzyk2", "znak1", "znak2"};
-
-    QStringList takenPictures;
-    QSet<QString> copied;   // sound files already in the export, by their path there
-    try {
-        // Pictures are read one record at a time, so memory stays flat however long the lesson.
-        forEachStoredRow(*db, [&](const StoredRow &row) {
-            const qint64 id = row.id;
-            QStringList nulls;
-            std::string raw[7];
-            for (std::size_t c = 0; c < 7; ++c) {
-                if (!row.texts[c])
-                    nulls << QString::fromLatin1(kTextNames[c]);
-                raw[c] = row.texts[c].value_or(std::string());
-            }
-            const QString lpShown = platform::fromAnsi(raw[0]);
-            // A table cell cannot carry a NUL byte: named, and left out of the cell.
-            for (int c = 0; c < 7; ++c) {
-                if (raw[c].find('\0') == std::string::npos)
-                    continue;
-                result.warnings << QStringLiteral("%1 (ID %2): kolumna %3 zawiera bajt NUL, którego tabela nie "
-                                                  "przeniesie; w tabeli jest tekst bez niego")
-                                       .arg(lpShown.isEmpty() ? QStringLiteral("(puste lp)") : lpShown)
-                                       .arg(id)
-                                       .arg(QString::fromLatin1(kTextNames[c]));
-                std::erase(raw[c], '\0');
-            }
-            const QString lp = platform::fromAnsi(raw[0]);
-            std::string text[4] = {raw[1], raw[2], raw[3], raw[4]};
-            std::string marks[2] = {raw[5], raw[6]};
-
-            QString pictureCell;
-            const std::optional<std::string> picture = storedPicture(*db, id);
-            if (!picture)
-                nulls << QStringLiteral("picture");
-            if (picture && !picture->empty()) {
-                const std::string &bytes = *picture;
-                const QString name = pictureFileName(lp, id, takenPictures);
-                writeFile(out.filePath(QStringLiteral("obrazy/") + name), QByteArray::fromStdString(bytes));
-                pictureCell = QStringLiteral("obrazy/") + name;
-                ++result.pictures;
-            }
-
-            for (int i = 0; i < 2; ++i) {
-                std::string &phrase = text[i];
-                std::string &sound = text[2 + i];
-                bool encoded = false;
-                const std::string shownSound = shownValue(sound, key, &encoded);
-                if (o.decode) {
-                    bool phraseEncoded = false;
-                    phrase = shownValue(phrase, key, &phraseEncoded);
-                    if (encoded)
-                        sound = shownSound == "brak" ? std::string() : shownSound;
-                    if (phraseEncoded || encoded)
-                        marks[i] = "Nie";
-                }
-                if (shownSound.empty() || shownSound == "brak")
-                    continue;
-                // Found exactly where the viewer looks, copied under the name it is looked up by.
-                const QString name = platform::fromAnsi(shownSound);
-                const QString found = platform::resolveSoundFile(lessonDir, name);
-                if (found.isEmpty()) {
-                    result.warnings << QStringLiteral("%1: nie ma pliku dźwiękowego „%2”").arg(lp, name);
-                    continue;
-                }
-                QString relative = name;
-                relative.replace(u'\\', u'/');
-                const QString target = QDir::cleanPath(out.filePath(relative));
-                if (copied.contains(target))
-                    continue;
-                QDir().mkpath(QFileInfo(target).absolutePath());
-                QFile::remove(target);
-                if (!QFile::copy(found, target))
-                    throw DataError(QStringLiteral("nie można skopiować pliku „%1” do „%2”").arg(found, target));
-                copied.insert(target);
-                ++result.soundsCopied;
-            }
-
-            QStringList fields;
-            for (Column c : columns) {
-                switch (c) {
-                case Column::Id: fields << QString::number(id); break;
-                case Column::Lp: fields << lp; break;
-                case Column::Phrase1: fields << platform::fromAnsi(text[0]); break;
-                case Column::Phrase2: fields << platform::fromAnsi(text[1]); break;
-                case Column::Picture: fields << pictureCell; break;
-                case Column::Sound1:
-                case Column::Stored1: fields << platform::fromAnsi(text[2]); break;
-                case Column::Sound2:
-                case Column::Stored2: fields << platform::fromAnsi(text[3]); break;
-                case Column::Mark1: fields << platform::fromAnsi(marks[0]); break;
-                case Column::Mark2: fields << platform::fromAnsi(marks[1]); break;
-                case Column::Nulls: fields << nulls.join(u','); break;
-                }
-            }
-            for (QString &f : fields)
-                f = csvField(f, kSeparator);
-            csv += fields.join(kSeparator) + QStringLiteral("\r\n");
-            ++result.records;
-        });
-    } catch (const ESQLiteException &e) {
-        throw DataError(QStringLiteral("błąd odczytu lekcji: %1").arg(QString::fromStdString(lesson::StoreErrorSentence(e))));
-    }
-    writeFile(out.filePath(QStringLiteral("lekcja.csv")), csv.toUtf8());
-    return result;
+    return LessonExport(o, *db, key).run();
 }
 
 } // namespace lekcja

@@ -6,7 +6,9 @@
 #include "LessonFormat.h"
 #include "LessonIdentity.h"
 #include "Media.h"
+#include "LessonRead.h"
 #include "PhraseCipher.h"
+#include "PhraseView.h"
 #include "PlaceholderJpeg.h"
 #include "SoundPath.h"
 #include "TextCodec.h"
@@ -259,427 +261,523 @@ struct PlannedSound {
     int row = 0;
 };
 
-} // namespace
+// One import: the table read and checked against the lesson, then row by row the
+// picture, the two sounds, the encoding and the INSERT, all in one transaction.
+class TableImport {
+public:
+    TableImport(const ImportOptions &o, Progress &progress);
+    ImportResult run();
 
-namespace {
+private:
+    bool cancelled() const { return FOptions.cancelled && FOptions.cancelled(); }
+    void readOptions();
+    void openLesson();
+    void readExistingLesson();
+    void countTableLps();
+    void assignIds();
+    void createLesson();
+    void importRow(const TableRow &r);
+    std::array<bool, kStoredColumns> nullColumns(const TableRow &r) const;
+    QByteArray picture(const TableRow &r);
+    void sound(int i, const TableRow &r, lesson::RecordFields &f);
+    void storedSound(int i, const TableRow &r, std::string &name);
+    void spokenSound(int i, const TableRow &r, const lesson::RecordFields &f, std::string &name);
+    void fileSound(const TableRow &r, const QString &soundCell, std::string &name);
+    void sameAsPlanned(const PlannedSound &earlier, const QString &source, int row) const;
+    void planSound(const QString &key, const QString &there, const QString &rel, const QString &target,
+                   const QString &source, int row);
+    void encode(lesson::RecordFields &f) const;
+    void reportRowErrors();
+    void commit();
 
-ImportResult importTable(const ImportOptions &o, Progress &progress)
-{
-    ImportResult result;
-    const auto cancelled = [&] { return o.cancelled && o.cancelled(); };
-
+    const ImportOptions &FOptions;
+    Progress &FProgress;
+    ImportResult FResult;
     // A trial run lists every faulty row; a real one stops at the first.
-    RowErrors rowErrors;
-    RowErrors *const collect = o.dryRun ? &rowErrors : nullptr;
-    const Table table = readTable(o.table, o.encoding, collect);
-    const bool stored = table.stored();
-    if (stored && (o.encode || o.maxPicture > 0 || !o.voices.isEmpty()))
+    RowErrors FRowErrors;
+    RowErrors *const FCollect;
+    const Table FTable;
+    const bool FStored;
+    QString FMediaDir;
+    std::string FKey;
+    const Speaker FSpeaker;
+    QStringList FVoices;
+    const QFileInfo FLessonInfo;
+    const QString FLessonPath, FFolder;
+    const bool FExists;
+    // Declared before the connection, so a failure closes (and rolls back) the
+    // connection before the unfinished files go.
+    PendingFiles FPending;
+    std::shared_ptr<TSQLiteDatabase> FDb;
+    std::unique_ptr<RecordInsert> FInsert;
+    long long FHighestLp = 0;
+    std::set<qint64> FTakenIds;
+    std::map<int, qint64> FIdOfRow;
+    std::map<QString, PlannedSound> FPlanned;   // path beside the lesson -> where from
+    QString FSpeechBase;
+    QByteArray FPlaceholder;
+};
+
+TableImport::TableImport(const ImportOptions &o, Progress &progress)
+    : FOptions(o), FProgress(progress), FCollect(o.dryRun ? &FRowErrors : nullptr),
+      FTable(readTable(o.table, o.encoding, FCollect)), FStored(FTable.stored()),
+      FSpeaker(o.espeakProgram, o.lameProgram), FLessonInfo(o.lesson), FLessonPath(FLessonInfo.absoluteFilePath()),
+      FFolder(FLessonInfo.absolutePath()), FExists(FLessonInfo.exists()), FPending(FFolder)
+{
+}
+
+void TableImport::readOptions()
+{
+    const ImportOptions &o = FOptions;
+    if (FStored && (o.encode || o.maxPicture > 0 || !o.voices.isEmpty()))
         throw UsageError(QStringLiteral("tabela z kolumną ID jest kopią lekcji (z eksportu) i trafia do lekcji bez "
                                         "zmian: nie łącz jej z --koduj, --max-obraz ani --mowa"));
-    const QString mediaDir = o.mediaDir.isEmpty() ? QFileInfo(o.table).absolutePath()
-                                                  : QFileInfo(o.mediaDir).absoluteFilePath();
-    if (!QFileInfo(mediaDir).isDir())
-        throw DataError(QStringLiteral("nie ma katalogu „%1” z obrazami i dźwiękami").arg(mediaDir));
+    FMediaDir = o.mediaDir.isEmpty() ? QFileInfo(o.table).absolutePath() : QFileInfo(o.mediaDir).absoluteFilePath();
+    if (!QFileInfo(FMediaDir).isDir())
+        throw DataError(QStringLiteral("nie ma katalogu „%1” z obrazami i dźwiękami").arg(FMediaDir));
 
-    std::string key = DefaultLessonKey();
+    FKey = DefaultLessonKey();
     if (o.key) {
         if (o.key->isEmpty())
             throw UsageError(QStringLiteral("klucz lekcji (--klucz) nie może być pusty"));
-        key = ansiOrThrow(*o.key, 0);
+        FKey = ansiOrThrow(*o.key, 0);
     }
 
-    const Speaker speaker(o.espeakProgram, o.lameProgram);
-    QStringList voices = o.voices;
-    if (voices.size() == 1)
-        voices << voices.first();
-    for (const QString &v : voices)
-        speaker.checkVoice(v);
+    FVoices = o.voices;
+    if (FVoices.size() == 1)
+        FVoices << FVoices.first();
+    for (const QString &v : FVoices)
+        FSpeaker.checkVoice(v);
+}
 
-    const QFileInfo lessonInfo(o.lesson);
-    const QString lessonPath = lessonInfo.absoluteFilePath();
-    const QString folder = lessonInfo.absolutePath();
-    const bool exists = lessonInfo.exists();
-    result.created = !exists;
-    if (!o.dryRun && QFileInfo(folder).isDir())
-        result.leftoversRemoved = removeLeftovers(folder);
-
-    // Declared before the connection, so a failure closes (and rolls back) the connection
-    // before the unfinished files go.
-    PendingFiles pending(folder);
-    std::shared_ptr<TSQLiteDatabase> db;
-    long long highestLp = 0;
-    std::set<qint64> takenIds;
-    if (exists) {
-        try {
-            db = openExistingLesson(lessonPath);
-        } catch (const NotALessonError &e) {
-            throw DataError(e.message());
-        }
-        const IdentityInfo id = readIdentity(*db);
-        if (id.rows == 0)
-            throw DataError(QStringLiteral("lekcja „%1” nie ma wiersza tożsamości (tabela autor), więc nie można "
-                                           "sprawdzić kodu autora")
-                                .arg(lessonPath));
-        const std::string code = ansiOrThrow(o.authorCode.value_or(QString()), 0);
-        if (!identity::AuthorCodeUnlocks(id.kod1, code))
-            throw DataError(QStringLiteral("kod autora nie pasuje do lekcji „%1”: rekordy dopisuje tylko jej autor "
-                                           "(podaj właściwy --kod-autora)")
-                                .arg(lessonPath));
-        auto lps = db->GetTable(lesson::kLpQuery);
-        for (lps->MoveFirst(); !lps->EOF_(); lps->Next()) {
-            const std::string lp = lps->FieldAsString(0);
-            if (isPlainNumber(lp) && lp.size() < 18)
-                highestLp = std::max(highestLp, std::stoll(lp));
-        }
-        if (stored) {
-            auto ids = db->GetTable(lesson::kIdQuery);
-            for (ids->MoveFirst(); !ids->EOF_(); ids->Next())
-                takenIds.insert(ids->FieldAsInteger(0));
-        }
+void TableImport::openLesson()
+{
+    FResult.created = !FExists;
+    if (!FOptions.dryRun && QFileInfo(FFolder).isDir())
+        FResult.leftoversRemoved = removeLeftovers(FFolder);
+    if (FExists) {
+        readExistingLesson();
     } else {
-        if (!o.authorCode)
+        if (!FOptions.authorCode)
             throw UsageError(QStringLiteral("nowa lekcja potrzebuje kodu autora: podaj --kod-autora KOD"));
-        if (!QFileInfo(folder).isDir())
-            throw DataError(QStringLiteral("nie ma katalogu „%1”, w którym ma powstać lekcja").arg(folder));
+        if (!QFileInfo(FFolder).isDir())
+            throw DataError(QStringLiteral("nie ma katalogu „%1”, w którym ma powstać lekcja").arg(FFolder));
     }
-    // Explicit numbers of the table count too, so a generated lp never repeats one.
-    for (const TableRow &r : table.rows) {
+}
+
+// Records are added only by the lesson's author; the lesson's lp and IDs count too.
+void TableImport::readExistingLesson()
+{
+    try {
+        FDb = openExistingLesson(FLessonPath);
+    } catch (const NotALessonError &e) {
+        throw DataError(e.message());
+    }
+    const lesson::IdentityTable id = lesson::readIdentityTable(*FDb);
+    if (!id.first)
+        throw DataError(QStringLiteral("lekcja „%1” nie ma wiersza tożsamości (tabela autor), więc nie można "
+                                       "sprawdzić kodu autora")
+                            .arg(FLessonPath));
+    const std::string code = ansiOrThrow(FOptions.authorCode.value_or(QString()), 0);
+    if (!identity::AuthorCodeUnlocks(id.first->kod1, code))
+        throw DataError(QStringLiteral("kod autora nie pasuje do lekcji „%1”: rekordy dopisuje tylko jej autor "
+                                       "(podaj właściwy --kod-autora)")
+                            .arg(FLessonPath));
+    auto lps = FDb->GetTable(lesson::kLpQuery);
+    for (lps->MoveFirst(); !lps->EOF_(); lps->Next()) {
+        const std::string lp = lps->FieldAsString(0);
+        if (isPlainNumber(lp) && lp.size() < 18)
+            FHighestLp = std::max(FHighestLp, std::stoll(lp));
+    }
+    if (FStored) {
+        auto ids = FDb->GetTable(lesson::kIdQuery);
+        for (ids->MoveFirst(); !ids->EOF_(); ids->Next())
+            FTakenIds.insert(ids->FieldAsInteger(0));
+    }
+}
+
+// Explicit numbers of the table count too, so a generated lp never repeats one.
+void TableImport::countTableLps()
+{
+    for (const TableRow &r : FTable.rows) {
         const QString lp = r.cells[int(Column::Lp)];
         bool ok = false;
         const long long v = lp.toLongLong(&ok);
         if (ok && isPlainNumber(lp.toStdString()) && lp.size() < 18)
-            highestLp = std::max(highestLp, v);
+            FHighestLp = std::max(FHighestLp, v);
     }
+}
 
-    // A copy of a lesson keeps its record IDs; a row without one gets the next free ID.
-    std::map<int, qint64> idOfRow;
-    if (stored) {
-        std::map<qint64, int> rowOfId;
-        for (const TableRow &r : table.rows) {
-            const QString cell = r.cells[int(Column::Id)].trimmed();
-            if (cell.isEmpty())
-                continue;
-            bool ok = false;
-            const qint64 id = cell.toLongLong(&ok);
-            try {
-                if (!ok)
-                    throw rowError(r.row, QStringLiteral("ID „%1” nie jest liczbą całkowitą").arg(cell));
-                if (const auto earlier = rowOfId.find(id); earlier != rowOfId.end())
-                    throw rowError(r.row, QStringLiteral("ID %1 ma już wiersz %2").arg(id).arg(earlier->second));
-                if (takenIds.count(id))
-                    throw rowError(r.row, QStringLiteral("ID %1 ma już rekord lekcji „%2”").arg(id).arg(lessonPath));
-            } catch (const DataError &e) {
-                if (!collect)
-                    throw;
-                rowErrors.push_back(e.message());
-                continue;
-            }
-            rowOfId.emplace(id, r.row);
-            idOfRow[r.row] = id;
+// A copy of a lesson keeps its record IDs; a row without one gets the next free ID.
+void TableImport::assignIds()
+{
+    std::map<qint64, int> rowOfId;
+    for (const TableRow &r : FTable.rows) {
+        const QString cell = r.cells[int(Column::Id)].trimmed();
+        if (cell.isEmpty())
+            continue;
+        bool ok = false;
+        const qint64 id = cell.toLongLong(&ok);
+        try {
+            if (!ok)
+                throw rowError(r.row, QStringLiteral("ID „%1” nie jest liczbą całkowitą").arg(cell));
+            if (const auto earlier = rowOfId.find(id); earlier != rowOfId.end())
+                throw rowError(r.row, QStringLiteral("ID %1 ma już wiersz %2").arg(id).arg(earlier->second));
+            if (FTakenIds.count(id))
+                throw rowError(r.row, QStringLiteral("ID %1 ma już rekord lekcji „%2”").arg(id).arg(FLessonPath));
+        } catch (const DataError &e) {
+            if (!FCollect)
+                throw;
+            FRowErrors.push_back(e.message());
+            continue;
         }
-        qint64 next = 1;
-        if (!takenIds.empty())
-            next = std::max(next, *takenIds.rbegin() + 1);
-        if (!rowOfId.empty())
-            next = std::max(next, rowOfId.rbegin()->first + 1);
-        for (const TableRow &r : table.rows)
-            if (r.cells[int(Column::Id)].trimmed().isEmpty())
-                idOfRow[r.row] = next++;
+        rowOfId.emplace(id, r.row);
+        FIdOfRow[r.row] = id;
     }
+    qint64 next = 1;
+    if (!FTakenIds.empty())
+        next = std::max(next, *FTakenIds.rbegin() + 1);
+    if (!rowOfId.empty())
+        next = std::max(next, rowOfId.rbegin()->first + 1);
+    for (const TableRow &r : FTable.rows)
+        if (r.cells[int(Column::Id)].trimmed().isEmpty())
+            FIdOfRow[r.row] = next++;
+}
 
-    if (!o.dryRun && !exists) {
-        const std::string name = ansiOrThrow(o.lessonName.isEmpty() ? lessonInfo.completeBaseName() : o.lessonName, 0);
-        const std::string code = ansiOrThrow(*o.authorCode, 0);
-        const QString temp = pending.newTemp(lessonInfo.fileName());
-        pending.setLessonTemp(temp);
-        db = std::make_shared<TSQLiteDatabase>(fileBytes(temp));
+// A new lesson is written under a temporary name, its identity made from the author
+// code; a trial run only checks that the names can be written.
+void TableImport::createLesson()
+{
+    if (!FOptions.dryRun && !FExists) {
+        const std::string name = ansiOrThrow(
+            FOptions.lessonName.isEmpty() ? FLessonInfo.completeBaseName() : FOptions.lessonName, 0);
+        const std::string code = ansiOrThrow(*FOptions.authorCode, 0);
+        const QString temp = FPending.newTemp(FLessonInfo.fileName());
+        FPending.setLessonTemp(temp);
+        FDb = std::make_shared<TSQLiteDatabase>(fileBytes(temp));
         // The whole new lesson is one transaction: one write to the disk at the end.
-        db->BeginTransaction();
-        lesson::createNewLesson(*db);
+        FDb->BeginTransaction();
+        lesson::createNewLesson(*FDb);
         // The seed record is not the teacher's: the lesson holds only the table's rows.
-        db->ExecSQL(lesson::kDeleteAllRecords);
+        FDb->ExecSQL(lesson::kDeleteAllRecords);
         const identity::IdentityRow row = identity::MakeIdentityRow(code, name);
-        lesson::updateIdentity(*db, db->GetTableValue(lesson::kIdentityQuery), row.kod1, row.kod2,
-                               row.lekcja);
-    } else if (o.dryRun && !exists) {
-        ansiOrThrow(o.lessonName, 0);
-        ansiOrThrow(*o.authorCode, 0);
+        lesson::updateIdentity(*FDb, FDb->GetTableValue(lesson::kIdentityQuery), row.kod1, row.kod2, row.lekcja);
+    } else if (FOptions.dryRun && !FExists) {
+        ansiOrThrow(FOptions.lessonName, 0);
+        ansiOrThrow(*FOptions.authorCode, 0);
     }
-    std::unique_ptr<RecordInsert> insert;
-    if (db && !o.dryRun) {
+    if (FDb && !FOptions.dryRun) {
         // A bulk write streams pages out as it goes: SQLite's own small cache keeps the
         // memory the same for ten rows or ten thousand.
-        db->ExecSQL(lesson::kSmallCacheStatement);
-        if (!db->InTransaction())
-            db->BeginTransaction();
-        insert = std::make_unique<RecordInsert>(*db);
+        FDb->ExecSQL(lesson::kSmallCacheStatement);
+        if (!FDb->InTransaction())
+            FDb->BeginTransaction();
+        FInsert = std::make_unique<RecordInsert>(*FDb);
     }
+}
 
-    std::map<QString, PlannedSound> planned;   // path beside the lesson -> where from
-    // A sound already beside the lesson (there) is reused when it holds the same bytes;
-    // otherwise the file is copied under a temporary name, named after the commit.
-    const auto planSound = [&](const QString &key, const QString &there, const QString &rel,
-                               const QString &target, const QString &source, int row) {
-        if (!there.isEmpty()) {
-            if (QFileInfo(there).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
-                !sameContent(there, source))
-                throw rowError(row, QStringLiteral("w katalogu lekcji jest już inny plik „%1”, a plik „%2” ma tę samą nazwę")
-                                        .arg(there, source));
-            planned[key] = PlannedSound{source, row};
-            ++result.soundsReused;
-            return;
-        }
-        planned[key] = PlannedSound{source, row};
-        if (!o.dryRun) {
-            const QString temp = pending.newTemp(rel);
-            pending.add(temp, target);
-            copyInto(source, temp, row);
-        }
-        ++result.soundsCopied;
-    };
-    const QString speechBase = safeNamePart(lessonInfo.completeBaseName());
-    const QByteArray placeholder = platform::PlaceholderJpeg();
+ImportResult TableImport::run()
+{
+    readOptions();
+    openLesson();
+    countTableLps();
+    if (FStored)
+        assignIds();
+    createLesson();
+    FSpeechBase = safeNamePart(FLessonInfo.completeBaseName());
+    FPlaceholder = platform::PlaceholderJpeg();
 
-    progress.start(int(table.rows.size()), QStringLiteral("import"));
+    FProgress.start(int(FTable.rows.size()), QStringLiteral("import"));
     int done = 0;
-    for (const TableRow &r : table.rows) {
+    for (const TableRow &r : FTable.rows) {
         if (cancelled())
             throw Interrupted();
-        const auto cell = [&](Column c) -> const QString & { return r.cells[static_cast<std::size_t>(c)]; };
         try {
-            // The columns the row says hold NULL (an export lists them).
-            std::array<bool, kStoredColumns> nulls{};
-            const Column tableColumn[kStoredColumns] = {
-                Column::Lp, Column::Phrase1, Column::Phrase2,
-                table.has(Column::Stored1) ? Column::Stored1 : Column::Sound1,
-                table.has(Column::Stored2) ? Column::Stored2 : Column::Sound2,
-                Column::Mark1, Column::Mark2, Column::Picture};
-            for (const QString &name : cell(Column::Nulls).split(QRegularExpression(QStringLiteral("[,;\\s]+")), Qt::SkipEmptyParts)) {
-                int c = 0;
-                while (c < kStoredColumns && name.compare(QLatin1String(kStoredNames[c]), Qt::CaseInsensitive) != 0)
-                    ++c;
-                if (c == kStoredColumns)
-                    throw rowError(r.row, QStringLiteral("kolumna NULL: „%1” nie jest kolumną rekordu (dozwolone: lp, "
-                                                         "werset1, werset2, muzyk1, muzyk2, znak1, znak2, picture)")
-                                              .arg(name));
-                if (!cell(tableColumn[c]).isEmpty())
-                    throw rowError(r.row, QStringLiteral("kolumna NULL wymienia „%1”, a jego komórka nie jest pusta").arg(name));
-                nulls[std::size_t(c)] = true;
-            }
-
-            lesson::RecordFields f;
-            f.lp = ansiOrThrow(cell(Column::Lp), r.row);
-            if (f.lp.empty() && !stored) {
-                char buf[32];
-                std::snprintf(buf, sizeof buf, "%03lld", ++highestLp);
-                f.lp = buf;
-            }
-            f.werset1 = ansiOrThrow(cell(Column::Phrase1), r.row);
-            f.werset2 = ansiOrThrow(cell(Column::Phrase2), r.row);
-            f.znak1 = ansiOrThrow(cell(Column::Mark1), r.row);
-            f.znak2 = ansiOrThrow(cell(Column::Mark2), r.row);
-
-            // The picture.
-            QByteArray jpeg;
-            const QString pictureCell = cell(Column::Picture).trimmed();
-            if (pictureCell.isEmpty()) {
-                // A copy of a lesson says "none" (NULL) or an empty picture; a person's table
-                // gets the placeholder.
-                if (!stored) {
-                    jpeg = placeholder;
-                    ++result.placeholders;
-                }
-            } else {
-                const QString path = findMediaFile(mediaDir, pictureCell);
-                if (path.isEmpty()) {
-                    refuseNonFile(mediaDir, pictureCell, r.row);
-                    throw rowError(r.row, QStringLiteral("nie ma pliku „%1”").arg(pictureCell));
-                }
-                QFile file(path);
-                if (!file.open(QIODevice::ReadOnly))
-                    throw rowError(r.row, QStringLiteral("nie można odczytać pliku „%1”: %2").arg(path, file.errorString()));
-                if (stored) {
-                    jpeg = file.readAll();   // the stored bytes, whatever the viewer makes of them
-                } else {
-                    try {
-                        const LessonPicture pic = lessonPicture(file.readAll(), o.maxPicture);
-                        jpeg = pic.jpeg;
-                        result.picturesConverted += pic.converted ? 1 : 0;
-                    } catch (const PictureError &e) {
-                        throw rowError(r.row, QStringLiteral("obraz „%1”: %2").arg(pictureCell, e.reason()));
-                    }
-                }
-            }
-
-            // The two sounds.
-            std::string *names[2] = {&f.muzyk1, &f.muzyk2};
-            const std::string *phrases[2] = {&f.werset1, &f.werset2};
-            for (int i = 0; i < 2; ++i) {
-                const Column storedColumn = i == 0 ? Column::Stored1 : Column::Stored2;
-                if (table.has(storedColumn)) {
-                    // The name as stored; its file, where the viewer looks for it, comes along.
-                    const std::string value = ansiOrThrow(cell(storedColumn), r.row);
-                    *names[i] = value;
-                    const std::string shownBytes = shownValue(value, key);
-                    if (shownBytes.empty() || shownBytes == "brak")
-                        continue;
-                    const QString shown = platform::fromAnsi(shownBytes);
-                    const QString what = QString::fromLatin1(kStoredNames[kMuzyk1 + i]);
-                    const QString source = platform::resolveSoundFile(mediaDir, shown);
-                    const QString rel = placeInside(shown);
-                    if (source.isEmpty()) {
-                        result.warnings << QStringLiteral("wiersz %1: nie ma pliku dźwiękowego „%2” (%3); nazwę zapisano "
-                                                          "bez pliku")
-                                               .arg(r.row)
-                                               .arg(shown, what);
-                        continue;
-                    }
-                    if (rel.isEmpty()) {
-                        result.warnings << QStringLiteral("wiersz %1: nazwa dźwięku „%2” (%3) wskazuje poza katalog "
-                                                          "lekcji; nazwę zapisano, pliku nie skopiowano")
-                                               .arg(r.row)
-                                               .arg(shown, what);
-                        continue;
-                    }
-                    const QString target = QDir(folder).filePath(rel);
-                    const QString &key2 = rel;
-                    if (const auto earlier = planned.find(key2); earlier != planned.end()) {
-                        const PlannedSound &p = earlier->second;
-                        if (p.source.isEmpty() || (QFileInfo(p.source).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
-                                                   !sameContent(p.source, source)))
-                            throw rowError(r.row, QStringLiteral("plik „%1” ma tę samą nazwę co plik „%2” z wiersza %3, ale inną treść")
-                                                      .arg(source, p.source.isEmpty() ? QStringLiteral("(nagranie mowy)") : p.source)
-                                                      .arg(p.row));
-                        continue;
-                    }
-                    const QString present = platform::resolveSoundFile(folder, shown);
-                    const QString there = !present.isEmpty()          ? present
-                                          : QFileInfo::exists(target) ? target
-                                                                      : QString();
-                    planSound(key2, there, rel, target, source, r.row);
-                    continue;
-                }
-
-                const QString soundCell = cell(i == 0 ? Column::Sound1 : Column::Sound2).trimmed();
-                if (soundCell.isEmpty()) {
-                    if (voices.isEmpty() || phrases[i]->empty())
-                        continue;
-                    // A recording of the phrase, named after the lesson, lp and phrase number.
-                    const QString stem = QStringLiteral("%1_%2_%3").arg(speechBase, safeNamePart(platform::fromAnsi(f.lp))).arg(i + 1);
-                    QString bare = stem + speaker.extension();
-                    for (int n = 2; planned.count(bare) || QFileInfo::exists(QDir(folder).filePath(bare)); ++n)
-                        bare = QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(speaker.extension());
-                    planned[bare] = PlannedSound{QString(), r.row};
-                    if (!o.dryRun) {
-                        const QString temp = pending.newTemp(bare);
-                        pending.add(temp, QDir(folder).filePath(bare));
-                        try {
-                            speaker.speak(voices.at(i), platform::fromAnsi(*phrases[i]), temp);
-                        } catch (const DataError &e) {
-                            if (cancelled())
-                                throw Interrupted();
-                            throw rowError(r.row, e.message());
-                        }
-                        syncFile(temp);
-                    }
-                    *names[i] = ansiOrThrow(bare, r.row);
-                    ++result.soundsSpoken;
-                    continue;
-                }
-
-                const std::string cellBytes = ansiOrThrow(soundCell, r.row);
-                QString source = findMediaFile(mediaDir, soundCell);
-                bool keepCell = false;
-                if (source.isEmpty() && looksEncoded(cellBytes)) {
-                    // An encoded name, as an export without --rozkoduj writes it: the file is
-                    // found under the decoded name and the cell is stored as it is.
-                    const QString decoded = platform::fromAnsi(shownValue(cellBytes, key));
-                    if (decoded == u"brak") {
-                        *names[i] = cellBytes;
-                        continue;
-                    }
-                    source = findMediaFile(mediaDir, decoded);
-                    keepCell = !source.isEmpty();
-                }
-                if (source.isEmpty()) {
-                    refuseNonFile(mediaDir, soundCell, r.row);
-                    throw rowError(r.row, QStringLiteral("nie ma pliku „%1”").arg(soundCell));
-                }
-                const QString bare = QFileInfo(source).fileName();
-                const std::string bareBytes = ansiOrThrow(bare, r.row);
-                const QString target = QDir(folder).filePath(bare);
-                *names[i] = keepCell ? cellBytes : bareBytes;
-
-                const auto earlier = planned.find(bare);
-                if (earlier != planned.end()) {
-                    const PlannedSound &p = earlier->second;
-                    if (p.source.isEmpty() || (QFileInfo(p.source).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
-                                               !sameContent(p.source, source)))
-                        throw rowError(r.row, QStringLiteral("plik „%1” ma tę samą nazwę co plik „%2” z wiersza %3, ale inną treść")
-                                                  .arg(source, p.source.isEmpty() ? QStringLiteral("(nagranie mowy)") : p.source)
-                                                  .arg(p.row));
-                    continue;
-                }
-                planSound(bare, QFileInfo::exists(target) ? target : QString(), bare, target, source, r.row);
-            }
-
-            if (o.encode) {
-                std::string *phraseOut[2] = {&f.werset1, &f.werset2};
-                std::string *marks[2] = {&f.znak1, &f.znak2};
-                for (int i = 0; i < 2; ++i) {
-                    if (phraseOut[i]->empty())
-                        continue;   // as the editor: an empty phrase is not encoded
-                    if (names[i]->empty())
-                        *names[i] = "brak";
-                    *phraseOut[i] = PhraseCipher("E", *phraseOut[i], key);
-                    *names[i] = PhraseCipher("E", *names[i], key);
-                    *marks[i] = "Zak";
-                }
-            }
-
-            if (insert) {
-                std::optional<qint64> id;
-                if (stored)
-                    id = idOfRow.at(r.row);
-                insert->run(id, f, jpeg, nulls);
-            }
-            ++result.records;
+            importRow(r);
         } catch (const DataError &e) {
-            if (!collect)
+            if (!FCollect)
                 throw;
-            rowErrors.push_back(e.message());
+            FRowErrors.push_back(e.message());
         }
-        progress.step(++done);
+        FProgress.step(++done);
     }
-    progress.finish();
+    FProgress.finish();
 
     if (cancelled())
         throw Interrupted();
-    if (!rowErrors.empty()) {
-        // Row order, whichever check found the fault.
-        std::stable_sort(rowErrors.begin(), rowErrors.end(), [](const QString &a, const QString &b) {
-            return a.section(u' ', 1, 1).remove(u':').toInt() < b.section(u' ', 1, 1).remove(u':').toInt();
-        });
-        QStringList lines;
-        for (std::size_t i = 0; i < rowErrors.size() && i < std::size_t(kListedRowErrors); ++i)
-            lines << rowErrors[i];
-        if (rowErrors.size() > std::size_t(kListedRowErrors))
-            lines << QStringLiteral("… i %1 dalszych błędnych wierszy").arg(rowErrors.size() - std::size_t(kListedRowErrors));
-        throw DataError(QStringLiteral("błędne wiersze tabeli: %1 (poprawne: %2)\n%3")
-                            .arg(rowErrors.size())
-                            .arg(result.records)
-                            .arg(lines.join(u'\n')));
-    }
-    if (o.dryRun)
-        return result;
+    reportRowErrors();
+    if (!FOptions.dryRun)
+        commit();
+    return FResult;
+}
 
+void TableImport::importRow(const TableRow &r)
+{
+    const auto cell = [&](Column c) -> const QString & { return r.cells[static_cast<std::size_t>(c)]; };
+    const std::array<bool, kStoredColumns> nulls = nullColumns(r);
+
+    lesson::RecordFields f;
+    f.lp = ansiOrThrow(cell(Column::Lp), r.row);
+    if (f.lp.empty() && !FStored) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%03lld", ++FHighestLp);
+        f.lp = buf;
+    }
+    f.werset1 = ansiOrThrow(cell(Column::Phrase1), r.row);
+    f.werset2 = ansiOrThrow(cell(Column::Phrase2), r.row);
+    f.znak1 = ansiOrThrow(cell(Column::Mark1), r.row);
+    f.znak2 = ansiOrThrow(cell(Column::Mark2), r.row);
+
+    const QByteArray jpeg = picture(r);
+    for (int i = 0; i < 2; ++i)
+        sound(i, r, f);
+    if (FOptions.encode)
+        encode(f);
+
+    if (FInsert) {
+        std::optional<qint64> id;
+        if (FStored)
+            id = FIdOfRow.at(r.row);
+        FInsert->run(id, f, jpeg, nulls);
+    }
+    ++FResult.records;
+}
+
+// The columns the row says hold NULL (an export lists them).
+std::array<bool, kStoredColumns> TableImport::nullColumns(const TableRow &r) const
+{
+    std::array<bool, kStoredColumns> nulls{};
+    const Column tableColumn[kStoredColumns] = {
+        Column::Lp, Column::Phrase1, Column::Phrase2,
+        FTable.has(Column::Stored1) ? Column::Stored1 : Column::Sound1,
+        FTable.has(Column::Stored2) ? Column::Stored2 : Column::Sound2,
+        Column::Mark1, Column::Mark2, Column::Picture};
+    static const QRegularExpression kSeparators(QStringLiteral("[,;\\s]+"));
+    for (const QString &name : r.cells[int(Column::Nulls)].split(kSeparators, Qt::SkipEmptyParts)) {
+        int c = 0;
+        while (c < kStoredColumns && name.compare(QLatin1String(kStoredNames[c]), Qt::CaseInsensitive) != 0)
+            ++c;
+        if (c == kStoredColumns)
+            throw rowError(r.row, QStringLiteral("kolumna NULL: „%1” nie jest kolumną rekordu (dozwolone: lp, "
+                                                 "werset1, werset2, muzyk1, muzyk2, znak1, znak2, picture)")
+                                      .arg(name));
+        if (!r.cells[std::size_t(tableColumn[c])].isEmpty())
+            throw rowError(r.row, QStringLiteral("kolumna NULL wymienia „%1”, a jego komórka nie jest pusta").arg(name));
+        nulls[std::size_t(c)] = true;
+    }
+    return nulls;
+}
+
+QByteArray TableImport::picture(const TableRow &r)
+{
+    const QString pictureCell = r.cells[int(Column::Picture)].trimmed();
+    if (pictureCell.isEmpty()) {
+        // A copy of a lesson says "none" (NULL) or an empty picture; a person's table
+        // gets the placeholder.
+        if (FStored)
+            return QByteArray();
+        ++FResult.placeholders;
+        return FPlaceholder;
+    }
+    const QString path = findMediaFile(FMediaDir, pictureCell);
+    if (path.isEmpty()) {
+        refuseNonFile(FMediaDir, pictureCell, r.row);
+        throw rowError(r.row, QStringLiteral("nie ma pliku „%1”").arg(pictureCell));
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw rowError(r.row, QStringLiteral("nie można odczytać pliku „%1”: %2").arg(path, file.errorString()));
+    if (FStored)
+        return file.readAll();   // the stored bytes, whatever the viewer makes of them
+    try {
+        const LessonPicture pic = lessonPicture(file.readAll(), FOptions.maxPicture);
+        FResult.picturesConverted += pic.converted ? 1 : 0;
+        return pic.jpeg;
+    } catch (const PictureError &e) {
+        throw rowError(r.row, QStringLiteral("obraz „%1”: %2").arg(pictureCell, e.reason()));
+    }
+}
+
+// Sound i of the row: a name as stored, a recording of the phrase, or a file.
+void TableImport::sound(int i, const TableRow &r, lesson::RecordFields &f)
+{
+    std::string &name = i == 0 ? f.muzyk1 : f.muzyk2;
+    if (FTable.has(i == 0 ? Column::Stored1 : Column::Stored2))
+        return storedSound(i, r, name);
+    const QString soundCell = r.cells[int(i == 0 ? Column::Sound1 : Column::Sound2)].trimmed();
+    if (soundCell.isEmpty())
+        return spokenSound(i, r, f, name);
+    fileSound(r, soundCell, name);
+}
+
+// The name as stored; its file, where the viewer looks for it, comes along.
+void TableImport::storedSound(int i, const TableRow &r, std::string &name)
+{
+    const std::string value = ansiOrThrow(r.cells[int(i == 0 ? Column::Stored1 : Column::Stored2)], r.row);
+    name = value;
+    const std::string shownBytes = ShownPhrase(value, FKey);
+    if (shownBytes.empty() || shownBytes == kNoSound)
+        return;
+    const QString shown = platform::fromAnsi(shownBytes);
+    const QString what = QString::fromLatin1(kStoredNames[kMuzyk1 + i]);
+    const QString source = platform::resolveSoundFile(FMediaDir, shown);
+    const QString rel = placeInside(shown);
+    if (source.isEmpty()) {
+        FResult.warnings << QStringLiteral("wiersz %1: nie ma pliku dźwiękowego „%2” (%3); nazwę zapisano "
+                                           "bez pliku")
+                                .arg(r.row)
+                                .arg(shown, what);
+        return;
+    }
+    if (rel.isEmpty()) {
+        FResult.warnings << QStringLiteral("wiersz %1: nazwa dźwięku „%2” (%3) wskazuje poza katalog "
+                                           "lekcji; nazwę zapisano, pliku nie skopiowano")
+                                .arg(r.row)
+                                .arg(shown, what);
+        return;
+    }
+    const QString target = QDir(FFolder).filePath(rel);
+    if (const auto earlier = FPlanned.find(rel); earlier != FPlanned.end())
+        return sameAsPlanned(earlier->second, source, r.row);
+    const QString present = platform::resolveSoundFile(FFolder, shown);
+    const QString there = !present.isEmpty()          ? present
+                          : QFileInfo::exists(target) ? target
+                                                      : QString();
+    planSound(rel, there, rel, target, source, r.row);
+}
+
+// A recording of the phrase, named after the lesson, lp and phrase number.
+void TableImport::spokenSound(int i, const TableRow &r, const lesson::RecordFields &f, std::string &name)
+{
+    const std::string &phrase = i == 0 ? f.werset1 : f.werset2;
+    if (FVoices.isEmpty() || phrase.empty())
+        return;
+    const QString stem = QStringLiteral("%1_%2_%3").arg(FSpeechBase, safeNamePart(platform::fromAnsi(f.lp))).arg(i + 1);
+    QString bare = stem + FSpeaker.extension();
+    for (int n = 2; FPlanned.count(bare) || QFileInfo::exists(QDir(FFolder).filePath(bare)); ++n)
+        bare = QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(FSpeaker.extension());
+    FPlanned[bare] = PlannedSound{QString(), r.row};
+    if (!FOptions.dryRun) {
+        const QString temp = FPending.newTemp(bare);
+        FPending.add(temp, QDir(FFolder).filePath(bare));
+        try {
+            FSpeaker.speak(FVoices.at(i), platform::fromAnsi(phrase), temp);
+        } catch (const DataError &e) {
+            if (cancelled())
+                throw Interrupted();
+            throw rowError(r.row, e.message());
+        }
+        syncFile(temp);
+    }
+    name = ansiOrThrow(bare, r.row);
+    ++FResult.soundsSpoken;
+}
+
+// A sound file named by the cell, copied beside the lesson under its own name.
+void TableImport::fileSound(const TableRow &r, const QString &soundCell, std::string &name)
+{
+    const std::string cellBytes = ansiOrThrow(soundCell, r.row);
+    QString source = findMediaFile(FMediaDir, soundCell);
+    bool keepCell = false;
+    if (source.isEmpty() && HasEncoderForm(cellBytes, true)) {
+        // An encoded name, as an export without --rozkoduj writes it: the file is
+        // found under the decoded name and the cell is stored as it is.
+        const QString decoded = platform::fromAnsi(ShownPhrase(cellBytes, FKey));
+        if (decoded == QLatin1String(kNoSound)) {
+            name = cellBytes;
+            return;
+        }
+        source = findMediaFile(FMediaDir, decoded);
+        keepCell = !source.isEmpty();
+    }
+    if (source.isEmpty()) {
+        refuseNonFile(FMediaDir, soundCell, r.row);
+        throw rowError(r.row, QStringLiteral("nie ma pliku „%1”").arg(soundCell));
+    }
+    const QString bare = QFileInfo(source).fileName();
+    const std::string bareBytes = ansiOrThrow(bare, r.row);
+    const QString target = QDir(FFolder).filePath(bare);
+    name = keepCell ? cellBytes : bareBytes;
+    if (const auto earlier = FPlanned.find(bare); earlier != FPlanned.end())
+        return sameAsPlanned(earlier->second, source, r.row);
+    planSound(bare, QFileInfo::exists(target) ? target : QString(), bare, target, source, r.row);
+}
+
+// Two rows may name one file beside the lesson only with the same content.
+void TableImport::sameAsPlanned(const PlannedSound &p, const QString &source, int row) const
+{
+    if (p.source.isEmpty() || (QFileInfo(p.source).canonicalFilePath() != QFileInfo(source).canonicalFilePath() &&
+                               !sameContent(p.source, source)))
+        throw rowError(row, QStringLiteral("plik „%1” ma tę samą nazwę co plik „%2” z wiersza %3, ale inną treść")
+                                .arg(source, p.source.isEmpty() ? QStringLiteral("(nagranie mowy)") : p.source)
+                                .arg(p.row));
+}
+
+// A sound already beside the lesson (there) is reused when it holds the same bytes;
+// otherwise the file is copied under a temporary name, named after the commit.
+void TableImport::planSound(const QString &key, const QString &there, const QString &rel, const QString &target,
+                            const QString &source, int row)
+{
+    if (!there.isEmpty()) {
+        if (QFileInfo(there).canonicalFilePath() != QFileInfo(source).canonicalFilePath() && !sameContent(there, source))
+            throw rowError(row, QStringLiteral("w katalogu lekcji jest już inny plik „%1”, a plik „%2” ma tę samą nazwę")
+                                    .arg(there, source));
+        FPlanned[key] = PlannedSound{source, row};
+        ++FResult.soundsReused;
+        return;
+    }
+    FPlanned[key] = PlannedSound{source, row};
+    if (!FOptions.dryRun) {
+        const QString temp = FPending.newTemp(rel);
+        FPending.add(temp, target);
+        copyInto(source, temp, row);
+    }
+    ++FResult.soundsCopied;
+}
+
+// --koduj: each phrase with its sound name, by the programs' one encoding rule.
+void TableImport::encode(lesson::RecordFields &f) const
+{
+    std::string *phrases[2] = {&f.werset1, &f.werset2};
+    std::string *names[2] = {&f.muzyk1, &f.muzyk2};
+    std::string *marks[2] = {&f.znak1, &f.znak2};
+    for (int i = 0; i < 2; ++i) {
+        if (phrases[i]->empty())
+            continue;   // as the editor: an empty phrase is not encoded
+        PhraseTexts e = EncodePhrase(*phrases[i], *names[i], FKey);
+        *phrases[i] = std::move(e.phrase);
+        *names[i] = std::move(e.sound);
+        *marks[i] = std::move(e.mark);
+    }
+}
+
+void TableImport::reportRowErrors()
+{
+    if (FRowErrors.empty())
+        return;
+    // Row order, whichever check found the fault.
+    std::stable_sort(FRowErrors.begin(), FRowErrors.end(), [](const QString &a, const QString &b) {
+        return a.section(u' ', 1, 1).remove(u':').toInt() < b.section(u' ', 1, 1).remove(u':').toInt();
+    });
+    QStringList lines;
+    for (std::size_t i = 0; i < FRowErrors.size() && i < std::size_t(kListedRowErrors); ++i)
+        lines << FRowErrors[i];
+    if (FRowErrors.size() > std::size_t(kListedRowErrors))
+        lines << QStringLiteral("… i %1 dalszych błędnych wierszy").arg(FRowErrors.size() - std::size_t(kListedRowErrors));
+    throw DataError(QStringLiteral("błędne wiersze tabeli: %1 (poprawne: %2)\n%3")
+                        .arg(FRowErrors.size())
+                        .arg(FResult.records)
+                        .arg(lines.join(u'\n')));
+}
+
+void TableImport::commit()
+{
     // Ctrl+C from here on waits: the commit and the renames belong together.
     InterruptHold hold;
-    insert.reset();
-    db->Commit();
-    db.reset();
-    pending.putInPlace(lessonPath);
-    return result;
+    FInsert.reset();
+    FDb->Commit();
+    FDb.reset();
+    FPending.putInPlace(FLessonPath);
 }
 
 } // namespace
@@ -687,7 +785,7 @@ ImportResult importTable(const ImportOptions &o, Progress &progress)
 ImportResult runImport(const ImportOptions &options, Progress &progress)
 {
     try {
-        return importTable(options, progress);
+        return TableImport(options, progress).run();
     } catch (const ESQLiteException &e) {
         throw DataError(QString::fromStdString(lesson::StoreErrorSentence(e)));
     } catch (const EConvertError &e) {

@@ -2,7 +2,6 @@
 
 #include "Errors.h"
 #include "LessonFormat.h"
-#include "PhraseView.h"
 #include "TextCodec.h"
 #include "StoreErrors.h"
 
@@ -35,7 +34,7 @@ std::shared_ptr<TSQLiteDatabase> openExistingLesson(const QString &path)
     f.close();
     try {
         auto db = std::make_shared<TSQLiteDatabase>(fileBytes(path));
-        if (!db->TableExists("mowa"))
+        if (lesson::lessonKind(*db) != lesson::LessonKind::Lesson)
             throw NotALessonError(QStringLiteral("plik „%1” nie ma tabeli mowa, więc nie jest lekcją").arg(path));
         return db;
     } catch (const ESQLiteException &e) {
@@ -44,6 +43,8 @@ std::shared_ptr<TSQLiteDatabase> openExistingLesson(const QString &path)
 }
 
 namespace {
+
+const char *const kSql = "SELECT picture FROM mowa WHERE ID=?";
 
 class Statement {
 public:
@@ -93,42 +94,29 @@ void forEachStoredRow(TSQLiteDatabase &db, const std::function<void(const Stored
     }
 }
 
-std::optional<std::string> storedPicture(TSQLiteDatabase &db, std::int64_t id)
+StoredPictures::StoredPictures(TSQLiteDatabase &db) : FDb(db) {}
+
+StoredPictures::~StoredPictures()
 {
-    const std::string sql = lesson::selectPictureSql(id);
-    Statement st(db, sql.c_str());
-    return st.step() ? st.value(0) : std::nullopt;
+    sqlite3_finalize(FSt);
 }
 
-IdentityInfo readIdentity(ISQLiteDatabase &db)
+std::optional<std::string_view> StoredPictures::read(std::int64_t id)
 {
-    IdentityInfo info;
-    info.tableExists = db.TableExists("autor");
-    if (!info.tableExists)
-        return info;
-    auto t = db.GetTable(lesson::kIdentityQuery);   // ID2, kod1, kod2, lekcja
-    info.rows = t->Count();
-    if (info.rows > 0) {
-        info.id2 = t->FieldAsInteger(0);
-        info.kod1 = t->FieldAsString(1);
-        info.lekcja = t->FieldAsString(3);
-    }
-    return info;
-}
-
-std::string shownValue(const std::string &stored, const std::string &key, bool *wasEncoded)
-{
-    return ShownPhrase(stored, key, wasEncoded);
-}
-
-bool looksEncoded(const std::string &value)
-{
-    if (value.size() < 4 || value.size() % 2 != 0)
-        return false;
-    for (char c : value)
-        if (!std::isxdigit(static_cast<unsigned char>(c)))
-            return false;
-    return true;
+    // Prepared at the first record, so a lesson without records reads nothing; a failure
+    // names the query as it reads for this record.
+    if (!FSt && (sqlite3_prepare_v2(FDb.Handle(), kSql, -1, &FSt, nullptr) != SQLITE_OK || !FSt))
+        FDb.RaiseError("Could not prepare SQL statement", lesson::selectPictureSql(id));
+    sqlite3_reset(FSt);
+    sqlite3_bind_int64(FSt, 1, id);
+    const int rc = sqlite3_step(FSt);
+    if (rc == SQLITE_DONE || (rc == SQLITE_ROW && sqlite3_column_type(FSt, 0) == SQLITE_NULL))
+        return std::nullopt;
+    if (rc != SQLITE_ROW)
+        FDb.RaiseError("Error executing SQL statement", lesson::selectPictureSql(id));
+    const auto *p = static_cast<const char *>(sqlite3_column_blob(FSt, 0));
+    const int n = sqlite3_column_bytes(FSt, 0);
+    return p && n > 0 ? std::string_view(p, std::size_t(n)) : std::string_view();
 }
 
 } // namespace lekcja

@@ -74,10 +74,9 @@ struct Row {
     std::vector<study::Review> history;
 };
 
-} // namespace
-
-QString progressReport(const QString &lessonPath, const QString &progressFile, bool json,
-                       bool withHistory)
+// The lesson's records in study order, each with its card and (when asked) its
+// reviews; cards of records deleted since come last.
+std::vector<Row> progressRows(const QString &lessonPath, const QString &progressFile, bool withHistory)
 {
     const auto db = openExistingLesson(lessonPath);
     std::optional<lesson::IdentityRow> identity;
@@ -94,55 +93,61 @@ QString progressReport(const QString &lessonPath, const QString &progressFile, b
         at[k.ID] = rows.size();
         rows.push_back({k.ID, platform::fromAnsi(k.lp)});
     }
-    if (QFileInfo::exists(progressFile)) {
-        study::ProgressStore store(progressFile, study::ProgressStore::Mode::ReadOnly);
-        const std::int64_t lessonId =
-            store.lessonId(study::lessonKey(identity, QFileInfo(lessonPath).absoluteFilePath()), false);
-        if (lessonId != 0) {
-            for (const study::Card &c : store.cards(lessonId)) {
-                auto it = at.find(c.record);
-                if (it == at.end()) {
-                    it = at.emplace(c.record, rows.size()).first;
-                    rows.push_back({c.record, QString(), true});
-                }
-                rows[it->second].card = c;
-            }
-            if (withHistory)
-                for (const study::Review &r : store.history(lessonId))
-                    if (const auto it = at.find(r.record); it != at.end())
-                        rows[it->second].history.push_back(r);
+    if (!QFileInfo::exists(progressFile))
+        return rows;
+    study::ProgressStore store(progressFile, study::ProgressStore::Mode::ReadOnly);
+    const std::int64_t lessonId =
+        store.lessonId(study::lessonKey(identity, QFileInfo(lessonPath).absoluteFilePath()), false);
+    if (lessonId == 0)
+        return rows;
+    for (const study::Card &c : store.cards(lessonId)) {
+        auto it = at.find(c.record);
+        if (it == at.end()) {
+            it = at.emplace(c.record, rows.size()).first;
+            rows.push_back({c.record, QString(), true});
         }
+        rows[it->second].card = c;
     }
+    if (withHistory)
+        for (const study::Review &r : store.history(lessonId))
+            if (const auto it = at.find(r.record); it != at.end())
+                rows[it->second].history.push_back(r);
+    return rows;
+}
 
-    if (json) {
-        QJsonArray records;
-        for (const Row &r : rows) {
-            QJsonObject o;
-            o[QStringLiteral("id")] = double(r.id);
-            o[QStringLiteral("lp")] = r.lp;
-            if (r.deleted)
-                o[QStringLiteral("deleted")] = true;
-            o[QStringLiteral("state")] = QString::fromLatin1(stateCode(r.card ? r.card->state : study::CardState::New));
-            o[QStringLiteral("stability")] = r.card ? QJsonValue(r.card->stability) : QJsonValue();
-            o[QStringLiteral("difficulty")] = r.card ? QJsonValue(r.card->difficulty) : QJsonValue();
-            o[QStringLiteral("due")] = r.card ? QJsonValue(isoDay(r.card->due)) : QJsonValue();
-            o[QStringLiteral("reviews")] = r.card ? r.card->reps : 0;
-            o[QStringLiteral("lapses")] = r.card ? r.card->lapses : 0;
-            if (withHistory) {
-                QJsonArray h;
-                for (const study::Review &v : r.history)
-                    h.append(QJsonObject{{QStringLiteral("time"), isoTime(v.timeMs)},
-                                         {QStringLiteral("grade"), v.grade}});
-                o[QStringLiteral("history")] = h;
-            }
-            records.append(o);
+QString jsonReport(const QString &lessonPath, const QString &progressFile, const std::vector<Row> &rows,
+                   bool withHistory)
+{
+    QJsonArray records;
+    for (const Row &r : rows) {
+        QJsonObject o;
+        o[QStringLiteral("id")] = double(r.id);
+        o[QStringLiteral("lp")] = r.lp;
+        if (r.deleted)
+            o[QStringLiteral("deleted")] = true;
+        o[QStringLiteral("state")] = QString::fromLatin1(stateCode(r.card ? r.card->state : study::CardState::New));
+        o[QStringLiteral("stability")] = r.card ? QJsonValue(r.card->stability) : QJsonValue();
+        o[QStringLiteral("difficulty")] = r.card ? QJsonValue(r.card->difficulty) : QJsonValue();
+        o[QStringLiteral("due")] = r.card ? QJsonValue(isoDay(r.card->due)) : QJsonValue();
+        o[QStringLiteral("reviews")] = r.card ? r.card->reps : 0;
+        o[QStringLiteral("lapses")] = r.card ? r.card->lapses : 0;
+        if (withHistory) {
+            QJsonArray h;
+            for (const study::Review &v : r.history)
+                h.append(QJsonObject{{QStringLiteral("time"), isoTime(v.timeMs)},
+                                     {QStringLiteral("grade"), v.grade}});
+            o[QStringLiteral("history")] = h;
         }
-        QJsonObject top{{QStringLiteral("lesson"), lessonPath},
-                        {QStringLiteral("progressFile"), progressFile},
-                        {QStringLiteral("records"), records}};
-        return QString::fromUtf8(QJsonDocument(top).toJson(QJsonDocument::Indented));
+        records.append(o);
     }
+    QJsonObject top{{QStringLiteral("lesson"), lessonPath},
+                    {QStringLiteral("progressFile"), progressFile},
+                    {QStringLiteral("records"), records}};
+    return QString::fromUtf8(QJsonDocument(top).toJson(QJsonDocument::Indented));
+}
 
+QString textReport(const std::vector<Row> &rows)
+{
     QString out = QStringLiteral("ID\tlp\tstan\tstabilność\ttrudność\ttermin\tpowtórki\tpomyłki\n");
     for (const Row &r : rows) {
         const study::Card c = r.card.value_or(study::Card{});
@@ -158,6 +163,15 @@ QString progressReport(const QString &lessonPath, const QString &progressFile, b
             out += QStringLiteral("\t\t%1\tocena %2 (%3)\n").arg(isoTime(v.timeMs)).arg(v.grade).arg(gradeText(v.grade));
     }
     return out;
+}
+
+} // namespace
+
+QString progressReport(const QString &lessonPath, const QString &progressFile, bool json,
+                       bool withHistory)
+{
+    const std::vector<Row> rows = progressRows(lessonPath, progressFile, withHistory);
+    return json ? jsonReport(lessonPath, progressFile, rows, withHistory) : textReport(rows);
 }
 
 int commandProgress(const QStringList &args)

@@ -156,109 +156,133 @@ QChar separatorFor(const QString &path, const QString &headerText)
     return semicolons > commas ? QChar(u';') : QChar(u',');
 }
 
-std::vector<RawRecord> splitRecords(const QString &text, QChar sep, RowErrors *rowErrors)
-{
-    std::vector<RawRecord> out;
-    RawRecord rec;
-    rec.row = 1;
-    QString field;
-    bool inQuotes = false;
-    bool fieldStarted = false;   // something (even a quote) was read for this field
-    bool closedQuote = false;   // the field's closing quote was just read
-    int quoteRow = 0;
-    std::set<int> faultyRows;   // rows already named in rowErrors
-    const qsizetype n = text.size();
+namespace {
 
-    auto endField = [&] {
-        rec.fields << field;
-        field.clear();
-        fieldStarted = false;
-        closedQuote = false;
-    };
-    auto endRecord = [&] {
+// Delimited text split into records, one character at a time.
+class RecordSplitter {
+public:
+    RecordSplitter(const QString &text, QChar sep, RowErrors *rowErrors)
+        : FText(text), FSep(sep), FRowErrors(rowErrors)
+    {
+        FRec.row = 1;
+    }
+    std::vector<RawRecord> split();
+
+private:
+    void endField()
+    {
+        FRec.fields << FField;
+        FField.clear();
+        FFieldStarted = false;
+        FClosedQuote = false;
+    }
+    void endRecord()
+    {
         endField();
-        const int next = rec.row + 1;
-        out.push_back(std::move(rec));
-        rec = RawRecord();
-        rec.row = next;
-    };
+        const int next = FRec.row + 1;
+        FOut.push_back(std::move(FRec));
+        FRec = RawRecord();
+        FRec.row = next;
+    }
+    qsizetype quoted(qsizetype i);
+    void refuseTextAfterQuote();
 
+    const QString &FText;
+    const QChar FSep;
+    RowErrors *const FRowErrors;
+    std::vector<RawRecord> FOut;
+    RawRecord FRec;
+    QString FField;
+    bool FInQuotes = false;
+    bool FFieldStarted = false;   // something (even a quote) was read for this field
+    bool FClosedQuote = false;    // the field's closing quote was just read
+    int FQuoteRow = 0;
+    std::set<int> FFaultyRows;    // rows already named in rowErrors
+};
+
+// One character inside quotes at i; returns the last index it used.
+qsizetype RecordSplitter::quoted(qsizetype i)
+{
+    const QChar c = FText.at(i);
+    if (c != u'"') {
+        FField += c;
+    } else if (i + 1 < FText.size() && FText.at(i + 1) == u'"') {
+        FField += u'"';
+        ++i;
+    } else {
+        FInQuotes = false;
+        FClosedQuote = true;
+    }
+    return i;
+}
+
+// "abc"def: what was meant is unclear, so nothing is guessed.
+void RecordSplitter::refuseTextAfterQuote()
+{
+    const DataError e = rowError(FRec.row, QStringLiteral("pole %1 kończy się cudzysłowem, a po nim jest jeszcze "
+                                                          "tekst (np. \"abc\"def); cudzysłów wewnątrz pola "
+                                                          "zapisz podwojony w polu ujętym w cudzysłowy")
+                                               .arg(FRec.fields.size() + 1));
+    if (!FRowErrors)
+        throw e;
+    if (FFaultyRows.insert(FRec.row).second)
+        FRowErrors->push_back(e.message());
+    FClosedQuote = false;
+}
+
+std::vector<RawRecord> RecordSplitter::split()
+{
+    const qsizetype n = FText.size();
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (inQuotes) {
-            if (c == u'"') {
-                if (i + 1 < n && text.at(i + 1) == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    inQuotes = false;
-                    closedQuote = true;
-                }
-            } else {
-                field += c;
-            }
+        if (FInQuotes) {
+            i = quoted(i);
             continue;
         }
-        if (closedQuote && c != sep && c != u'\r' && c != u'\n') {
-            // "abc"def: what was meant is unclear, so nothing is guessed.
-            const DataError e = rowError(rec.row, QStringLiteral("pole %1 kończy się cudzysłowem, a po nim jest jeszcze "
-                                                                 "tekst (np. \"abc\"def); cudzysłów wewnątrz pola "
-                                                                 "zapisz podwojony w polu ujętym w cudzysłowy")
-                                                      .arg(rec.fields.size() + 1));
-            if (!rowErrors)
-                throw e;
-            if (faultyRows.insert(rec.row).second)
-                rowErrors->push_back(e.message());
-            closedQuote = false;
-        }
-        if (c == u'"' && !fieldStarted) {
-            inQuotes = true;
-            fieldStarted = true;
-            quoteRow = rec.row;
-        } else if (c == sep) {
+        const QChar c = FText.at(i);
+        if (FClosedQuote && c != FSep && c != u'\r' && c != u'\n')
+            refuseTextAfterQuote();
+        if (c == u'"' && !FFieldStarted) {
+            FInQuotes = true;
+            FFieldStarted = true;
+            FQuoteRow = FRec.row;
+        } else if (c == FSep) {
             endField();
         } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < n && text.at(i + 1) == u'\n')
+            if (c == u'\r' && i + 1 < n && FText.at(i + 1) == u'\n')
                 ++i;
             endRecord();
         } else {
-            field += c;
-            fieldStarted = true;
+            FField += c;
+            FFieldStarted = true;
         }
     }
-    if (inQuotes)
-        throw rowError(quoteRow, QStringLiteral("cudzysłów otwarty w tym wierszu nie został zamknięty"));
+    if (FInQuotes)
+        throw rowError(FQuoteRow, QStringLiteral("cudzysłów otwarty w tym wierszu nie został zamknięty"));
     // A last line without a line break still counts; a final line break adds no row.
-    if (fieldStarted || !field.isEmpty() || !rec.fields.isEmpty())
+    if (FFieldStarted || !FField.isEmpty() || !FRec.fields.isEmpty())
         endRecord();
-    if (!faultyRows.empty()) {
+    if (!FFaultyRows.empty()) {
         // A faulty row is left out; the others are still read.
-        std::erase_if(out, [&](const RawRecord &r) { return faultyRows.count(r.row) > 0; });
+        std::erase_if(FOut, [&](const RawRecord &r) { return FFaultyRows.count(r.row) > 0; });
     }
-    return out;
+    return std::move(FOut);
 }
 
-Table parseTable(const QByteArray &bytes, TableEncoding encoding, QChar separator, RowErrors *rowErrors)
+// The header row: the column of each cell, marked present in the table.
+struct Header {
+    QStringList names;
+    std::vector<int> columnOf;
+};
+
+Header readHeader(const RawRecord &header, Table &table)
 {
-    const QString text = decodeTable(bytes, encoding);
-    if (separator.isNull())
-        separator = separatorFor(QStringLiteral("tabela.csv"), text);
-    std::vector<RawRecord> records = splitRecords(text, separator, rowErrors);
-
-    Table table;
-    std::size_t first = 0;
-    while (first < records.size() && blank(records[first].fields))
-        ++first;
-    if (first == records.size())
-        throw DataError(QStringLiteral("tabela jest pusta: pierwszy wiersz musi nazywać kolumny (%1)")
-                            .arg(acceptedColumnNames()));
-
-    const RawRecord &header = records[first];
-    QStringList names = header.fields;
+    Header h;
+    h.names = header.fields;
+    QStringList &names = h.names;
     // Spreadsheets often add empty cells at the end of a row.
     while (!names.isEmpty() && names.last().trimmed().isEmpty())
         names.removeLast();
-    std::vector<int> columnOf(static_cast<std::size_t>(names.size()), -1);
+    h.columnOf.assign(static_cast<std::size_t>(names.size()), -1);
     std::array<QString, kColumnCount> seenAs;
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QString name = names.at(i).trimmed();
@@ -281,7 +305,7 @@ Table parseTable(const QByteArray &bytes, TableEncoding encoding, QChar separato
         }
         table.present[k] = true;
         seenAs[k] = name;
-        columnOf[static_cast<std::size_t>(i)] = k;
+        h.columnOf[static_cast<std::size_t>(i)] = k;
     }
     // A stored name and a sound file for the same phrase would contradict each other.
     for (const auto &[file, stored] : {std::pair{Column::Sound1, Column::Stored1}, std::pair{Column::Sound2, Column::Stored2}})
@@ -289,36 +313,64 @@ Table parseTable(const QByteArray &bytes, TableEncoding encoding, QChar separato
             throw rowError(header.row, QStringLiteral("kolumna „%1” (nazwa zapisana w lekcji) i kolumna „%2” (plik "
                                                       "dźwięku) nie mogą wystąpić razem")
                                            .arg(seenAs[int(stored)], seenAs[int(file)]));
+    return h;
+}
 
-    for (std::size_t r = first + 1; r < records.size(); ++r) {
-        const RawRecord &rec = records[r];
-        if (blank(rec.fields))
+// A record's cells in their columns; throws DataError naming the row.
+TableRow readRow(const RawRecord &rec, const Header &h)
+{
+    TableRow row;
+    row.row = rec.row;
+    for (qsizetype i = 0; i < rec.fields.size(); ++i) {
+        if (i >= h.names.size()) {
+            if (!rec.fields.at(i).trimmed().isEmpty())
+                throw rowError(rec.row, QStringLiteral("wiersz ma %1 komórek, a nagłówek nazywa tylko %2 kolumn")
+                                            .arg(rec.fields.size())
+                                            .arg(h.names.size()));
             continue;
-        TableRow row;
-        row.row = rec.row;
+        }
+        // A lesson would keep it, but every program shows the text only up to it.
+        if (rec.fields.at(i).contains(QChar(0)))
+            throw rowError(rec.row, QStringLiteral("kolumna „%1”: komórka zawiera bajt NUL (znak o kodzie 0), "
+                                                   "którego nie zapisuje się w lekcji")
+                                        .arg(h.names.at(i).trimmed()));
+        row.cells[static_cast<std::size_t>(h.columnOf[static_cast<std::size_t>(i)])] = rec.fields.at(i);
+    }
+    return row;
+}
+
+} // namespace
+
+std::vector<RawRecord> splitRecords(const QString &text, QChar sep, RowErrors *rowErrors)
+{
+    return RecordSplitter(text, sep, rowErrors).split();
+}
+
+Table parseTable(const QByteArray &bytes, TableEncoding encoding, QChar separator, RowErrors *rowErrors)
+{
+    const QString text = decodeTable(bytes, encoding);
+    if (separator.isNull())
+        separator = separatorFor(QStringLiteral("tabela.csv"), text);
+    std::vector<RawRecord> records = splitRecords(text, separator, rowErrors);
+
+    Table table;
+    std::size_t first = 0;
+    while (first < records.size() && blank(records[first].fields))
+        ++first;
+    if (first == records.size())
+        throw DataError(QStringLiteral("tabela jest pusta: pierwszy wiersz musi nazywać kolumny (%1)")
+                            .arg(acceptedColumnNames()));
+    const Header header = readHeader(records[first], table);
+    for (std::size_t r = first + 1; r < records.size(); ++r) {
+        if (blank(records[r].fields))
+            continue;
         try {
-            for (qsizetype i = 0; i < rec.fields.size(); ++i) {
-                if (i >= names.size()) {
-                    if (!rec.fields.at(i).trimmed().isEmpty())
-                        throw rowError(rec.row, QStringLiteral("wiersz ma %1 komórek, a nagłówek nazywa tylko %2 kolumn")
-                                                    .arg(rec.fields.size())
-                                                    .arg(names.size()));
-                    continue;
-                }
-                // A lesson would keep it, but every program shows the text only up to it.
-                if (rec.fields.at(i).contains(QChar(0)))
-                    throw rowError(rec.row, QStringLiteral("kolumna „%1”: komórka zawiera bajt NUL (znak o kodzie 0), "
-                                                           "którego nie zapisuje się w lekcji")
-                                                .arg(names.at(i).trimmed()));
-                row.cells[static_cast<std::size_t>(columnOf[static_cast<std::size_t>(i)])] = rec.fields.at(i);
-            }
+            table.rows.push_back(readRow(records[r], header));
         } catch (const DataError &e) {
             if (!rowErrors)
                 throw;
             rowErrors->push_back(e.message());
-            continue;
         }
-        table.rows.push_back(std::move(row));
     }
     return table;
 }
