@@ -18,6 +18,7 @@ packages=(
   espeak-ng sox lame libsox-fmt-mp3
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   dpkg-dev file lintian appstream
+  universal-ctags
 )
 
 SUDO=""
