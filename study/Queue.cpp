@@ -71,25 +71,42 @@ std::vector<QueueEntry> buildQueue(const std::vector<std::int64_t> &lessonOrder,
 
 namespace {
 
+bool isHeld(const std::vector<std::int64_t> &held, std::int64_t record)
+{
+    return !held.empty() && std::binary_search(held.begin(), held.end(), record);
+}
+
 // The due rows come in due order; records due on the same day go in lesson order.
-void appendDue(const LessonIndex &index, const std::vector<std::int64_t> &lessonOrder,
-               const std::vector<QueueInput::Due> &due, std::vector<QueueEntry> &queue)
+// Returns how many due records the cap left out.
+int appendDue(const LessonIndex &index, const std::vector<std::int64_t> &lessonOrder, const QueueInput &in,
+              int cap, std::vector<QueueEntry> *queue)
 {
     std::vector<int> sameDay;   // positions in lesson order
+    int taken = 0, left = 0;
     auto flush = [&] {
         std::sort(sameDay.begin(), sameDay.end());
-        for (int pos : sameDay)
-            queue.push_back({lessonOrder[std::size_t(pos)], false});
+        for (int pos : sameDay) {
+            if (taken < cap) {
+                if (queue)
+                    queue->push_back({lessonOrder[std::size_t(pos)], false});
+                ++taken;
+            } else {
+                ++left;
+            }
+        }
         sameDay.clear();
     };
+    const std::vector<QueueInput::Due> &due = in.due;
     for (std::size_t i = 0; i < due.size(); ++i) {
         if (i > 0 && due[i].due != due[i - 1].due)
             flush();
         const int pos = index.position(due[i].record);
-        if (pos >= 0)   // a record deleted from the lesson keeps its history, not its reviews
+        // a record deleted from the lesson keeps its history, not its reviews
+        if (pos >= 0 && !isHeld(in.held, due[i].record))
             sameDay.push_back(pos);
     }
     flush();
+    return left;
 }
 
 // Whether a record has a card, asked once per record of the lesson.
@@ -111,7 +128,11 @@ public:
             FDense[std::size_t(w.word - FFirst)] |= w.bits;
     }
 
-    bool has(std::int64_t record) const
+    bool has(std::int64_t record) const { return hasCard(record) || isHeld(FHeld, record); }
+    void hold(const std::vector<std::int64_t> &held) { FHeld = held; }
+
+private:
+    bool hasCard(std::int64_t record) const
     {
         const std::int64_t word = record >> 6;
         const std::uint64_t bit = std::uint64_t(1) << (record & 63);
@@ -123,8 +144,8 @@ public:
         return it != FWords.end() && it->word == word && (it->bits & bit) != 0;
     }
 
-private:
     const std::vector<StudiedWord> &FWords;
+    std::vector<std::int64_t> FHeld;
     std::vector<std::uint64_t> FDense;   // by word from FFirst, when the words are dense enough
     std::int64_t FFirst = 0;
     bool FIsDense = false;
@@ -161,11 +182,20 @@ std::vector<QueueEntry> buildQueue(const std::vector<std::int64_t> &lessonOrder,
 {
     std::vector<QueueEntry> queue;
     const int newLimit = std::max(0, options.newPerDay - input.newToday);
-    queue.reserve(input.due.size() + std::size_t(newLimit));
-    appendDue(index, lessonOrder, input.due, queue);
-    if (newLimit > 0)
-        appendNew(lessonOrder, StudiedLookup(input.studied), newLimit, options, queue);
+    const int dueLimit = std::max(0, options.reviewsPerDay - input.reviewedToday);
+    queue.reserve(std::min(input.due.size(), std::size_t(dueLimit)) + std::size_t(newLimit));
+    appendDue(index, lessonOrder, input, dueLimit, &queue);
+    if (newLimit > 0) {
+        StudiedLookup studied(input.studied);
+        studied.hold(input.held);
+        appendNew(lessonOrder, studied, newLimit, options, queue);
+    }
     return queue;
+}
+
+int dueBeyondCap(const LessonIndex &index, const QueueInput &input, const QueueOptions &options)
+{
+    return appendDue(index, {}, input, std::max(0, options.reviewsPerDay - input.reviewedToday), nullptr);
 }
 
 } // namespace study

@@ -17,6 +17,7 @@ struct QueueOptions {
     int newPerDay = 20;
     bool shuffleNew = false;
     std::uint64_t seed = 0;   // the shuffle's seed
+    int reviewsPerDay = 1 << 30;   // due records taken today at most
 };
 
 // lessonOrder: the lesson's record IDs in lesson order; cards: the learner's cards of
@@ -42,11 +43,15 @@ struct QueueInput {
     std::vector<Due> due;                    // due today or earlier, in due order
     std::vector<StudiedWord> studied;        // every record with a card, due ones included, in word order
     int newToday = 0;                        // records first graded today
+    int reviewedToday = 0;                   // due records graded today (against the review cap)
+    std::vector<std::int64_t> held;          // records put aside past today, sorted
 };
 class LessonIndex;
 // index: built once from lessonOrder for as long as the lesson is open.
 std::vector<QueueEntry> buildQueue(const std::vector<std::int64_t> &lessonOrder, const LessonIndex &index,
                                    const QueueInput &input, const QueueOptions &options);
+// Due records of the lesson that the review cap leaves for later days.
+int dueBeyondCap(const LessonIndex &index, const QueueInput &input, const QueueOptions &options);
 
 // New records first graded today (they count against the daily limit).
 int newToday(const std::vector<Card> &cards, int today);

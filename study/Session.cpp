@@ -12,13 +12,25 @@ Session::Session(ProgressStore &store, std::int64_t lessonId, std::vector<std::i
     build(today);
 }
 
+QueueOptions Session::queueOptions() const
+{
+    QueueOptions q;
+    q.newPerDay = FOptions.newPerDay;
+    q.shuffleNew = FOptions.shuffleNew;
+    q.seed = FSeed;
+    q.reviewsPerDay = FOptions.reviewsPerDay;
+    return q;
+}
+
 void Session::build(int today)
 {
-    FCards.clear();
+    // A read-only store never learns this sitting's grades: they stay here.
+    if (!FStore.readOnly())
+        FCards.clear();
     FStore.queueInput(FLessonId, today, FInput);
-    const std::vector<QueueEntry> q =
-        buildQueue(FLessonOrder, FIndex, FInput, {FOptions.newPerDay, FOptions.shuffleNew, FSeed});
+    const std::vector<QueueEntry> q = buildQueue(FLessonOrder, FIndex, FInput, queueOptions());
     FQueue.assign(q.begin(), q.end());
+    FDueLater = dueBeyondCap(FIndex, FInput, queueOptions());
 }
 
 Card Session::currentCard() const
@@ -40,11 +52,21 @@ int Session::previewDays(int grade, int today) const
     return study::previewDays(currentCard(), grade, today, FModel, FOptions.retention);
 }
 
-Card Session::grade(int grade, std::int64_t nowUtcMs, int today)
+Card Session::grade(int grade, std::int64_t nowUtcMs, int today, const std::optional<RecordPrint> &print)
 {
     const QueueEntry entry = current();
-    const Card after = FStore.grade(FLessonId, entry.record, grade, nowUtcMs, today, FModel,
-                                     FOptions.retention);
+    Undo undo{FQueue, std::nullopt, 0, FSummary};
+    const Card before = currentCard();
+    if (before.reps > 0)
+        undo.before = before;
+    Card after;
+    if (FStore.readOnly()) {
+        after = schedule(before, grade, today, FModel, FOptions.retention);
+    } else {
+        after = FStore.grade(FLessonId, entry.record, grade, nowUtcMs, today, FModel, FOptions.retention, print);
+        undo.reviewId = FStore.lastReviewId();
+    }
+    FUndo.push_back(std::move(undo));
     FCards[entry.record] = after;
     FQueue.pop_front();
     ++FSummary.reviewed;
@@ -58,6 +80,39 @@ Card Session::grade(int grade, std::int64_t nowUtcMs, int today)
     }
     return after;
 }
+
+void Session::undo()
+{
+    if (FUndo.empty())
+        return;
+    const Undo &u = FUndo.back();
+    const std::int64_t record = u.queue.front().record;
+    if (!FStore.readOnly())
+        FStore.undoGrade(FLessonId, u.reviewId, record, u.before);
+    if (u.before)
+        FCards[record] = *u.before;
+    else
+        FCards[record] = Card{record};
+    FQueue = u.queue;
+    FSummary = u.summary;
+    FUndo.pop_back();
+}
+
+void Session::hold(int until)
+{
+    const std::int64_t record = current().record;
+    if (!FStore.readOnly())
+        FStore.hold(FLessonId, record, until);
+    // A forgotten record waiting later in the sitting is put aside with it.
+    FQueue.erase(std::remove_if(FQueue.begin(), FQueue.end(), [record](const QueueEntry &e) { return e.record == record; }),
+                 FQueue.end());
+    // Undo takes back grades only; what was graded before stays so.
+    FUndo.clear();
+}
+
+void Session::putAside(int today) { hold(today + 1); }
+
+void Session::suspend() { hold(kSuspended); }
 
 void Session::setOptions(const Options &options, int today)
 {

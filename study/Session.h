@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct Summary {
 
 class Session {
 public:
+    // With a read-only store the sitting goes on: grades live in it until it ends.
     Session(ProgressStore &store, std::int64_t lessonId, std::vector<std::int64_t> lessonOrder,
             const Options &options, std::int64_t startUtcMs, int today, std::uint64_t seed);
 
@@ -34,7 +36,14 @@ public:
     // Days until the current record comes back when graded so.
     int previewDays(int grade, int today) const;
     // Writes the grade of the current record and moves on; returns the new card.
-    Card grade(int grade, std::int64_t nowUtcMs, int today);
+    // print: the record as shown, kept so a later sitting recognises it.
+    Card grade(int grade, std::int64_t nowUtcMs, int today, const std::optional<RecordPrint> &print = std::nullopt);
+    // Takes back the sitting's last grade (durably): its record is the current one again.
+    bool canUndo() const { return !FUndo.empty(); }
+    void undo();
+    // Puts the current record aside until tomorrow ("Odłóż") or until asked ("Zawieś").
+    void putAside(int today);
+    void suspend();
     // Passes over the current record without a grade (it left the lesson).
     void skip() { FQueue.pop_front(); }
     // New options: the rest of the queue is built again (forgotten records stay in it).
@@ -43,11 +52,22 @@ public:
 
     int dueLeft() const;
     int newLeft() const;
+    // Due records the daily review cap leaves for the coming days.
+    int dueLater() const { return FDueLater; }
     Summary summary(std::int64_t nowUtcMs) const;
     const MemoryModel &model() const { return FModel; }
 
 private:
     void build(int today);
+    void hold(int until);
+    QueueOptions queueOptions() const;
+
+    struct Undo {
+        std::deque<QueueEntry> queue;
+        std::optional<Card> before;   // none: the record had no card
+        std::int64_t reviewId = 0;
+        Summary summary;
+    };
 
     ProgressStore &FStore;
     std::int64_t FLessonId;
@@ -62,6 +82,8 @@ private:
     mutable std::unordered_map<std::int64_t, Card> FCards;
     std::deque<QueueEntry> FQueue;
     Summary FSummary;
+    std::vector<Undo> FUndo;
+    int FDueLater = 0;
 };
 
 } // namespace study

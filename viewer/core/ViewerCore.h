@@ -55,6 +55,7 @@ public:
 
     // ---- the list ----
     const lesson::ListRows &Rows() const { return *FRows; }
+    std::shared_ptr<const lesson::ListRows> SharedRows() const { return FRows; }
     // The list's row count (data rows); rows are numbered from 1.
     int RowCount() const { return FRows->size(); }
     // The ID text of a list row; empty outside the list.
