@@ -7,6 +7,7 @@
 // Two lessons: one where a fifth of the records is due, one where every record is due.
 // On a busy machine run it with --benchmark_repetitions=5: the ratios then use the medians.
 #include "Queue.h"
+#include "Session.h"
 #include "Store.h"
 
 #include <QTemporaryDir>
@@ -87,6 +88,24 @@ void BM_StudyQueue(benchmark::State &state)
     state.counters["queue"] = double(size);
 }
 
+// What opening a sitting costs on the progress file: the lesson found by its key, its
+// list unchanged since the last sitting (no record checked), the options and the queue.
+void BM_OpenSitting(benchmark::State &state)
+{
+    const std::int64_t lesson = g_lesson[state.range(0)];
+    study::LessonLookup lookup;
+    lookup.keys = {lesson == g_lesson[0] ? "autor\x1f" "A" : "autor\x1f" "B"};
+    lookup.digest = 42;
+    std::size_t size = 0;
+    for (auto _ : state) {
+        const study::OpenedLesson opened = g_store->openLesson(lookup, false);
+        study::Session s(*g_store, opened.id, g_order, g_store->options(opened.id), 0, kToday, 1);
+        size = std::size_t(s.dueLeft() + s.newLeft());
+        benchmark::DoNotOptimize(size);
+    }
+    state.counters["queue"] = double(size);
+}
+
 void BM_RawDueSelect(benchmark::State &state)
 {
     const std::int64_t lesson = g_lesson[state.range(0)];
@@ -143,6 +162,7 @@ void BM_RawInsert(benchmark::State &state)
 }
 
 BENCHMARK(BM_StudyQueue)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_OpenSitting)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RawDueSelect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_StudyGrade)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_RawInsert)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
@@ -185,6 +205,13 @@ int main(int argc, char **argv)
     fill(g_lesson[1], 1);   // every studied record due
     for (int r = 1; r <= kRecords; ++r)
         g_order.push_back(r);
+    // Both lessons checked once, as their first sitting does.
+    for (const char *key : {"autor\x1f" "A", "autor\x1f" "B"}) {
+        study::LessonLookup lookup;
+        lookup.keys = {key};
+        lookup.digest = 42;
+        store.openLesson(lookup, true);
+    }
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -202,6 +229,10 @@ int main(int argc, char **argv)
         std::printf("queue / raw due SELECT (%s): real %.2f, CPU %.2f (goal <= 1.5)\n",
                     arg[0] == '0' ? "a fifth due" : "all due", ratio(q.c_str(), r.c_str(), false),
                     ratio(q.c_str(), r.c_str(), true));
+        const std::string o = std::string("BM_OpenSitting/") + arg;
+        std::printf("open a sitting / raw due SELECT (%s): real %.2f, CPU %.2f (goal <= 1.5)\n",
+                    arg[0] == '0' ? "a fifth due" : "all due", ratio(o.c_str(), r.c_str(), false),
+                    ratio(o.c_str(), r.c_str(), true));
     }
     std::printf("grade / raw INSERT: real %.2f, CPU %.2f (goal <= 2)\n", ratio("BM_StudyGrade", "BM_RawInsert", false),
                 ratio("BM_StudyGrade", "BM_RawInsert", true));

@@ -464,14 +464,17 @@ sqlite3_stmt *ProgressStore::prepare(const char *sql)
     return st;
 }
 
-std::int64_t ProgressStore::findByKeys(const std::vector<std::string> &keys)
+std::int64_t ProgressStore::findByKeys(const std::vector<std::string> &keys, std::size_t *matched)
 {
     if (!FSt->findLesson)
         FSt->findLesson = prepare(FReadOnly && !hasTable("lesson_keys") ? kFindLessonOld : kFindLesson);
-    for (const std::string &key : keys) {
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const std::string &key = keys[i];
         Reset r(FSt->findLesson);
         sqlite3_bind_blob(FSt->findLesson, 1, key.data(), int(key.size()), SQLITE_STATIC);
         const int rc = sqlite3_step(FSt->findLesson);
+        if (matched)
+            *matched = i;
         if (rc == SQLITE_ROW)
             return sqlite3_column_int64(FSt->findLesson, 0);
         if (rc != SQLITE_DONE)
@@ -641,7 +644,8 @@ OpenedLesson ProgressStore::openLesson(const LessonLookup &lookup, bool create)
             prints = lookup.prints ? lookup.prints() : std::vector<RecordPrint>();
         return *prints;
     };
-    opened.id = findByKeys(lookup.keys);
+    std::size_t matched = 0;
+    opened.id = findByKeys(lookup.keys, &matched);
     std::optional<std::uint64_t> digest;
     if (opened.id && hasTable("digests")) {
         sqlite3_stmt *st = prepare(kDigest);
@@ -656,7 +660,8 @@ OpenedLesson ProgressStore::openLesson(const LessonLookup &lookup, bool create)
     if (!opened.id && (!create || FReadOnly))
         return opened;
     if (unchanged) {
-        if (!FReadOnly)
+        // Known by its strongest key: nothing to learn, nothing to write.
+        if (!FReadOnly && matched > 0)
             transaction(QStringLiteral("Nie można zapisać lekcji w pliku postępów „%1”.").arg(FPath),
                         [&] { learnKeys(opened.id, lookup.keys); });
         return opened;

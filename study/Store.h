@@ -166,7 +166,7 @@ private:
     bool hasTable(const char *name);
     // Runs work in one transaction: committed when it returns, rolled back when it raises.
     template <typename Work> void transaction(const QString &what, Work work);
-    std::int64_t findByKeys(const std::vector<std::string> &keys);
+    std::int64_t findByKeys(const std::vector<std::string> &keys, std::size_t *matched = nullptr);
     std::int64_t findByRecords(const std::vector<RecordPrint> &prints);
     void learnKeys(std::int64_t lessonId, const std::vector<std::string> &keys);
     std::vector<std::int64_t> renewChanged(std::int64_t lessonId, const std::vector<RecordPrint> &prints);
