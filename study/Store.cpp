@@ -655,6 +655,8 @@ OpenedLesson ProgressStore::openLesson(const LessonLookup &lookup, bool create)
         sqlite3_finalize(st);
     }
     const bool unchanged = digest && *digest == lookup.digest;
+    if (!opened.id && FReadOnly)
+        opened.id = findByOldIdentity(lookup.keys);
     if (!opened.id)
         opened.id = findByRecords(printsNow());
     if (!opened.id && (!create || FReadOnly))
@@ -695,6 +697,22 @@ OpenedLesson ProgressStore::openLesson(const LessonLookup &lookup, bool create)
             fail(QStringLiteral("Nie można zapisać lekcji w pliku postępów „%1”.").arg(FPath));
     });
     return opened;
+}
+
+std::int64_t ProgressStore::findByOldIdentity(const std::vector<std::string> &keys)
+{
+    // A file not opened for writing since lessons were known by their decoded identity:
+    // its lessons' keys are decoded here, as the first writable open does once.
+    sqlite3_stmt *st = prepare("SELECT key, id FROM lessons ORDER BY"
+                               " (SELECT count(*) FROM reviews r WHERE r.lesson = lessons.id) DESC, id");
+    std::int64_t found = 0;
+    while (!found && sqlite3_step(st) == SQLITE_ROW) {
+        const std::string key(static_cast<const char *>(sqlite3_column_blob(st, 0)), std::size_t(sqlite3_column_bytes(st, 0)));
+        if (const auto id = identityKeyOfRowKey(key); id && std::find(keys.begin(), keys.end(), *id) != keys.end())
+            found = sqlite3_column_int64(st, 1);
+    }
+    sqlite3_finalize(st);
+    return found;
 }
 
 bool ProgressStore::isRenewed(std::int64_t record) const

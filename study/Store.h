@@ -168,6 +168,7 @@ private:
     template <typename Work> void transaction(const QString &what, Work work);
     std::int64_t findByKeys(const std::vector<std::string> &keys, std::size_t *matched = nullptr);
     std::int64_t findByRecords(const std::vector<RecordPrint> &prints);
+    std::int64_t findByOldIdentity(const std::vector<std::string> &keys);
     void learnKeys(std::int64_t lessonId, const std::vector<std::string> &keys);
     std::vector<std::int64_t> renewChanged(std::int64_t lessonId, const std::vector<RecordPrint> &prints);
     bool isRenewed(std::int64_t record) const;

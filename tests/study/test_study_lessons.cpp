@@ -225,6 +225,10 @@ TEST_F(LessonProgress, AFileFromBeforeLearnsItsLessonsIdentityOnce)
     }
     // The teacher re-saved the author data since: only the decoded identity is the same.
     l.identity = identityOf("nauczyciel", "Zwierzęta", std::string(22, 'z'));
+    {
+        ProgressStore reader(file(), ProgressStore::Mode::ReadOnly);
+        EXPECT_NE(reader.openLesson(l.lookup(), false).id, 0) << "found by a reader that writes nothing";
+    }
     ProgressStore store(file());
     const OpenedLesson opened = store.openLesson(l.lookup(), true);
     ASSERT_NE(opened.id, 0);

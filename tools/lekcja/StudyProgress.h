@@ -12,8 +12,9 @@ extern const char *const kProgressHelp;
 // UsageError for a wrong command line, NotALessonError for a file that is no lesson.
 int commandProgress(const QStringList &args);
 
-// The report as text or JSON (lessonPath as given; progressFile need not exist).
+// The report as text or JSON (lessonPath as given; progressFile need not exist). key:
+// the password Orlik decodes the phrases with; empty: the program's default key.
 QString progressReport(const QString &lessonPath, const QString &progressFile, bool json,
-                       bool withHistory);
+                       bool withHistory, const QString &key = QString());
 
 } // namespace lekcja
