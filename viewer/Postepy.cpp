@@ -1,23 +1,30 @@
 #include "Postepy.h"
 
-#include <QBarCategoryAxis>
+#include "ScreenFit.h"
+
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QDate>
 #include <QDialogButtonBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScatterSeries>
+#include <QShowEvent>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace {
+
+// Both charts mark whole weeks, counted from today.
+constexpr int kWeek = 7;
 
 QChartView *chartView(QChart *chart, const char *name, const QString &accessible, QWidget *parent)
 {
@@ -28,12 +35,46 @@ QChartView *chartView(QChart *chart, const char *name, const QString &accessible
     view->setAccessibleName(accessible);
     view->setRenderHint(QPainter::Antialiasing);
     view->setFocusPolicy(Qt::StrongFocus);
-    view->setMinimumSize(640, 240);
+    // Small enough for the dialog to fit 960x540 (1920x1080 at scale 2), large enough
+    // for Qt Charts to draw every label and title whole; the dialog opens larger.
+    view->setMinimumSize(400, 200);
     return view;
 }
 
-// The day of the month: thirty of them fit under the bars.
-QString dayLabel(int julianDay) { return QString::number(QDate::fromJulianDay(julianDay).day()); }
+// Said over a chart that has nothing to draw yet. It takes the keyboard, so a screen
+// reader reads it where a sighted learner sees it.
+void emptyNote(QChartView *view, const char *name, const QString &text)
+{
+    auto *note = new QLabel(text, view->viewport());
+    note->setObjectName(QString::fromLatin1(name));
+    note->setAccessibleName(text);
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignCenter);
+    note->setFocusPolicy(Qt::StrongFocus);
+    note->setMargin(8);
+    note->setFrameShape(QFrame::StyledPanel);
+    // The grid lines stay behind the words.
+    note->setAutoFillBackground(true);
+    // One line where the chart is wide enough, wrapped where it is not, and never
+    // holding the chart larger than its own minimum.
+    const int frame = 2 * (note->margin() + note->frameWidth() + note->contentsMargins().left());
+    note->setMaximumWidth(note->fontMetrics().horizontalAdvance(text) + frame + 4);
+    auto *over = new QHBoxLayout(view->viewport());
+    over->setSizeConstraint(QLayout::SetNoConstraint);
+    over->addStretch(1);
+    over->addWidget(note, 1000, Qt::AlignVCenter);
+    over->addStretch(1);
+}
+
+// The value between labels for counts up to most: 1, 2 or 5 times a power of ten,
+// so that at most five steps reach most and every label is a whole number.
+int wholeStep(int most)
+{
+    for (long long power = 1;; power *= 10)
+        for (long long m : {1, 2, 5})
+            if (most <= 5 * m * power)
+                return int(m * power);
+}
 
 } // namespace
 
@@ -50,6 +91,14 @@ TFPostepy::TFPostepy(const QString &lessonTitle, const study::Stats &stats, int 
     layout->addWidget(rememberedChart(), 1);
     layout->addWidget(closeButtons());
     resize(760, 640);
+}
+
+void TFPostepy::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    // The designed size is too tall for a HiDPI laptop; the charts give way.
+    if (!e->spontaneous())
+        platform::fitOnScreen(this);
 }
 
 QLayout *TFPostepy::countsRow()
@@ -76,31 +125,43 @@ QChartView *TFPostepy::dueChart(int today)
 {
     FDueBars = new QBarSet(QStringLiteral("Powtórki"));
     FDueBars->setColor(QColor(0x3b, 0x7d, 0xc4));
-    QStringList days;
     int most = 0;
     for (int i = 0; i < study::kStatsDays; ++i) {
-        *FDueBars << FStats.duePerDay[std::size_t(i)];
-        most = std::max(most, FStats.duePerDay[std::size_t(i)]);
-        days << dayLabel(today + i);
+        const int due = std::size_t(i) < FStats.duePerDay.size() ? FStats.duePerDay[std::size_t(i)] : 0;
+        *FDueBars << due;
+        most = std::max(most, due);
     }
     auto *bars = new QBarSeries();
     bars->append(FDueBars);
     auto *chart = new QChart();
     chart->setTitle(QStringLiteral("Powtórki na najbliższe 30 dni (z lewej dziś)"));
     chart->addSeries(bars);
-    auto *dayAxis = new QBarCategoryAxis();
-    dayAxis->append(days);
-    // Thirty day names side by side would be cut: the axis says where the days run.
-    dayAxis->setLabelsVisible(false);
+    // Bar i stands on day i. Thirty dates side by side would be cut, so only every
+    // week's first day is named.
+    auto *dayAxis = new QCategoryAxis();
+    dayAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    dayAxis->setStartValue(-0.5);
+    for (int i = 0; i < study::kStatsDays; i += kWeek)
+        dayAxis->append(i == 0 ? QStringLiteral("dziś") : QDate::fromJulianDay(today + i).toString(QStringLiteral("d.MM")), i);
+    dayAxis->setRange(-0.5, study::kStatsDays - 0.5);
+    const int step = wholeStep(most);
     auto *countAxis = new QValueAxis();
-    countAxis->setRange(0, std::max(1, most));
+    countAxis->setRange(0, std::max(1, (most + step - 1) / step) * step);
     countAxis->setLabelFormat(QStringLiteral("%d"));
-    countAxis->setTickCount(std::min(6, std::max(2, most + 1)));
+    countAxis->setTickType(QValueAxis::TicksDynamic);
+    countAxis->setTickAnchor(0);
+    countAxis->setTickInterval(step);
     chart->addAxis(dayAxis, Qt::AlignBottom);
     chart->addAxis(countAxis, Qt::AlignLeft);
     bars->attachAxis(dayAxis);
     bars->attachAxis(countAxis);
-    return chartView(chart, "wykPowtorki", QStringLiteral("Wykres: powtórki na najbliższe 30 dni"), this);
+    QChartView *view = chartView(chart, "wykPowtorki", QStringLiteral("Wykres: powtórki na najbliższe 30 dni"), this);
+    if (most == 0)
+        emptyNote(view, "lblBrakPowtorek",
+                  FStats.learning + FStats.dueToday + FStats.known == 0
+                      ? QStringLiteral("Nic jeszcze nie zaplanowano – ucz się (Ctrl+L), a tu pojawią się powtórki.")
+                      : QStringLiteral("Brak powtórek w najbliższych 30 dniach."));
+    return view;
 }
 
 // Share remembered on each of the last 30 days (days without reviews left out).
@@ -110,7 +171,7 @@ QChartView *TFPostepy::rememberedChart()
     FRemembered->setName(QStringLiteral("Zapamiętane"));
     auto *points = new QScatterSeries();
     points->setMarkerSize(7);
-    for (int i = 0; i < study::kStatsDays; ++i)
+    for (int i = 0; i < study::kStatsDays && std::size_t(i) < FStats.rememberedPerDay.size(); ++i)
         if (const auto share = FStats.rememberedPerDay[std::size_t(i)]) {
             FRemembered->append(i - (study::kStatsDays - 1), *share * 100);
             points->append(i - (study::kStatsDays - 1), *share * 100);
@@ -123,7 +184,10 @@ QChartView *TFPostepy::rememberedChart()
     chart->addSeries(points);
     auto *pastAxis = new QValueAxis();
     pastAxis->setRange(-(study::kStatsDays - 1), 0);
-    pastAxis->setTickCount(7);
+    // Ticks a whole week apart, counted back from today: no fractions of a day.
+    pastAxis->setTickType(QValueAxis::TicksDynamic);
+    pastAxis->setTickAnchor(0);
+    pastAxis->setTickInterval(kWeek);
     pastAxis->setLabelFormat(QStringLiteral("%d"));
     pastAxis->setTitleText(QStringLiteral("dni temu (0 – dziś)"));
     auto *percentAxis = new QValueAxis();
@@ -135,7 +199,10 @@ QChartView *TFPostepy::rememberedChart()
         s->attachAxis(pastAxis);
         s->attachAxis(percentAxis);
     }
-    return chartView(chart, "wykZapamietane", QStringLiteral("Wykres: zapamiętane w ostatnich 30 dniach"), this);
+    QChartView *view = chartView(chart, "wykZapamietane", QStringLiteral("Wykres: zapamiętane w ostatnich 30 dniach"), this);
+    if (FRemembered->count() == 0)
+        emptyNote(view, "lblBrakZapamietanych", QStringLiteral("Brak powtórek w ostatnich 30 dniach."));
+    return view;
 }
 
 QDialogButtonBox *TFPostepy::closeButtons()

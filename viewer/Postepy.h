@@ -21,6 +21,9 @@ public:
     QBarSet *DueBars() const { return FDueBars; }
     QLineSeries *RememberedLine() const { return FRemembered; }
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
     // The steps of the window, top to bottom.
     QLayout *countsRow();
