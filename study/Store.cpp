@@ -246,7 +246,10 @@ ProgressStore::ProgressStore(const QString &path, Mode mode)
     const bool existed = info.exists();
     if (FReadOnly && !existed)
         throw StoreError(QStringLiteral("Nie ma jeszcze pliku postępów „%1”.").arg(path));
-    if (!FReadOnly && existed && !info.isWritable())
+    // A file marked read-only stays so, whoever runs the program (root writes anyway).
+    const bool markedReadOnly =
+        !(info.permissions() & (QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther));
+    if (!FReadOnly && existed && (!info.isWritable() || markedReadOnly))
         throw StoreError(QStringLiteral("Pliku postępów „%1” nie można zmieniać (tylko do odczytu): "
                                         "oceny nie zostaną zapisane.")
                              .arg(path),

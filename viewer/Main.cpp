@@ -7,12 +7,14 @@
 #include "Unit1.h"
 #include "Unit2.h"
 #include "NumberText.h"
+#include "StudyCore.h"
 #include "ViewerCore.h"
 
 #include "Access.h"
 #include "Application.h"
 #include "Dialogs.h"
 #include "Fonts.h"
+#include "Guarded.h"
 #include "MediaPlayer.h"
 #include "ProfileFile.h"
 #include "ProgramFolder.h"
@@ -290,7 +292,18 @@ void TFMain::ShowDisplayTime(int seconds) { SpinEdit1->setValue(seconds); }
 
 // ---------------------------------------------------------------- record commands
 
-void TFMain::mnuBazaClick() { FPliki->ChooseLesson(); }
+void TFMain::mnuBazaClick()
+{
+    // A sitting reads its records from the open lesson: another lesson waits for its end.
+    if (FNauka && FNauka->isVisible()) {
+        platform::showWarning(FNauka, QStringLiteral("Trwa nauka. Zakończ ją (Esc w oknie „Nauka”), "
+                                                     "zanim otworzysz inną lekcję."));
+        FNauka->raise();
+        FNauka->activateWindow();
+        return;
+    }
+    FPliki->ChooseLesson();
+}
 void TFMain::mnuEdytujClick() { FCore.mnuEdytujClick(); }
 void TFMain::mnuPierwszyClick() { FCore.mnuPierwszyClick(); }
 void TFMain::mnuPoprzedniClick() { FCore.mnuPoprzedniClick(); }
@@ -460,6 +473,64 @@ void TFMain::SB1Change()
 
 TFNauka *TFMain::StudyWindow() const { return FNauka.data(); }
 
+std::unique_ptr<study::ProgressStore> TFMain::OpenProgressStore(QString &notice)
+{
+    using study::StoreError;
+    const QString path = study::defaultStorePath();
+    try {
+        try {
+            return std::make_unique<study::ProgressStore>(path);
+        } catch (const StoreError &e) {
+            // A file that cannot be written is studied anyway: the core says grades last
+            // only the sitting.
+            if (e.kind() == StoreError::Kind::ReadOnly && QFileInfo::exists(path))
+                return std::make_unique<study::ProgressStore>(path, study::ProgressStore::Mode::ReadOnly);
+            if (e.kind() != StoreError::Kind::Damaged)
+                throw;
+            const QString question =
+                QStringLiteral("Plik postępów „%1” jest uszkodzony. Odłożyć go (zostanie zachowany obok, pod "
+                               "nazwą „%2.uszkodzony-” z datą i godziną) i zacząć nowy?")
+                    .arg(QDir::toNativeSeparators(path), QFileInfo(path).fileName());
+            if (platform::ask(this, question, platform::MsgButtons::YesNo) != platform::MsgResult::Yes)
+                return nullptr;
+            const QString aside = study::moveAside(path);
+            auto store = std::make_unique<study::ProgressStore>(path);
+            notice = QStringLiteral("Uszkodzony plik postępów zachowano jako „%1”. Postępy zapisują się od nowa w „%2”.")
+                         .arg(QDir::toNativeSeparators(aside), QDir::toNativeSeparators(path));
+            return store;
+        }
+    } catch (const StoreError &e) {
+        platform::showError(this, e.message());
+        return nullptr;
+    }
+}
+
+void TFMain::StepAsideForStudy()
+{
+    FAfterStudy.clear();
+    auto aside = [this](auto *window) {
+        if (!window || !window->isVisible())
+            return;
+        window->hide();
+        FAfterStudy.push_back([w = QPointer(window)] {
+            if (w)
+                w->ShowAgain();
+        });
+    };
+    aside(FPliki);
+    aside(FObraz);
+    aside(Form1);
+    aside(Form2);
+}
+
+void TFMain::ComeBackAfterStudy()
+{
+    const auto back = std::move(FAfterStudy);
+    FAfterStudy.clear();
+    for (const auto &show : back)
+        show();
+}
+
 void TFMain::mnuUczClick()
 {
     // A study window that was closed is on its way out: a new sitting gets a new one.
@@ -473,9 +544,9 @@ void TFMain::mnuUczClick()
                                                    "Otwórz ją poleceniem „Baza” (Ctrl+D)."));
         return;
     }
-    StudyLesson lesson;
+    viewer::StudyLesson lesson;
     try {
-        lesson = readStudyLesson(FCore);
+        lesson = viewer::readStudyLesson(FCore);
     } catch (const std::exception &e) {
         platform::showWarning(this, QStringLiteral("Nie można odczytać lekcji do nauki. Otwórz ją "
                                                    "jeszcze raz poleceniem „Baza”.\n")
@@ -486,16 +557,27 @@ void TFMain::mnuUczClick()
         platform::showInfo(this, QStringLiteral("Ta lekcja nie ma rekordów do nauki."));
         return;
     }
+    QString notice;
+    std::unique_ptr<study::ProgressStore> store = OpenProgressStore(notice);
+    if (!store)
+        return;
     try {
-        auto store = std::make_unique<study::ProgressStore>(study::defaultStorePath());
         // The study takes the one sound player: a running show stops.
         FCore.mnuStopClick();
         FNauka = new TFNauka(FCore, std::move(store), std::move(lesson), this);
     } catch (const study::StoreError &e) {
         platform::showError(this, e.message());
         return;
+    } catch (const std::exception &e) {
+        platform::reportException(e);
+        return;
     }
+    if (!notice.isEmpty())
+        FNauka->Notice(notice);
+    connect(FNauka, &TFNauka::Closed, this, [this] { ComeBackAfterStudy(); });
+    StepAsideForStudy();
     FNauka->show();
+    FNauka->raise();
     FNauka->activateWindow();
 }
 
@@ -506,15 +588,15 @@ void TFMain::mnuPostepyClick()
                                                    "Otwórz ją poleceniem „Baza” (Ctrl+D)."));
         return;
     }
-    StudyLesson lesson;
+    viewer::StudyLesson lesson;
     std::unique_ptr<study::ProgressStore> store;
     std::int64_t lessonId = 0;
     try {
-        lesson = readStudyLesson(FCore);
+        lesson = viewer::readStudyLesson(FCore);
         const QString file = study::defaultStorePath();
         if (QFileInfo::exists(file)) {
             store = std::make_unique<study::ProgressStore>(file, study::ProgressStore::Mode::ReadOnly);
-            lessonId = store->lessonId(lesson.key, false);
+            lessonId = store->openLesson(lesson.lookup, false).id;
         }
     } catch (const study::StoreError &e) {
         platform::showError(this, e.message());

@@ -7,6 +7,9 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
 
 class QAction;
 class QKeySequence;
@@ -22,6 +25,9 @@ class TPhraseWindow;
 class TFNauka;
 namespace viewer {
 class ViewerCore;
+}
+namespace study {
+class ProgressStore;
 }
 
 class TFMain : public QMainWindow {
@@ -113,6 +119,14 @@ private:
     void ChooseWindowFont(int window);
     void KeepWindowPlaces();
     static TPhraseWindow *PhraseWindow(int window);
+    // The learner's progress file for a sitting, after asking what to do with a damaged
+    // one; null when there is none to study with (the learner has been told). notice:
+    // what became of a damaged file, for the study window to say.
+    std::unique_ptr<study::ProgressStore> OpenProgressStore(QString &notice);
+    // The list, picture and phrase windows stay on top of every other window: they step
+    // aside while the study window is open, so they neither cover it nor give answers.
+    void StepAsideForStudy();
+    void ComeBackAfterStudy();
 
     viewer::ViewerCore &FCore;
     WindowLayout FLayout;
@@ -123,6 +137,8 @@ private:
     bool FHasloMasked = false;
     bool FLastLessonPending = false;
     QPointer<TFNauka> FNauka;
+    // How the windows that stepped aside for the study come back.
+    std::vector<std::function<void()>> FAfterStudy;
     bool FHighContrast = false;
 
     // ---- controls ----

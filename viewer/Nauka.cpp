@@ -1,14 +1,10 @@
 #include "Nauka.h"
 
-#include "ViewerCore.h"
-
-#include "Clock.h"
+#include "Access.h"
 #include "Dialogs.h"
+#include "Guarded.h"
 #include "Jpeg.h"
-#include "LessonRead.h"
-#include "MediaPlayer.h"
-#include "SoundPath.h"
-#include "TextCodec.h"
+#include "ScreenFit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -16,26 +12,23 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
-#include <QFileInfo>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QSpinBox>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
-
-const char *const kGradeNames[4] = {"Nie pamiętam", "Trudne", "Dobrze", "Łatwe"};
-
-// "1 dzień", "2 dni", "21 dni".
-QString daysText(int days)
-{
-    return days == 1 ? QStringLiteral("1 dzień") : QStringLiteral("%1 dni").arg(days);
-}
 
 QPushButton *button(QWidget *parent, const char *name, const QString &caption)
 {
@@ -47,52 +40,161 @@ QPushButton *button(QWidget *parent, const char *name, const QString &caption)
     return b;
 }
 
-// The learner's options, asked in a dialog of their own.
+QRadioButton *radio(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *r = new QRadioButton(caption, parent);
+    r->setObjectName(QString::fromLatin1(name));
+    r->setAccessibleName(QString(caption).remove(u'&'));
+    return r;
+}
+
+QLabel *label(QWidget *parent, const char *name, const QString &idleName)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QString::fromLatin1(name));
+    l->setAccessibleName(idleName);
+    l->setWordWrap(true);
+    l->setAlignment(Qt::AlignCenter);
+    l->setTextInteractionFlags(Qt::NoTextInteraction);
+    return l;
+}
+
+// A label says its text to assistive technology; an empty one keeps its idle name.
+void say(QLabel *l, const QString &text, const QString &idleName)
+{
+    if (text.isEmpty())
+        l->setAccessibleName(idleName);
+    else
+        platform::announce(l, text);
+}
+
+QString restoreCaption(int suspended)
+{
+    return QStringLiteral("P&rzywróć zawieszone (%1)").arg(suspended);
+}
+
+// The learner's options for this lesson, asked in a dialog of their own.
 class StudyOptionsDialog : public QDialog {
 public:
-    StudyOptionsDialog(const study::Options &o, QWidget *parent) : QDialog(parent)
+    // release: brings the suspended records back at once; returns how many (-1: failed).
+    StudyOptionsDialog(const study::Options &o, int suspended, std::function<int()> release, QWidget *parent)
+        : QDialog(parent), FOptions(o), FRelease(std::move(release))
     {
         setObjectName(QStringLiteral("StudyOptions"));
         setWindowTitle(QStringLiteral("Ustawienia nauki"));
+        setAccessibleName(windowTitle());
         auto *layout = new QVBoxLayout(this);
-        auto *direction = new QGroupBox(QStringLiteral("Kierunek"), this);
-        auto *dl = new QVBoxLayout(direction);
-        const char *names[3] = {"rbPrzod", "rbTyl", "rbSluch"};
-        const QString captions[3] = {QStringLiteral("Fraza &1 → fraza 2"), QStringLiteral("Fraza &2 → fraza 1"),
-                                     QStringLiteral("&Słuchanie: najpierw nagranie, tekst na żądanie")};
-        for (int i = 0; i < 3; ++i) {
-            rb[i] = new QRadioButton(captions[i], direction);
-            rb[i]->setObjectName(QString::fromLatin1(names[i]));
-            rb[i]->setAccessibleName(QString(captions[i]).remove(u'&'));
-            dl->addWidget(rb[i]);
-        }
+        layout->addWidget(directionBox(o));
+        layout->addWidget(learnedBox(o));
+        layout->addLayout(numbersForm(o));
+        chkLosowo = new QCheckBox(QStringLiteral("&Losowa kolejność nowych rekordów"), this);
+        chkLosowo->setObjectName(QStringLiteral("chkLosowo"));
+        chkLosowo->setAccessibleName(QStringLiteral("Losowa kolejność nowych rekordów"));
+        chkLosowo->setChecked(o.shuffleNew);
+        layout->addWidget(chkLosowo);
+        btnPrzywroc = button(this, "btnPrzywroc", restoreCaption(suspended));
+        btnPrzywroc->setToolTip(QStringLiteral("Zawieszone rekordy tej lekcji wracają do nauki od razu."));
+        btnPrzywroc->setEnabled(suspended > 0);
+        connect(btnPrzywroc, &QPushButton::clicked, this, [this] { releaseSuspended(); });
+        layout->addWidget(btnPrzywroc, 0, Qt::AlignLeft);
+        layout->addWidget(closeButtons());
+    }
+
+    study::Options options() const
+    {
+        study::Options o = FOptions;
+        o.direction = rb[1]->isChecked() ? study::Direction::Backward
+                      : rb[2]->isChecked() ? study::Direction::Listening
+                                           : study::Direction::Forward;
+        o.learned = rbFraza1->isChecked() ? 1 : 2;
+        o.newPerDay = edNowe->value();
+        o.reviewsPerDay = edPowtorki->value();
+        o.retention = std::clamp(edRetencja->value(), study::kMinRetention, study::kMaxRetention);
+        o.shuffleNew = chkLosowo->isChecked();
+        return o;
+    }
+
+protected:
+    void showEvent(QShowEvent *e) override
+    {
+        QDialog::showEvent(e);
+        if (!e->spontaneous())
+            platform::fitOnScreen(this);
+    }
+
+private:
+    QGroupBox *directionBox(const study::Options &o)
+    {
+        auto *box = new QGroupBox(QStringLiteral("Kierunek"), this);
+        auto *l = new QVBoxLayout(box);
+        rb[0] = radio(box, "rbPrzod", QStringLiteral("Fraza &1 → fraza 2"));
+        rb[1] = radio(box, "rbTyl", QStringLiteral("Fraza &2 → fraza 1"));
+        rb[2] = radio(box, "rbSluch", QStringLiteral("&Słuchanie: nagranie uczonej frazy, znaczenie na żądanie"));
+        for (QRadioButton *r : rb)
+            l->addWidget(r);
         rb[int(o.direction)]->setChecked(true);
-        layout->addWidget(direction);
+        return box;
+    }
+
+    QGroupBox *learnedBox(const study::Options &o)
+    {
+        auto *box = new QGroupBox(QStringLiteral("Uczona fraza"), this);
+        auto *l = new QVBoxLayout(box);
+        rbFraza1 = radio(box, "rbFraza1", QStringLiteral("Fraza 1"));
+        rbFraza2 = radio(box, "rbFraza2", QStringLiteral("Fraza 2"));
+        (o.learned == 1 ? rbFraza1 : rbFraza2)->setChecked(true);
+        // Lines of its own: a wrapped label in a group box is given too little height.
+        auto *why = new QLabel(QStringLiteral("Fraza w języku, którego się uczysz.\nSłuchanie odtwarza jej "
+                                              "nagranie, a znaczeniem jest druga fraza."),
+                               box);
+        why->setObjectName(QStringLiteral("lblUczona"));
+        why->setAccessibleName(QString(why->text()).replace(u'\n', u' '));
+        for (QRadioButton *r : {rbFraza1, rbFraza2})
+            r->setAccessibleDescription(why->accessibleName());
+        l->addWidget(rbFraza1);
+        l->addWidget(rbFraza2);
+        l->addWidget(why);
+        return box;
+    }
+
+    QFormLayout *numbersForm(const study::Options &o)
+    {
         auto *form = new QFormLayout();
-        edNowe = new QSpinBox(this);
-        edNowe->setObjectName(QStringLiteral("edNowe"));
-        edNowe->setRange(0, study::kMaxNewPerDay);
-        edNowe->setValue(o.newPerDay);
-        edNowe->setAccessibleName(QStringLiteral("Nowych rekordów dziennie"));
+        edNowe = spin("edNowe", 0, study::kMaxNewPerDay, o.newPerDay);
+        edPowtorki = spin("edPowtorki", 0, study::kMaxReviewsPerDay, o.reviewsPerDay);
         edRetencja = new QDoubleSpinBox(this);
         edRetencja->setObjectName(QStringLiteral("edRetencja"));
         edRetencja->setRange(study::kMinRetention, study::kMaxRetention);
         edRetencja->setDecimals(2);
         edRetencja->setSingleStep(0.01);
         edRetencja->setValue(o.retention);
-        edRetencja->setAccessibleName(QStringLiteral("Zamierzone zapamiętanie"));
-        auto *l1 = new QLabel(QStringLiteral("&Nowych rekordów dziennie:"), this);
-        l1->setBuddy(edNowe);
-        auto *l2 = new QLabel(QStringLiteral("&Zamierzone zapamiętanie (0,70–0,97):"), this);
-        l2->setBuddy(edRetencja);
-        form->addRow(l1, edNowe);
-        form->addRow(l2, edRetencja);
-        layout->addLayout(form);
-        chkLosowo = new QCheckBox(QStringLiteral("&Losowa kolejność nowych rekordów"), this);
-        chkLosowo->setObjectName(QStringLiteral("chkLosowo"));
-        chkLosowo->setAccessibleName(QStringLiteral("Losowa kolejność nowych rekordów"));
-        chkLosowo->setChecked(o.shuffleNew);
-        layout->addWidget(chkLosowo);
+        const struct { const char *caption; QWidget *field; } rows[] = {
+            {"&Nowych rekordów dziennie:", edNowe},
+            {"&Powtórek dziennie najwyżej:", edPowtorki},
+            {"&Zamierzone zapamiętanie (0,70–0,97):", edRetencja},
+        };
+        for (const auto &r : rows) {
+            auto *l = new QLabel(QString::fromUtf8(r.caption), this);
+            l->setBuddy(r.field);
+            const QString name = l->text().remove(u'&').chopped(1);
+            l->setAccessibleName(name);
+            r.field->setAccessibleName(name);
+            form->addRow(l, r.field);
+        }
+        return form;
+    }
+
+    QSpinBox *spin(const char *name, int low, int high, int value)
+    {
+        auto *s = new QSpinBox(this);
+        s->setObjectName(QString::fromLatin1(name));
+        s->setRange(low, high);
+        s->setValue(value);
+        return s;
+    }
+
+    QDialogButtonBox *closeButtons()
+    {
         auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
         buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
         buttons->button(QDialogButtonBox::Ok)->setAccessibleName(QStringLiteral("OK"));
@@ -100,299 +202,304 @@ public:
         buttons->button(QDialogButtonBox::Cancel)->setAccessibleName(QStringLiteral("Anuluj"));
         connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
         connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-        layout->addWidget(buttons);
+        return buttons;
     }
 
-    study::Options options() const
+    void releaseSuspended()
     {
-        study::Options o;
-        o.direction = rb[1]->isChecked() ? study::Direction::Backward
-                      : rb[2]->isChecked() ? study::Direction::Listening
-                                           : study::Direction::Forward;
-        o.newPerDay = edNowe->value();
-        o.retention = std::clamp(edRetencja->value(), study::kMinRetention, study::kMaxRetention);
-        o.shuffleNew = chkLosowo->isChecked();
-        return o;
+        const int n = FRelease();
+        if (n < 0)
+            return;
+        btnPrzywroc->setText(restoreCaption(0));
+        btnPrzywroc->setAccessibleName(QStringLiteral("Przywrócono zawieszone: %1").arg(n));
+        btnPrzywroc->setEnabled(false);
     }
 
-private:
+    study::Options FOptions;
+    std::function<int()> FRelease;
     QRadioButton *rb[3] = {};
-    QSpinBox *edNowe = nullptr;
+    QRadioButton *rbFraza1 = nullptr, *rbFraza2 = nullptr;
+    QSpinBox *edNowe = nullptr, *edPowtorki = nullptr;
     QDoubleSpinBox *edRetencja = nullptr;
     QCheckBox *chkLosowo = nullptr;
+    QPushButton *btnPrzywroc = nullptr;
 };
 
 } // namespace
 
-StudyLesson readStudyLesson(viewer::ViewerCore &core)
+// ---------------------------------------------------------------- the picture
+
+TStudyPicture::TStudyPicture(QWidget *parent) : QLabel(parent)
 {
-    const ISQLiteDatabasePtr db = core.Database();
-    if (!db)
-        throw std::runtime_error("no lesson open");
-    std::optional<lesson::IdentityRow> identity;
-    try {
-        identity = lesson::readIdentity(*db);
-    } catch (const std::exception &) {
-        // a lesson without the identity table is known by its path
-    }
-    StudyLesson l;
-    for (const lesson::RecordKey &k : lesson::readRecordOrder(*db))
-        l.order.push_back(k.ID);
-    const QFileInfo file(core.LessonFile());
-    l.title = identity ? platform::fromAnsi(identity->lekcja).trimmed() : QString();
-    if (l.title.isEmpty())
-        l.title = file.fileName();
-    l.key = study::lessonKey(identity, file.absoluteFilePath());
-    return l;
+    setObjectName(QStringLiteral("imgObraz"));
+    setAccessibleName(QStringLiteral("Obraz rekordu"));
+    setAlignment(Qt::AlignCenter);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 }
 
-TFNauka::TFNauka(viewer::ViewerCore &core, std::unique_ptr<study::ProgressStore> store,
-                 StudyLesson lesson, QWidget *parent)
-    : QWidget(parent, Qt::Window), FCore(core), FStore(std::move(store)), FLesson(std::move(lesson))
+void TStudyPicture::SetPicture(const QImage &image)
 {
+    FImage = image;
+    FScaled = QPixmap();
+    setAccessibleDescription(image.isNull() ? QStringLiteral("brak obrazu") : QString());
+    update();
+}
+
+QSize TStudyPicture::sizeHint() const { return {480, 300}; }
+// Small enough for a HiDPI laptop; the buttons keep what they need.
+QSize TStudyPicture::minimumSizeHint() const { return {160, 100}; }
+
+void TStudyPicture::paintEvent(QPaintEvent *)
+{
+    if (FImage.isNull())
+        return;
+    const QRect room = contentsRect();
+    const QSize fit = FImage.size().scaled(room.size(), Qt::KeepAspectRatio);
+    if (fit.isEmpty())
+        return;
+    if (FScaled.size() != fit)
+        FScaled = QPixmap::fromImage(FImage.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    QPainter p(this);
+    p.drawPixmap(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, FScaled.size(), room), FScaled);
+}
+
+// ---------------------------------------------------------------- the window
+
+TFNauka::TFNauka(viewer::ViewerCore &core, std::unique_ptr<study::ProgressStore> store,
+                 viewer::StudyLesson lesson, QWidget *parent)
+    : QWidget(parent, Qt::Window)
+{
+    FStudy = std::make_unique<viewer::StudyCore>(core, *this, std::move(store), std::move(lesson));
     setObjectName(QStringLiteral("FNauka"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("Nauka – %1").arg(FLesson.title));
+    setWindowTitle(QStringLiteral("Nauka – %1").arg(FStudy->Title()));
     setAccessibleName(windowTitle());
+    BuildControls();
+    installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+    resize(720, 640);
+    FStudy->Start();
+}
 
-    FLessonId = FStore->lessonId(FLesson.key, true);
-    const QDateTime now = study::nowUtc();
-    FSession = std::make_unique<study::Session>(*FStore, FLessonId, FLesson.order, FStore->options(),
-                                                 now.toMSecsSinceEpoch(), study::localDay(now),
-                                                 std::uint64_t(now.toMSecsSinceEpoch()));
-    FReplayBack.setEnabled(false);
-    FReplayBack.OnTimer = [this] {
-        FReplayBack.setEnabled(false);
-        PlaySound(FBackSound);
-    };
+TFNauka::~TFNauka() = default;
 
+void TFNauka::BuildControls()
+{
     auto *layout = new QVBoxLayout(this);
-    lblStan = new QLabel(this);
-    lblStan->setObjectName(QStringLiteral("lblStan"));
-    lblStan->setAccessibleName(QStringLiteral("Stan nauki"));
+    lblStan = label(this, "lblStan", QStringLiteral("Stan nauki"));
+    lblStan->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     layout->addWidget(lblStan);
-    imgObraz = new QLabel(this);
-    imgObraz->setObjectName(QStringLiteral("imgObraz"));
-    imgObraz->setAccessibleName(QStringLiteral("Obraz rekordu"));
-    imgObraz->setAlignment(Qt::AlignCenter);
-    imgObraz->setMinimumSize(480, 300);
+    lblUwaga = label(this, "lblUwaga", QStringLiteral("Uwagi"));
+    lblUwaga->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QPalette warn = lblUwaga->palette();
+    warn.setColor(QPalette::WindowText, QColor(0x8b, 0x1a, 0x1a));
+    lblUwaga->setPalette(warn);
+    lblUwaga->hide();
+    layout->addWidget(lblUwaga);
+    imgObraz = new TStudyPicture(this);
     layout->addWidget(imgObraz, 1);
     QFont big = font();
     big.setPointSize(18);
-    lblPrzod = new QLabel(this);
-    lblPrzod->setObjectName(QStringLiteral("lblPrzod"));
-    lblPrzod->setAccessibleName(QStringLiteral("Fraza"));
-    lblTyl = new QLabel(this);
-    lblTyl->setObjectName(QStringLiteral("lblTyl"));
-    lblTyl->setAccessibleName(QStringLiteral("Odpowiedź"));
+    lblPrzod = label(this, "lblPrzod", QStringLiteral("Fraza"));
+    lblTyl = label(this, "lblTyl", QStringLiteral("Odpowiedź"));
     for (QLabel *l : {lblPrzod, lblTyl}) {
         l->setFont(big);
-        l->setWordWrap(true);
-        l->setAlignment(Qt::AlignCenter);
-        l->setTextInteractionFlags(Qt::NoTextInteraction);
         layout->addWidget(l);
     }
     QPalette answer = lblTyl->palette();
     answer.setColor(QPalette::WindowText, QColor(0x1a, 0x4f, 0x8b));
     lblTyl->setPalette(answer);
+    layout->addLayout(BuildButtons());
+}
 
+QLayout *TFNauka::BuildButtons()
+{
+    auto *buttons = new QVBoxLayout();
     btnPokaz = button(this, "btnPokaz", QStringLiteral("Pokaż odpowiedź (Spacja)"));
     connect(btnPokaz, &QPushButton::clicked, this, [this] { ShowAnswer(); });
-    layout->addWidget(btnPokaz);
-    auto *grades = new QHBoxLayout();
+    buttons->addWidget(btnPokaz);
+    FGrades = new QGridLayout();
     const char *names[4] = {"btnOcena1", "btnOcena2", "btnOcena3", "btnOcena4"};
     for (int g = 1; g <= 4; ++g) {
-        btnOcena[g - 1] = button(this, names[g - 1], QString::fromUtf8(kGradeNames[g - 1]));
+        btnOcena[g - 1] = button(this, names[g - 1], QString::fromUtf8(viewer::kGradeNames[g - 1]));
         btnOcena[g - 1]->setToolTip(QStringLiteral("Klawisz %1").arg(g));
         connect(btnOcena[g - 1], &QPushButton::clicked, this, [this, g] { Grade(g); });
-        grades->addWidget(btnOcena[g - 1]);
     }
-    layout->addLayout(grades);
-    auto *bottom = new QHBoxLayout();
-    btnPowtorz = button(this, "btnPowtorz", QStringLiteral("Powtórz nagranie (R)"));
-    connect(btnPowtorz, &QPushButton::clicked, this, [this] { Replay(); });
-    btnUstawienia = button(this, "btnUstawienia", QStringLiteral("&Ustawienia nauki…"));
-    connect(btnUstawienia, &QPushButton::clicked, this, [this] { ChooseOptions(); });
-    btnKoniec = button(this, "btnKoniec", QStringLiteral("Zakończ (Esc)"));
-    connect(btnKoniec, &QPushButton::clicked, this, [this] { EndSession(); });
-    bottom->addWidget(btnPowtorz);
-    bottom->addStretch(1);
-    bottom->addWidget(btnUstawienia);
-    bottom->addWidget(btnKoniec);
-    layout->addLayout(bottom);
-    for (QWidget *w : findChildren<QWidget *>())
-        w->installEventFilter(this);
-    resize(720, 640);
-    ShowCard();
+    ArrangeGrades();
+    buttons->addLayout(FGrades);
+    const struct { QPushButton *&b; const char *name; const char *caption; const char *tip; void (TFNauka::*run)(); } acts[] = {
+        {btnPowtorz, "btnPowtorz", "Powtórz nagranie (R)", "Nagranie karty jeszcze raz.", &TFNauka::Replay},
+        {btnCofnij, "btnCofnij", "Cofnij ocenę (Ctrl+Z)", "Ostatnio oceniony rekord wraca, a ocena znika z postępów.",
+         &TFNauka::Undo},
+        {btnOdloz, "btnOdloz", "Odłóż do jutra (O)", "Rekord wróci jutro.", &TFNauka::PutAside},
+        {btnZawies, "btnZawies", "Zawieś (Z)", "Rekord nie wróci, dopóki nie przywrócisz go w ustawieniach nauki.",
+         &TFNauka::Suspend},
+        {btnHistoria, "btnHistoria", "Historia (H)", "Powtórki i oceny tego rekordu.", &TFNauka::ShowHistory},
+        {btnUstawienia, "btnUstawienia", "&Ustawienia nauki…", "Kierunek, uczona fraza, liczby rekordów na dzień.",
+         &TFNauka::ChooseOptions},
+        {btnKoniec, "btnKoniec", "Zakończ (Esc)", "Podsumowanie i koniec nauki.", &TFNauka::EndSession},
+    };
+    auto *more = new QGridLayout();
+    int i = 0;
+    for (const auto &a : acts) {
+        a.b = button(this, a.name, QString::fromUtf8(a.caption));
+        a.b->setToolTip(QString::fromUtf8(a.tip));
+        a.b->setAccessibleDescription(a.b->toolTip());
+        connect(a.b, &QPushButton::clicked, this, [this, run = a.run] { (this->*run)(); });
+        more->addWidget(a.b, i / 4, i % 4);
+        ++i;
+    }
+    buttons->addLayout(more);
+    return buttons;
 }
 
-TFNauka::~TFNauka()
+void TFNauka::ArrangeGrades()
 {
-    FReplayBack.setEnabled(false);
+    int row = 0;
+    for (QPushButton *b : btnOcena)
+        row += b->sizeHint().width() + FGrades->horizontalSpacing();
+    const QScreen *s = screen();
+    const int room = s ? s->availableGeometry().width() - 60 : row;
+    const int columns = row <= room ? 4 : 2;
+    if (columns == FGradeColumns)
+        return;
+    FGradeColumns = columns;
+    for (int g = 0; g < 4; ++g) {
+        FGrades->removeWidget(btnOcena[g]);
+        FGrades->addWidget(btnOcena[g], g / columns, g % columns);
+    }
 }
 
-void TFNauka::ShowStatus()
+// ---------------------------------------------------------------- what the core tells
+
+void TFNauka::CardChanged(const viewer::StudyCard &card)
 {
-    const study::Summary s = FSession->summary(0);
-    lblStan->setText(QStringLiteral("Do powtórki: %1 · Nowe: %2 · Ocenione: %3")
-                         .arg(FSession->dueLeft())
-                         .arg(FSession->newLeft())
-                         .arg(s.reviewed));
+    const bool answerNow = card.answerShown && !FCard.answerShown && card.record == FCard.record;
+    const bool newPrompt = card.prompt != FCard.prompt || !answerNow;
+    FCard = card;
+    ShowPicture(card);
+    lblPrzod->setText(card.prompt);
+    lblTyl->setText(card.answer);
+    UpdateButtons();
+    // What changed is said once: the new card, or the answer (listening: what was heard, too).
+    if (newPrompt)
+        say(lblPrzod, card.prompt, QStringLiteral("Fraza"));
+    say(lblTyl, card.answer, QStringLiteral("Odpowiedź"));
+    if (answerNow)
+        setFocus();   // out of the buttons, so a second Space cannot grade by accident
 }
 
-void TFNauka::UpdateGradeButtons()
+void TFNauka::ShowPicture(const viewer::StudyCard &card)
 {
-    const bool open = !FSession->finished();
-    const int today = study::today();
+    const std::int64_t record = card.open ? card.record : -1;
+    if (record != FPictureRecord) {
+        FPictureRecord = record;
+        QImage image;
+        if (card.open && !card.picture.empty()) {
+            try {
+                image = platform::decodeJpeg(QByteArray::fromStdString(card.picture));
+            } catch (const std::exception &) {
+                // a broken picture: the record is studied with what it has
+            }
+        }
+        imgObraz->SetPicture(image);
+    }
+    imgObraz->setVisible(card.pictureShown);
+}
+
+void TFNauka::StatusChanged(const QString &status)
+{
+    lblStan->setText(status);
+    lblStan->setAccessibleName(status.isEmpty() ? QStringLiteral("Stan nauki") : status);
+}
+
+void TFNauka::Notice(const QString &text)
+{
+    // Notices stay in the window for the sitting: the learner reads them when ready.
+    if (!FNotices.contains(text))
+        FNotices.append(text);
+    lblUwaga->setText(FNotices.join(u'\n'));
+    lblUwaga->show();
+    platform::announce(lblUwaga, lblUwaga->text());
+}
+
+void TFNauka::UpdateButtons()
+{
+    const bool open = FCard.open;
+    btnPokaz->setEnabled(open && !FCard.answerShown);
     for (int g = 1; g <= 4; ++g) {
-        QString caption = QString::fromUtf8(kGradeNames[g - 1]);
-        if (open)
-            caption += QStringLiteral(" · ")
-                       + (g == study::kAgain ? QStringLiteral("za chwilę") : daysText(FSession->previewDays(g, today)));
+        const QString caption = FStudy->GradeCaption(g);
         btnOcena[g - 1]->setText(caption);
         btnOcena[g - 1]->setAccessibleName(caption);
-        btnOcena[g - 1]->setEnabled(open && FAnswerShown);
+        btnOcena[g - 1]->setEnabled(open && FCard.answerShown);
     }
+    btnPowtorz->setEnabled(open && !(FStudy->FrontSound().isEmpty() && FStudy->BackSound().isEmpty()));
+    btnCofnij->setEnabled(FStudy->CanUndo());
+    for (QPushButton *b : {btnOdloz, btnZawies, btnHistoria})
+        b->setEnabled(open);
+    if (isVisible())
+        ArrangeGrades();
 }
 
-void TFNauka::ShowCard()
+// ---------------------------------------------------------------- commands
+
+template <class F> void TFNauka::Command(const QString &failed, F f)
 {
-    FAnswerShown = false;
-    FReplayBack.setEnabled(false);
-    FFrontText.clear();
-    FBackText.clear();
-    FFrontSound.clear();
-    FBackSound.clear();
-    FHasPicture = false;
-    imgObraz->clear();
-    lblTyl->clear();
-    std::optional<lesson::Record> record;
-    // Records deleted from the lesson since the sitting began are passed over.
-    while (!FSession->finished() && !(record = lesson::readRecord(*FCore.Database(), FSession->current().record)))
-        FSession->skip();
-    ShowStatus();
-    if (!record) {
-        lblPrzod->setText(QStringLiteral("Na dziś to wszystko. Esc kończy naukę i pokazuje podsumowanie."));
-        btnPokaz->setEnabled(false);
-        btnPowtorz->setEnabled(false);
-        UpdateGradeButtons();
-        return;
+    try {
+        f();
+    } catch (const study::StoreError &e) {
+        platform::showError(this, failed + e.message());
+    } catch (const std::exception &e) {
+        platform::reportException(e);
     }
-    const viewer::RecordBuffer &b = FCore.Buffer();
-    auto text = [&b](const std::string &bytes) { return b.Decode(platform::fromAnsi(bytes)); };
-    auto sound = [&](const std::string &bytes) {
-        return platform::resolveSoundFile(FCore.LessonDir(), text(bytes));
-    };
-    const QString w1 = text(record->werset1), w2 = text(record->werset2);
-    const QString s1 = sound(record->muzyk1), s2 = sound(record->muzyk2);
-    const study::Direction d = FSession->options().direction;
-    if (d == study::Direction::Backward) {
-        FFrontText = w2;
-        FBackText = w1;
-        FFrontSound = s2;
-        FBackSound = s1;
-    } else {
-        FFrontText = w1;
-        FBackText = d == study::Direction::Listening ? w1 + u'\n' + w2 : w2;
-        FFrontSound = s1;
-        FBackSound = s2;
-    }
-    if (!record->picture.empty()) {
-        try {
-            const QImage image = platform::decodeJpeg(QByteArray::fromStdString(record->picture));
-            if (!image.isNull()) {
-                imgObraz->setPixmap(QPixmap::fromImage(image.scaled(
-                    QSize(480, 360).boundedTo(image.size()), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-                FHasPicture = true;
-            }
-        } catch (const std::exception &) {
-            // a broken picture: the record is studied with what it has
-        }
-    }
-    if (d == study::Direction::Listening) {
-        imgObraz->setVisible(false);
-        lblPrzod->setText(QStringLiteral("Posłuchaj nagrania (R – jeszcze raz), potem Spacja."));
-    } else {
-        imgObraz->setVisible(true);
-        lblPrzod->setText(FFrontText);
-    }
-    btnPokaz->setEnabled(true);
-    btnPowtorz->setEnabled(true);
-    UpdateGradeButtons();
-    PlaySound(FFrontSound);
 }
 
 void TFNauka::ShowAnswer()
 {
-    if (FSession->finished() || FAnswerShown)
-        return;
-    FAnswerShown = true;
-    FReplayBack.setEnabled(false);
-    imgObraz->setVisible(true);
-    lblTyl->setText(FBackText);
-    btnPokaz->setEnabled(false);
-    UpdateGradeButtons();
-    // The focus leaves the buttons, so a second Space does not grade by accident.
-    setFocus();
-    PlaySound(FBackSound);
+    Command(QString(), [this] { FStudy->ShowAnswer(); });
 }
 
 void TFNauka::Grade(int grade)
 {
-    if (FSession->finished() || !FAnswerShown || grade < 1 || grade > 4)
-        return;
-    const QDateTime now = study::nowUtc();
-    try {
-        FSession->grade(grade, now.toMSecsSinceEpoch(), study::localDay(now));
-    } catch (const study::StoreError &e) {
-        platform::showError(this, QStringLiteral("Ocena nie została zapisana; spróbuj jeszcze raz. ") + e.message());
-        return;
-    }
-    ShowCard();
+    Command(QStringLiteral("Ocena nie została zapisana; spróbuj jeszcze raz. "), [&] { FStudy->Grade(grade); });
 }
 
 void TFNauka::Replay()
 {
-    if (FSession->finished())
-        return;
-    const long long frontMs = PlaySound(FFrontSound);
-    if (!FAnswerShown || FBackSound.isEmpty())
-        return;
-    if (frontMs <= 0) {
-        PlaySound(FBackSound);
-        return;
-    }
-    FReplayBack.setInterval(int(frontMs) + viewer::timing::kAfterSoundMs);
-    FReplayBack.setEnabled(true);
+    Command(QString(), [this] { FStudy->Replay(); });
 }
 
-long long TFNauka::PlaySound(const QString &path)
+void TFNauka::Undo()
 {
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return 0;
-    platform::IMediaPlayer &player = FCore.Player();
-    try {
-        player.setFileName(path);
-        player.open();
-        const long long ms = player.lengthMs();
-        player.play();
-        return ms;
-    } catch (const std::exception &) {
-        // a sound that does not play: the record is studied without it
-        return 0;
-    }
+    Command(QStringLiteral("Ocena nie została cofnięta. "), [this] { FStudy->Undo(); });
 }
 
-QString TFNauka::SummaryText() const
+void TFNauka::PutAside()
 {
-    const study::Summary s = FSession->summary(study::nowUtc().toMSecsSinceEpoch());
-    const long long seconds = s.ms / 1000;
-    return QStringLiteral("Koniec nauki.\nPowtórzone: %1\nNowe: %2\nZapamiętane: %3 %\nCzas: %4 min %5 s")
-        .arg(s.reviewed)
-        .arg(s.newRecords)
-        .arg(s.rememberedPercent())
-        .arg(seconds / 60)
-        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    Command(QStringLiteral("Rekord nie został odłożony. "), [this] { FStudy->PutAside(); });
+}
+
+void TFNauka::Suspend()
+{
+    Command(QStringLiteral("Rekord nie został zawieszony. "), [this] { FStudy->Suspend(); });
+}
+
+void TFNauka::ShowHistory()
+{
+    if (!FCard.open)
+        return;
+    QString text;
+    Command(QStringLiteral("Nie można odczytać historii rekordu. "), [&] { text = FStudy->HistoryText(); });
+    if (!text.isEmpty())
+        platform::showInfo(this, text);
+}
+
+void TFNauka::SayCard()
+{
+    say(lblPrzod, FCard.prompt, QStringLiteral("Fraza"));
+    if (FCard.answerShown)
+        say(lblTyl, FCard.answer, QStringLiteral("Odpowiedź"));
 }
 
 void TFNauka::EndSession()
@@ -400,76 +507,92 @@ void TFNauka::EndSession()
     close();
 }
 
+void TFNauka::showEvent(QShowEvent *e)
+{
+    QWidget::showEvent(e);
+    if (e->spontaneous())
+        return;
+    ArrangeGrades();
+    platform::fitOnScreen(this);
+}
+
 void TFNauka::closeEvent(QCloseEvent *e)
 {
-    FReplayBack.setEnabled(false);
     if (!FSummaryShown) {
         FSummaryShown = true;
-        FCore.Player().close();
+        FStudy->Stop();
         platform::showInfo(this, SummaryText());
+        emit Closed();
     }
     QWidget::closeEvent(e);
 }
 
 void TFNauka::ChooseOptions()
 {
-    StudyOptionsDialog dialog(FSession->options(), this);
+    int suspended = 0;
+    Command(QStringLiteral("Nie można odczytać zawieszonych rekordów. "),
+            [&] { suspended = FStudy->SuspendedCount(); });
+    auto release = [this] {
+        int n = -1;
+        Command(QStringLiteral("Zawieszone rekordy nie zostały przywrócone. "),
+                [&] { n = FStudy->ReleaseSuspended(); });
+        return n;
+    };
+    StudyOptionsDialog dialog(FStudy->Options(), suspended, release, this);
     if (platform::execModal(&dialog) != QDialog::Accepted)
         return;
     const study::Options o = dialog.options();
-    try {
-        FStore->saveOptions(o);
-    } catch (const study::StoreError &e) {
-        platform::showError(this, QStringLiteral("Ustawienia nauki nie zostały zapamiętane. ") + e.message());
-    }
-    FSession->setOptions(o, study::today());
-    ShowCard();
+    Command(QStringLiteral("Ustawienia nauki nie zostały zapamiętane. "), [&] { FStudy->SetOptions(o); });
 }
 
-bool TFNauka::HandleKey(int key, Qt::KeyboardModifiers mods)
+// ---------------------------------------------------------------- keys
+
+void TFNauka::SpaceOrEnter()
 {
-    if (mods & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false;
-    switch (key) {
-    case Qt::Key_Space:
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (!FAnswerShown) {
-            ShowAnswer();
-        } else if (auto *b = qobject_cast<QPushButton *>(QApplication::focusWidget());
-                   b && b->window() == this && b->isEnabled()) {
-            b->click();   // a button reached with Tab
+    if (!FCard.answerShown) {
+        ShowAnswer();
+    } else if (auto *b = qobject_cast<QPushButton *>(QApplication::focusWidget());
+               b && b->window() == this && b->isEnabled()) {
+        b->click();   // a button reached with Tab
+    }
+}
+
+bool TFNauka::HandleKey(int key, Qt::KeyboardModifiers mods, bool run)
+{
+    using Run = void (*)(TFNauka &, int key);
+    const Run grade = [](TFNauka &w, int k) { w.Grade(k - Qt::Key_0); };
+    const Run space = [](TFNauka &w, int) { w.SpaceOrEnter(); };
+    const struct { int key; bool ctrl; Run run; } keys[] = {
+        {Qt::Key_Z, true, [](TFNauka &w, int) { w.Undo(); }},
+        {Qt::Key_Space, false, space}, {Qt::Key_Return, false, space}, {Qt::Key_Enter, false, space},
+        {Qt::Key_1, false, grade}, {Qt::Key_2, false, grade}, {Qt::Key_3, false, grade}, {Qt::Key_4, false, grade},
+        {Qt::Key_R, false, [](TFNauka &w, int) { w.Replay(); }},
+        {Qt::Key_O, false, [](TFNauka &w, int) { w.PutAside(); }},
+        {Qt::Key_Z, false, [](TFNauka &w, int) { w.Suspend(); }},
+        {Qt::Key_H, false, [](TFNauka &w, int) { w.ShowHistory(); }},
+        {Qt::Key_F6, false, [](TFNauka &w, int) { w.SayCard(); }},
+        {Qt::Key_Escape, false, [](TFNauka &w, int) { w.EndSession(); }},
+    };
+    mods &= ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    for (const auto &k : keys)
+        if (k.key == key && mods == (k.ctrl ? Qt::ControlModifier : Qt::NoModifier)) {
+            if (run)
+                k.run(*this, key);
+            return true;
         }
-        return true;
-    case Qt::Key_1:
-    case Qt::Key_2:
-    case Qt::Key_3:
-    case Qt::Key_4:
-        Grade(key - Qt::Key_0);
-        return true;
-    case Qt::Key_R:
-        Replay();
-        return true;
-    case Qt::Key_Escape:
-        EndSession();
-        return true;
-    default:
-        return false;
-    }
-}
-
-void TFNauka::keyPressEvent(QKeyEvent *e)
-{
-    if (!HandleKey(e->key(), e->modifiers()))
-        QWidget::keyPressEvent(e);
+    return false;
 }
 
 bool TFNauka::eventFilter(QObject *o, QEvent *e)
 {
-    if (e->type() == QEvent::KeyPress) {
+    const bool press = e->type() == QEvent::KeyPress;
+    // The window's keys win over the program's shortcuts (Ctrl+Z hides the windows elsewhere).
+    if (press || e->type() == QEvent::ShortcutOverride) {
         auto *k = static_cast<QKeyEvent *>(e);
-        if (HandleKey(k->key(), k->modifiers()))
+        if (HandleKey(k->key(), k->modifiers(), press)) {
+            e->accept();
             return true;
+        }
     }
     return QWidget::eventFilter(o, e);
 }

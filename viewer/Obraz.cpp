@@ -124,10 +124,17 @@ void TFObraz::FitToPicture()
     repaint();
 }
 
+void TFObraz::ShowAgain()
+{
+    FShowingAgain = true;
+    show();
+    FShowingAgain = false;
+}
+
 void TFObraz::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     FEverShown = true;
-    if (!e->spontaneous())
+    if (!e->spontaneous() && !FShowingAgain)
         platform::guarded([this] { FormShow(); });
 }

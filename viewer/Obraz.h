@@ -29,6 +29,10 @@ public:
 
     bool EverShown() const { return FEverShown; }
 
+    // Shown again as it was left after stepping aside for the study window: a plain
+    // show() would move it back to the place the settings hold.
+    void ShowAgain();
+
     void FormShow();
     void FitToPicture();
 
@@ -44,6 +48,7 @@ private:
     QImage FPicture;
     bool FAutoSize = false;
     bool FEverShown = false;
+    bool FShowingAgain = false;
 };
 
 extern TFObraz *FObraz;

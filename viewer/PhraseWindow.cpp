@@ -209,11 +209,18 @@ void TPhraseWindow::Present(const QString &text)
     FormActivate();
 }
 
+void TPhraseWindow::ShowAgain()
+{
+    FShowingAgain = true;
+    show();
+    FShowingAgain = false;
+}
+
 void TPhraseWindow::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
     FEverShown = true;
-    if (!e->spontaneous())
+    if (!e->spontaneous() && !FShowingAgain)
         platform::guarded([this] { FormShow(); });
 }
 

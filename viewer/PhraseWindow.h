@@ -30,6 +30,10 @@ public:
     // Shows the window in front with text; hides it when text is empty.
     void Present(const QString &text);
 
+    // Shown again as it was left after stepping aside for the study window: a plain
+    // show() would move it back to the place the settings hold.
+    void ShowAgain();
+
     void FormShow();
     void FormActivate();
     // Whether the window has been on screen since the program started.
@@ -54,6 +58,7 @@ private:
     QFrame *Panel1 = nullptr;
     QLabel *lblNapis = nullptr;
     bool FEverShown = false;
+    bool FShowingAgain = false;
     platform::TColor FLabelColor = platform::clBlack;
     QFont FLabelFont;
     platform::TColor FLabelFontColor = platform::clWhite;

@@ -193,6 +193,13 @@ void TFPliki::ToggleShown()
     }
 }
 
+void TFPliki::ShowAgain()
+{
+    FShowingAgain = true;
+    show();
+    FShowingAgain = false;
+}
+
 void TFPliki::Find(QWidget *parent, QAction *findNext)
 {
     ShowIfHidden();
@@ -240,7 +247,7 @@ void TFPliki::FormClose()
 void TFPliki::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    if (!e->spontaneous())
+    if (!e->spontaneous() && !FShowingAgain)
         platform::guarded([this] { FormShow(); });
 }
 

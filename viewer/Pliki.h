@@ -37,6 +37,9 @@ public:
     void ShowIfHidden();
     // Hides the list, or shows it with the list read anew; not on an empty cell.
     void ToggleShown();
+    // Shown again as it was left after stepping aside for the study window: a plain
+    // show() would set the columns up afresh and empty the list.
+    void ShowAgain();
     void Find(QWidget *parent, QAction *findNext);
     void FindNext(QWidget *parent, QAction *findNext);
 
@@ -62,6 +65,7 @@ private:
     QWidget *FAnchor;
     TFajny *G1 = nullptr;
     bool FHighContrast = false;
+    bool FShowingAgain = false;
     QPalette FDesignedPalette;
     QColor FDesignedColor;
 };
