@@ -2,6 +2,7 @@
 #include "Dialogs.h"
 #include "Fonts.h"
 #include "Guarded.h"
+#include "ScreenFit.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -24,6 +25,7 @@ TApplication::TApplication(int &argc, char **argv, const QString &title)
     else
         delete translator;
     mapClassicFonts();
+    fitEveryWindowWhenShown();
 }
 
 bool TApplication::notify(QObject *receiver, QEvent *event)

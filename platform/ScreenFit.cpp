@@ -2,11 +2,14 @@
 
 #include "WindowFit.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
 #include <QWidget>
+#include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
@@ -53,7 +56,34 @@ QScreen *screenOf(const QWidget *window, const QRect &frame)
     return QGuiApplication::primaryScreen();
 }
 
+class FitWhenShown : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Show && o->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(o);
+            const Qt::WindowType type = w->windowType();
+            if (w->isWindow() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::SplashScreen
+                && type != Qt::Desktop)
+                fitOnScreen(w);
+        }
+        return false;
+    }
+};
+
 } // namespace
+
+void fitEveryWindowWhenShown()
+{
+    static QPointer<FitWhenShown> filter;
+    if (filter || !qApp)
+        return;
+    filter = new FitWhenShown(qApp);
+    qApp->installEventFilter(filter);
+}
 
 bool fitOnScreen(QWidget *window)
 {

@@ -14,6 +14,11 @@ namespace platform {
 // Returns whether the window's place or size changed.
 bool fitOnScreen(QWidget *window);
 
+// From now on every top-level window of the program is fitted as it is shown: windows
+// and dialogs added later, message boxes and file dialogs included. Windows that place
+// themselves when shown fit again after placing.
+void fitEveryWindowWhenShown();
+
 // Holds content, laid out to fill it, in a frameless scroll area that shows its
 // scroll bars only when it is given less than content's smallest size (minimum,
 // or the content's own minimum where a side of it is 0), so every control stays

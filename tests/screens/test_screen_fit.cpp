@@ -7,6 +7,7 @@
 #include "Edycja.h"
 #include "asfind.h"
 #include "help.h"
+#include "ScreenFit.h"
 
 #include <QAbstractButton>
 #include <QAbstractSlider>
@@ -223,4 +224,32 @@ TEST_F(ScreenFit, FindDialogAndHelpWindowAreOnTheScreen)
     help.show();
     QCoreApplication::processEvents();
     expectOnScreen(&help);
+}
+
+// The study window, its options and "Postępy" on every screen of the table; and any
+// window the program shows later (a dialog made too big) is fitted as it is shown.
+TEST_F(ScreenFit, StudyWindowsAndAnyLaterWindowAreOnTheScreen)
+{
+    qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("dane")).toUtf8());
+    platform::fitEveryWindowWhenShown();
+    fixture::RawLesson l;
+    for (int i = 1; i <= 3; ++i)
+        l.records.push_back(rec("00" + std::to_string(i), "Kot", "Cat"));
+    startProgram();
+    openLesson(l);
+    act("mnuUcz")->trigger();
+    QWidget *study = FMain->findChild<QWidget *>(QStringLiteral("FNauka"));
+    ASSERT_NE(study, nullptr);
+    QCoreApplication::processEvents();
+    expectOnScreen(study);
+    study->close();
+    QCoreApplication::processEvents();
+
+    QDialog huge;
+    huge.setObjectName(QStringLiteral("huge"));
+    huge.resize(6000, 4000);
+    huge.show();
+    QCoreApplication::processEvents();
+    expectOnScreen(&huge);
+    qunsetenv("XDG_DATA_HOME");
 }
