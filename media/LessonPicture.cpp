@@ -1,16 +1,20 @@
 #include "LessonPicture.h"
 
 #include "Jpeg.h"
+#include "PictureOrientation.h"
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QMimeData>
 
 #include <turbojpeg.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <limits>
+#include <mutex>
+#include <optional>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -47,11 +51,31 @@ QImage flatten(const QImage &in)
     return out;
 }
 
-QImage fitInto(const QImage &image, int maxSide)
+// The size a picture is stored at: its own, or scaled down into the box.
+QSize storedSize(QSize upright, const PictureLimits &limits)
 {
-    if (maxSide <= 0 || (image.width() <= maxSide && image.height() <= maxSide))
-        return image;
-    return image.scaled(maxSide, maxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (!limits.shrinks() || (upright.width() <= limits.box.width() && upright.height() <= limits.box.height()))
+        return upright;
+    return upright.scaled(limits.box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+QImage scaledTo(const QImage &image, QSize size)
+{
+    return image.size() == size ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+bool tooManyPixels(QSize size)
+{
+    return qint64(size.width()) * size.height() > platform::kMaxJpegPixels;
+}
+
+QString tooBig(const QString &what, QSize size)
+{
+    return QStringLiteral("%1 ma %2 × %3 pikseli, a to za dużo (najwyżej %4 milionów pikseli)")
+        .arg(what)
+        .arg(size.width())
+        .arg(size.height())
+        .arg(platform::kMaxJpegPixels / 1000000);
 }
 
 const char *kindName(PictureKind k)
@@ -83,8 +107,10 @@ QSize jpegHeaderSize(const QByteArray &jpeg)
     int w = 0, hgt = 0, subsamp = 0, colorspace = 0;
     if (!h.h || tjDecompressHeader3(h.h, reinterpret_cast<const unsigned char *>(jpeg.constData()),
                                     static_cast<unsigned long>(jpeg.size()), &w, &hgt, &subsamp, &colorspace) != 0 ||
-        w <= 0 || hgt <= 0 || static_cast<long long>(w) * hgt > platform::kMaxJpegPixels)
+        w <= 0 || hgt <= 0)
         return platform::jpegSize(jpeg);   // throws with its own message
+    if (tooManyPixels(QSize(w, hgt)))
+        throw PictureError(tooBig(QStringLiteral("obraz JPEG"), QSize(w, hgt)));
     return QSize(w, hgt);
 }
 
@@ -140,6 +166,96 @@ QString readFailure(QImageReader::ImageReaderError error)
     }
 }
 
+LessonPicture encoded(const QImage &image)
+{
+    LessonPicture out;
+    try {
+        out.jpeg = platform::encodeJpeg(image, kJpegQuality);
+    } catch (const platform::JpegError &e) {
+        throw PictureError(QString::fromUtf8(e.what()));
+    }
+    out.size = image.size();
+    out.converted = true;
+    return out;
+}
+
+// Decoded only when it must be turned or shrunk, and then at the smallest scale the
+// decoder offers above the size it will have.
+LessonPicture fromJpeg(const QByteArray &bytes, const PictureLimits &limits)
+{
+    try {
+        const QSize stored = jpegHeaderSize(bytes);
+        const int orientation = exifOrientation(bytes);
+        const bool swapped = swapsSides(orientation);
+        const QSize target = storedSize(swapped ? stored.transposed() : stored, limits);
+        if (orientation == 1 && target == stored) {
+            LessonPicture out;
+            out.jpeg = bytes;   // stored exactly as the file holds it
+            out.size = stored;
+            return out;
+        }
+        const QImage image = platform::decodeJpeg(bytes, {.atLeast = swapped ? target.transposed() : target});
+        LessonPicture out = encoded(scaledTo(upright(image, orientation), target));
+        out.turned = orientation != 1;
+        return out;
+    } catch (const platform::JpegError &e) {
+        throw PictureError(QString::fromUtf8(e.what()));
+    }
+}
+
+// Qt's allocation limit (128 MB, one for the whole process) would refuse a picture the
+// pixel limit allows, calling it damaged. It is raised to what the largest pixel format
+// needs for one read at a time, and put back.
+class RaisedAllocationLimit {
+public:
+    explicit RaisedAllocationLimit(QSize declared) : FLock(mutex()), FPrevious(QImageReader::allocationLimit())
+    {
+        const qint64 mb = qint64(declared.width()) * declared.height() * 16 / (1024 * 1024) + 1;
+        if (FPrevious > 0 && mb > FPrevious)   // 0: no limit at all
+            QImageReader::setAllocationLimit(int(std::min<qint64>(mb, std::numeric_limits<int>::max())));
+    }
+    ~RaisedAllocationLimit() { QImageReader::setAllocationLimit(FPrevious); }
+    RaisedAllocationLimit(const RaisedAllocationLimit &) = delete;
+    RaisedAllocationLimit &operator=(const RaisedAllocationLimit &) = delete;
+private:
+    static std::mutex &mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    std::lock_guard<std::mutex> FLock;
+    int FPrevious;
+};
+
+QImage readUpTo(QImageReader &reader, QSize declared)
+{
+    std::optional<RaisedAllocationLimit> raised;
+    if (declared.isValid())
+        raised.emplace(declared);
+    return reader.read();
+}
+
+LessonPicture fromOtherKind(const QByteArray &bytes, PictureKind kind, const PictureLimits &limits)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QuietImageMessages quiet;
+    QImageReader reader(&buffer, QByteArray(kindName(kind)).toLower());
+    reader.setAutoTransform(false);   // turned below, from the same metadata as a JPEG
+    const QSize declared = reader.size();
+    if (declared.isValid() && tooManyPixels(declared))
+        throw PictureError(tooBig(QStringLiteral("obraz %1").arg(QLatin1String(kindName(kind))), declared));
+    const QImage image = readUpTo(reader, declared);
+    if (image.isNull())
+        throw PictureError(QStringLiteral("nie można odczytać obrazu %1: %2")
+                               .arg(QLatin1String(kindName(kind)), readFailure(reader.error())));
+    const int orientation = exifOrientation(bytes);
+    LessonPicture out = lessonPicture(upright(image, orientation), limits);
+    out.turned = orientation != 1;
+    return out;
+}
+
 } // namespace
 
 PictureKind pictureKind(const QByteArray &b)
@@ -159,65 +275,57 @@ PictureKind pictureKind(const QByteArray &b)
     return PictureKind::Unknown;
 }
 
-LessonPicture lessonPicture(const QByteArray &bytes, int maxSide)
+LessonPicture lessonPicture(const QByteArray &bytes, const PictureLimits &limits)
 {
     const PictureKind kind = pictureKind(bytes);
-    LessonPicture out;
     if (kind == PictureKind::Unknown)
         throw PictureError(bytes.isEmpty() ? QStringLiteral("plik obrazu jest pusty")
                                            : QStringLiteral("to nie jest obraz JPEG, PNG, BMP, GIF, TIFF ani WebP"));
-    if (kind == PictureKind::Jpeg) {
-        try {
-            out.size = jpegHeaderSize(bytes);
-            if (maxSide <= 0 || (out.size.width() <= maxSide && out.size.height() <= maxSide)) {
-                out.jpeg = bytes;   // stored exactly as the file holds it
-                return out;
-            }
-            const QImage scaled = fitInto(platform::decodeJpeg(bytes), maxSide);
-            out.jpeg = platform::encodeJpeg(scaled, kJpegQuality);
-            out.size = scaled.size();
-            out.converted = true;
-            return out;
-        } catch (const platform::JpegError &e) {
-            throw PictureError(QString::fromUtf8(e.what()));
-        }
-    }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const QuietImageMessages quiet;
-    QImageReader reader(&buffer, QByteArray(kindName(kind)).toLower());
-    const QSize declared = reader.size();
-    if (declared.isValid() && qint64(declared.width()) * declared.height() > platform::kMaxJpegPixels)
-        throw PictureError(QStringLiteral("obraz %1 ma %2 × %3 pikseli, a to za dużo (najwyżej %4 milionów pikseli)")
-                               .arg(QLatin1String(kindName(kind)))
-                               .arg(declared.width())
-                               .arg(declared.height())
-                               .arg(platform::kMaxJpegPixels / 1000000));
-    QImage image = reader.read();
-    if (image.isNull())
-        throw PictureError(QStringLiteral("nie można odczytać obrazu %1: %2")
-                               .arg(QLatin1String(kindName(kind)), readFailure(reader.error())));
-    return lessonPicture(image, maxSide);
+    return kind == PictureKind::Jpeg ? fromJpeg(bytes, limits) : fromOtherKind(bytes, kind, limits);
 }
 
-LessonPicture lessonPicture(const QImage &picture, int maxSide)
+LessonPicture lessonPicture(const QImage &picture, const PictureLimits &limits)
 {
     if (picture.isNull() || picture.width() <= 0 || picture.height() <= 0)
         throw PictureError(QStringLiteral("obraz jest pusty"));
-    if (static_cast<long long>(picture.width()) * picture.height() > platform::kMaxJpegPixels)
-        throw PictureError(QStringLiteral("obraz jest zbyt duży (%1 × %2 pikseli)")
-                               .arg(picture.width()).arg(picture.height()));
-    const QImage image = fitInto(flatten(picture), maxSide);
-    LessonPicture out;
+    if (tooManyPixels(picture.size()))
+        throw PictureError(tooBig(QStringLiteral("obraz"), picture.size()));
+    return encoded(flatten(scaledTo(picture, storedSize(picture.size(), limits))));
+}
+
+LessonPicture lessonPicture(const QByteArray &fileBytes, int maxSide)
+{
+    return lessonPicture(fileBytes, PictureLimits::square(maxSide));
+}
+
+LessonPicture lessonPicture(const QImage &image, int maxSide)
+{
+    return lessonPicture(image, PictureLimits::square(maxSide));
+}
+
+QString pictureProblem(const QByteArray &bytes, const PictureLimits &limits)
+{
     try {
-        out.jpeg = platform::encodeJpeg(image, kJpegQuality);
-    } catch (const platform::JpegError &e) {
-        throw PictureError(QString::fromUtf8(e.what()));
+        (void)lessonPicture(bytes, limits);
+        return QString();
+    } catch (const PictureError &e) {
+        return e.reason();
     }
-    out.size = image.size();
-    out.converted = true;
-    return out;
+}
+
+QByteArray pictureBytes(const QMimeData &data)
+{
+    QByteArray other;
+    for (const QString &format : data.formats()) {
+        if (!format.startsWith(QLatin1String("image/")))
+            continue;
+        const QByteArray bytes = data.data(format);
+        if (pictureKind(bytes) != PictureKind::Unknown)
+            return bytes;
+        if (other.isEmpty())
+            other = bytes;
+    }
+    return other;
 }
 
 QString pictureFilePatterns()
@@ -227,37 +335,19 @@ QString pictureFilePatterns()
 
 QString checkJpeg(const QByteArray &jpeg, QSize *size)
 {
-    if (jpeg.isEmpty())
-        return QStringLiteral("obraz jest pusty");
-    if (!platform::looksLikeJpeg(jpeg))
-        return QStringLiteral("obraz nie jest plikiem JPEG");
-    TjHandle h;
-    if (!h.h)
-        return QStringLiteral("nie można przygotować dekodera JPEG");
-    const auto *data = reinterpret_cast<const unsigned char *>(jpeg.constData());
-    const auto len = static_cast<unsigned long>(jpeg.size());
-    int w = 0, hgt = 0, subsamp = 0, colorspace = 0;
-    if (tjDecompressHeader3(h.h, data, len, &w, &hgt, &subsamp, &colorspace) != 0)
-        return QStringLiteral("nagłówek JPEG jest uszkodzony (%1)").arg(QString::fromUtf8(tjGetErrorStr2(h.h)));
-    if (w <= 0 || hgt <= 0)
-        return QStringLiteral("obraz JPEG ma rozmiar 0");
-    if (static_cast<long long>(w) * hgt > platform::kMaxJpegPixels)
-        return QStringLiteral("obraz JPEG jest zbyt duży do wyświetlenia (%1 × %2 pikseli)").arg(w).arg(hgt);
-    if (size)
-        *size = QSize(w, hgt);
-    // The smallest scale still reads every coded block of the stream.
-    int count = 0;
-    const tjscalingfactor *factors = tjGetScalingFactors(&count);
-    tjscalingfactor best{1, 1};
-    for (int i = 0; i < count; ++i)
-        if (factors[i].num * best.denom < best.num * factors[i].denom)
-            best = factors[i];
-    const int sw = TJSCALED(w, best), sh = TJSCALED(hgt, best);
-    std::unique_ptr<unsigned char[]> pixels(new unsigned char[static_cast<std::size_t>(sw) * sh]);
-    // Grey output skips the colour conversion; a warning (damaged data) is a failure here.
-    if (tjDecompress2(h.h, data, len, pixels.get(), sw, sw, sh, TJPF_GRAY, TJFLAG_STOPONWARNING) != 0)
-        return QStringLiteral("obraz JPEG jest uszkodzony (%1)").arg(QString::fromUtf8(tjGetErrorStr2(h.h)));
-    return QString();
+    try {
+        const QSize full = platform::jpegSize(jpeg);
+        (void)platform::decodeJpeg(jpeg, {.atLeast = QSize(1, 1), .strict = true});
+        if (size)
+            *size = full;
+        return QString();
+    } catch (const platform::JpegError &e) {
+        // A detail inside a sentence of the check's.
+        QString why = QString::fromUtf8(e.what());
+        if (!why.isEmpty())
+            why[0] = why[0].toLower();
+        return why;
+    }
 }
 
 } // namespace media

@@ -26,6 +26,7 @@ const QString kNotJpeg = QStringLiteral("Obraz nie jest poprawnym plikiem JPEG")
 struct Header {
     int width = 0;
     int height = 0;
+    int colorspace = TJCS_YCbCr;
 };
 
 Header readHeader(tjhandle h, const QByteArray &jpeg)
@@ -35,10 +36,10 @@ Header readHeader(tjhandle h, const QByteArray &jpeg)
     if (!looksLikeJpeg(jpeg))
         throw JpegError(kNotJpeg.toStdString());
     Header hd;
-    int subsamp = 0, colorspace = 0;
+    int subsamp = 0;
     if (tjDecompressHeader3(h, reinterpret_cast<const unsigned char *>(jpeg.constData()),
                             static_cast<unsigned long>(jpeg.size()), &hd.width, &hd.height, &subsamp,
-                            &colorspace) != 0)
+                            &hd.colorspace) != 0)
         throw JpegError((kNotJpeg + QStringLiteral(" (") + QString::fromUtf8(tjGetErrorStr2(h)) +
                          QStringLiteral(")")).toStdString());
     if (hd.width <= 0 || hd.height <= 0)
@@ -49,6 +50,37 @@ Header readHeader(tjhandle h, const QByteArray &jpeg)
                             .arg(hd.height)
                             .toStdString());
     return hd;
+}
+
+// The smallest scale that still gives at least the wanted size.
+tjscalingfactor scaleFor(const Header &hd, QSize atLeast)
+{
+    tjscalingfactor best{1, 1};
+    if (atLeast.isEmpty())
+        return best;
+    int count = 0;
+    const tjscalingfactor *factors = tjGetScalingFactors(&count);
+    for (int i = 0; factors && i < count; ++i) {
+        const tjscalingfactor f = factors[i];
+        if (f.num * best.denom < best.num * f.denom && TJSCALED(hd.width, f) >= atLeast.width() &&
+            TJSCALED(hd.height, f) >= atLeast.height())
+            best = f;
+    }
+    return best;
+}
+
+// Inks in place of RGB32 pixels. Adobe's programs, which write nearly every CMYK JPEG,
+// store the inks inverted (255: none), and the pictures were shown so before.
+void inksToRgb(QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        uchar *p = image.scanLine(y);
+        auto *out = reinterpret_cast<QRgb *>(p);
+        for (int x = 0; x < image.width(); ++x, p += 4) {
+            const int k = p[3];
+            out[x] = qRgb(p[0] * k / 255, p[1] * k / 255, p[2] * k / 255);
+        }
+    }
 }
 
 } // namespace
@@ -70,27 +102,35 @@ QSize jpegSize(const QByteArray &jpeg)
 
 QImage decodeJpeg(const QByteArray &jpeg)
 {
+    return decodeJpeg(jpeg, JpegDecode{});
+}
+
+QImage decodeJpeg(const QByteArray &jpeg, const JpegDecode &how)
+{
     TjHandle h(tjInitDecompress());
     if (!h.h)
         throw JpegError("Nie można przygotować dekodera JPEG");
     const Header hd = readHeader(h.h, jpeg);
-    QImage image(hd.width, hd.height, QImage::Format_RGB888);
+    const tjscalingfactor f = scaleFor(hd, how.atLeast);
+    const int width = TJSCALED(hd.width, f), height = TJSCALED(hd.height, f);
+    // The decoder gives CMYK and YCCK only as inks; they are turned into RGB here.
+    const bool inks = hd.colorspace == TJCS_CMYK || hd.colorspace == TJCS_YCCK;
+    QImage image(width, height, inks ? QImage::Format_RGB32 : QImage::Format_RGB888);
     if (image.isNull())
         throw JpegError("Za mało pamięci, aby wyświetlić obraz JPEG");
     const int rc = tjDecompress2(h.h, reinterpret_cast<const unsigned char *>(jpeg.constData()),
-                                 static_cast<unsigned long>(jpeg.size()), image.bits(), hd.width,
-                                 static_cast<int>(image.bytesPerLine()), hd.height, TJPF_RGB, 0);
+                                 static_cast<unsigned long>(jpeg.size()), image.bits(), width,
+                                 static_cast<int>(image.bytesPerLine()), height, inks ? TJPF_CMYK : TJPF_RGB,
+                                 how.strict ? TJFLAG_STOPONWARNING : 0);
     // A warning (for example truncated data) still leaves a usable, partly grey picture.
-    if (rc != 0 && tjGetErrorCode(h.h) != TJERR_WARNING) {
-        // Colour spaces the fast decoder cannot turn into RGB (CMYK, YCCK) still show.
-        QImage other = QImage::fromData(jpeg, "JPEG");
-        if (!other.isNull() && other.size() == image.size())
-            return other.convertToFormat(QImage::Format_RGB888);
+    if (rc != 0 && (how.strict || tjGetErrorCode(h.h) != TJERR_WARNING))
         throw JpegError((QStringLiteral("Obraz JPEG jest uszkodzony (") +
                          QString::fromUtf8(tjGetErrorStr2(h.h)) + QStringLiteral(")"))
                             .toStdString());
-    }
-    return image;
+    if (!inks)
+        return image;
+    inksToRgb(image);
+    return image.convertToFormat(QImage::Format_RGB888);
 }
 
 QByteArray encodeJpeg(const QImage &image, int quality)

@@ -18,8 +18,20 @@ constexpr long long kMaxJpegPixels = 100LL * 1000 * 1000;
 
 // Width and height from the header; throws JpegError (also for 0 x 0).
 QSize jpegSize(const QByteArray &jpeg);
-// Decodes to an RGB image; truncated data that still yields an image is accepted.
+
+// How a picture is decoded beyond showing it whole: every caller goes through the same
+// decoder, so a check or a shrink accepts exactly what the programs show.
+struct JpegDecode {
+    // The decoder's smallest scale (1/8 to 1) still giving at least this size; an empty
+    // size: the full size. Every coded block is read at any scale.
+    QSize atLeast;
+    // A warning (damaged data the decoder steps over, shown grey) is a failure too.
+    bool strict = false;
+};
+// Decodes to an RGB image, CMYK and YCCK included; truncated data that still yields an
+// image is accepted. Throws JpegError.
 QImage decodeJpeg(const QByteArray &jpeg);
+QImage decodeJpeg(const QByteArray &jpeg, const JpegDecode &how);
 // Encodes an image (used to make fixtures and sample pictures).
 QByteArray encodeJpeg(const QImage &image, int quality = 85);
 // Whether the bytes start like a JPEG stream (SOI marker).

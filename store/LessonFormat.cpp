@@ -38,6 +38,9 @@ const char *const kInsertRecordWithIdAndPicture =
     "INSERT INTO mowa (ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2, "
     "picture) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)";
 const char *const kIdQuery = "SELECT ID FROM mowa";
+const char *const kPictureByIdQuery = "SELECT picture FROM mowa WHERE ID=?";
+const char *const kDeleteIdentityRows = "DELETE FROM autor";
+const char *const kInsertIdentityRow = "INSERT INTO autor (ID2, kod1, kod2, lekcja) VALUES (?, ?, ?, ?)";
 
 const char *const kCreateMowa =
     "CREATE TABLE mowa (ID INTEGER PRIMARY KEY,lp VARCHAR(5), werset1 TEXT, werset2 TEXT, "

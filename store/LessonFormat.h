@@ -63,6 +63,13 @@ extern const char *const kInsertRecordWithPicture;
 extern const char *const kInsertRecordWithIdAndPicture;
 // Every record ID.
 extern const char *const kIdQuery;
+// One record's picture, its ID bound: read one record after another.
+extern const char *const kPictureByIdQuery;
+// Removes every identity row (a new lesson made from a copy gets the copy's rows).
+extern const char *const kDeleteIdentityRows;
+// One identity row, ID2, kod1, kod2 and lekcja bound in that order (ID2 NULL: SQLite
+// assigns it).
+extern const char *const kInsertIdentityRow;
 
 // What a database is to the programs and the tool: a lesson (it has mowa), a lesson
 // the programs mend before use (autor without mowa, or nothing written yet), or the

@@ -8,13 +8,15 @@
 #include "PhraseCipherDetail.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <map>
-
 #include <set>
+
+#include <turbojpeg.h>
 
 using namespace lekcja;
 
@@ -227,4 +229,61 @@ TEST_F(Check, ADetailStaysOnOneLine)
     EXPECT_TRUE(line.contains(QStringLiteral("dwa\\r\\nwiersze\\t.wav"))) << line.toStdString();
     // The JSON keeps the text itself.
     EXPECT_TRUE(problemsJson(problems).contains(QStringLiteral("dwa\\r\\nwiersze\\t.wav")));
+}
+
+namespace {
+
+// A CMYK picture as print work brings it (turbojpeg writes it as YCCK, like Photoshop).
+QByteArray cmykJpeg(int w, int h)
+{
+    std::vector<unsigned char> inks(std::size_t(w) * h * 4);
+    for (std::size_t i = 0; i < inks.size(); ++i)
+        inks[i] = static_cast<unsigned char>((i * 37) ^ (i >> 7));
+    tjhandle c = tjInitCompress();
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    EXPECT_EQ(tjCompress2(c, inks.data(), w, w * 4, h, TJPF_CMYK, &out, &size, TJSAMP_420, 90, 0), 0);
+    const QByteArray bytes(reinterpret_cast<const char *>(out), qsizetype(size));
+    tjFree(out);
+    tjDestroy(c);
+    return bytes;
+}
+
+} // namespace
+
+// The check decodes a picture as both programs do: what they show passes, what they show
+// damaged or not at all is bad-picture, and the box pictures are shrunk into is the limit.
+TEST_F(Check, PicturesAsTheProgramsShowThem)
+{
+    const QByteArray cmyk = cmykJpeg(320, 240);
+    ASSERT_FALSE(platform::decodeJpeg(cmyk).isNull());
+    const QByteArray rgb = makeJpeg(320, 240);
+    struct Case {
+        const char *what;
+        QByteArray picture;
+        const char *code;   // nullptr: no problem
+    } cases[] = {
+        {"CMYK", cmyk, nullptr},
+        {"CMYK cut in half", cmyk.left(cmyk.size() / 2), "bad-picture"},
+        {"RGB cut after its header", rgb.left(rgb.size() - 40), "bad-picture"},
+        {"not a JPEG", QByteArray("\x89PNG\r\n\x1A\n", 8), "bad-picture"},
+        {"the box itself", makeJpeg(1920, 1080), nullptr},
+        {"one column wider", makeJpeg(1921, 1080), "large-picture"},
+        {"one row higher", makeJpeg(1920, 1081), "large-picture"},
+        {"the box on its side", makeJpeg(1080, 1920), "large-picture"},
+    };
+    fixture::RawLesson l;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        l.records.push_back({.lp = std::to_string(100 + i), .werset1 = "a", .werset2 = "b",
+                             .picture = cases[i].picture.toStdString()});
+    fixture::writeLesson(bytesPath(QStringLiteral("l.db")), l);
+    std::map<std::string, Problem> found;
+    for (const Problem &p : check(QStringLiteral("l.db")))
+        found.emplace(p.lp.toStdString(), p);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto it = found.find(std::to_string(100 + i));
+        const std::string got = it == found.end() ? "(none)" : it->second.code.toStdString() + ": " +
+                                                                   it->second.detail.toStdString();
+        EXPECT_EQ(got.substr(0, got.find(':')), cases[i].code ? cases[i].code : "(none)") << cases[i].what << " — " << got;
+    }
 }

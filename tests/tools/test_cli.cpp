@@ -37,9 +37,11 @@ TEST_F(Cli, EveryCommandExplainsItselfWithAnExample)
     } cases[] = {
         {{"--help"}, {"import", "export", "sprawdz", "Przykład"}},
         {{"import", "--help"}, {"--kod-autora", "--nazwa", "--kodowanie", "--media", "--max-obraz", "--mowa",
-                                "--koduj", "--klucz", "--proba", "--cicho", "Przykład"}},
+                                "--koduj", "--klucz", "--proba", "--cicho", "--dopisz-powtorzone",
+                                "--pomin-istniejace", "Powtórzone lp", "autor.csv", "Przykład"}},
         {{"export", "--help"}, {"--rozkoduj", "--klucz", "obrazy/", "Przykład",
-                                "ID;lp;fraza1;fraza2;obraz;muzyk1;muzyk2;znak1;znak2;NULL", "bajt w bajt", "NUL"}},
+                                "ID;lp;fraza1;fraza2;obraz;muzyk1;muzyk2;znak1;znak2;NULL", "bajt w bajt", "NUL",
+                                "autor.csv", "ID2;kod1;kod2;lekcja;NULL"}},
         {{"sprawdz", "--help"}, {"--json", "--klucz", "missing-sound", "bad-sound", "no-picture", "bad-picture",
                                  "large-picture", "empty-lp", "duplicate-lp", "empty-phrase", "not-decodable",
                                  "hex-phrase", "nul-byte", "identity", "Przykład"}},
@@ -56,6 +58,7 @@ TEST_F(Cli, ExitCodesTellSuccessDataErrorsAndWrongUsage)
 {
     writeText(QStringLiteral("t.csv"), QStringLiteral("fraza1;fraza2\nKot;Cat\n"));
     writeText(QStringLiteral("zla.csv"), QStringLiteral("fraza1;obraz\nKot;brak.jpg\n"));
+    writeText(QStringLiteral("lp.csv"), QStringLiteral("lp;fraza1;fraza2\n001;Kot;Cat\n002;Pies;Dog\n"));
     write(QStringLiteral("tekst.db"), QByteArray("nie baza"));
     const QString l = path(QStringLiteral("lekcje/l.db"));
     struct Case {
@@ -74,11 +77,22 @@ TEST_F(Cli, ExitCodesTellSuccessDataErrorsAndWrongUsage)
         {{"import", path("t.csv"), l, "--kod-autora", "a", "--proba"}, 0, u"Próba: poprawne wiersze: 1"},
         {{"import", path("t.csv"), l, "--kod-autora=a", "--nazwa", "Koty"}, 0, u"Zapisano 1 rekord w nowej lekcji"},
         {{"import", path("t.csv"), l, "--kod-autora", "b"}, 1, u"kod autora nie pasuje"},
+        {{"import", path("lp.csv"), l, "--kod-autora", "a"}, 1, u"niczego nie zapisano"},
+        {{"import", path("lp.csv"), l, "--kod-autora", "a"}, 1, u"\nwiersz 2: lp „001” jest już w lekcji\n"},
+        {{"import", path("lp.csv"), l, "--kod-autora", "a", "--proba"}, 1, u"wiersz 2: lp „001” jest już w lekcji"},
+        {{"import", path("lp.csv"), l, "--kod-autora", "a", "--dopisz-powtorzone", "--pomin-istniejace"}, 2,
+         u"tylko jedną z opcji"},
+        {{"import", path("lp.csv"), l, "--kod-autora", "a", "--pomin-istniejace", "--proba"}, 0,
+         u"Pominięto wiersze z powtórzonym lp: 1\nwiersz 2: lp „001” jest już w lekcji\nPróba: poprawne wiersze: 1"},
+        {{"import", path("lp.csv"), l, "--kod-autora", "a", "--pomin-istniejace"}, 0,
+         u"Pominięto wiersze z powtórzonym lp: 1\nwiersz 2: lp „001” jest już w lekcji\nZapisano 1 rekord w istniejącej"},
         {{"sprawdz", l}, 0, u"Nie znaleziono problemów"},
         {{"sprawdz", l, "--json"}, 0, u"[]"},
         {{"sprawdz", path("tekst.db")}, 2, u"nie jest bazą SQLite"},
         {{"sprawdz", path("brak.db")}, 2, u"nie ma pliku lekcji"},
-        {{"export", l, path("eksport")}, 0, u"Wyeksportowano 1 rekord, 1 obraz i 0 plików dźwiękowych"},
+        {{"export", l, path("eksport")}, 0, u"Wyeksportowano 2 rekordy, 2 obrazy i 0 plików dźwiękowych"},
+        // A copy gives a new lesson the original's identity, with no author code.
+        {{"import", path("eksport/lekcja.csv"), path("lekcje/kopia.db")}, 0, u"Tożsamość lekcji (kod autora i nazwa) z pliku"},
         {{"export", l, path("eksport")}, 1, u"jest już eksport"},
     };
     for (const Case &c : cases) {
@@ -87,11 +101,19 @@ TEST_F(Cli, ExitCodesTellSuccessDataErrorsAndWrongUsage)
         EXPECT_TRUE((r.out + r.err).contains(QString::fromUtf16(c.says)))
             << c.args.join(u' ').toStdString() << "\n" << (r.out + r.err).toStdString();
     }
+    const auto identityOf = [](const QString &lesson) {
+        std::vector<std::string> bytes;
+        for (const auto &row : fixture::query(lesson.toStdString(), "SELECT ID2, kod1, kod2, lekcja FROM autor"))
+            for (const auto &v : row)
+                bytes.push_back(v.bytes);
+        return bytes;
+    };
+    EXPECT_EQ(identityOf(path("lekcje/kopia.db")), identityOf(l));
     // Problems found: exit status 1, one line each starting with the lp.
     fixture::insertRecord(l.toStdString(), {.lp = "777", .werset1 = "x", .werset2 = "y"});
     const Result r = runTool({"sprawdz", l});
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_TRUE(r.out.startsWith(QStringLiteral("777 (ID 2): "))) << r.out.toStdString();
+    EXPECT_TRUE(r.out.startsWith(QStringLiteral("777 (ID 3): "))) << r.out.toStdString();
 }
 
 // A real Ctrl+C (SIGINT) while recordings are being made: the process stops, and the

@@ -3,6 +3,7 @@
 
 #include "Errors.h"
 #include "Export.h"
+#include "LessonIdentity.h"
 #include "PhraseCipher.h"
 #include "PlaceholderJpeg.h"
 
@@ -126,4 +127,177 @@ TEST(ExportNames, PictureNamesAreSafeAndUnique)
     EXPECT_EQ(csvField(QStringLiteral("a;b"), u';'), QStringLiteral("\"a;b\""));
     EXPECT_EQ(csvField(QStringLiteral("a,b"), u';'), QStringLiteral("a,b"));
     EXPECT_EQ(csvField(QStringLiteral("say \"hi\""), u';'), QStringLiteral("\"say \"\"hi\"\"\""));
+}
+
+namespace {
+
+// Every identity row with its storage classes, by ID2.
+std::vector<std::vector<std::pair<int, std::string>>> identityRows(const std::string &lesson)
+{
+    std::vector<std::vector<std::pair<int, std::string>>> out;
+    for (const auto &row : fixture::query(lesson, "SELECT ID2, kod1, kod2, lekcja FROM autor ORDER BY ID2")) {
+        std::vector<std::pair<int, std::string>> values;
+        for (const auto &v : row)
+            values.emplace_back(v.type, v.bytes);
+        out.push_back(values);
+    }
+    return out;
+}
+
+} // namespace
+
+// The lesson's identity (what a learner's progress is recognised by) survives export and
+// import into a new lesson byte for byte, with no --kod-autora; lekcja.csv stays the
+// table older runs read.
+TEST_F(Export, TheIdentityComesBackByteForByte)
+{
+    const identity::IdentityRow made = identity::MakeIdentityRow("nauczyciel", "Zwierz\xEAta; \"1\"");
+    struct Case {
+        const char *what;
+        std::vector<fixture::RawIdentity> identities;
+    } cases[] = {
+        {"made by the editor", {{.id2 = 1, .kod1 = made.kod1, .kod2 = made.kod2, .lekcja = made.lekcja}}},
+        {"a new lesson's seed", {{.id2 = 1, .kod1 = "9F0AC61B3D", .kod2 = "A05F19C8", .lekcja = "lekcja nr.001"}}},
+        {"NULL, bytes without a character, a far ID2",
+         {{.id2 = 77, .kod1 = made.kod1, .kod2 = std::nullopt, .lekcja = " \x81\x83\x88\x90\x98\r\nx "}}},
+        {"two rows", {{.id2 = 3, .kod1 = made.kod1, .kod2 = made.kod2, .lekcja = "pierwsza"},
+                      {.id2 = 9, .kod1 = "9F0AC61B3D", .kod2 = "", .lekcja = "druga"}}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = QStringLiteral("e%1").arg(++n);
+        fixture::RawLesson l;
+        l.records = {{.id = 4, .lp = "001", .werset1 = "Kot", .werset2 = "Cat", .picture = ""}};
+        l.identities = c.identities;
+        fixture::writeLesson(bytesPath(folder + QStringLiteral(".db")), l);
+        ExportOptions e;
+        e.lesson = path(folder + QStringLiteral(".db"));
+        e.folder = path(folder);
+        runExport(e);
+        EXPECT_TRUE(readFileBytes(path(folder + QStringLiteral("/lekcja.csv")))
+                        .startsWith(QStringLiteral("\uFEFFID;lp;fraza1;fraza2;obraz;muzyk1;muzyk2;znak1;znak2;NULL\r\n").toUtf8()));
+        EXPECT_TRUE(readFileBytes(path(folder + QStringLiteral("/autor.csv")))
+                        .startsWith(QStringLiteral("\uFEFFID2;kod1;kod2;lekcja;NULL\r\n").toUtf8()));
+
+        ImportOptions o = options(folder + QStringLiteral("/lekcja.csv"), QStringLiteral("lekcje/") + folder + QStringLiteral(".db"));
+        o.authorCode.reset();
+        NoProgress none;
+        const ImportResult r = runImport(o, none);
+        EXPECT_EQ(r.identityFrom, path(folder + QStringLiteral("/autor.csv")));
+        EXPECT_EQ(identityRows(bytesPath(QStringLiteral("lekcje/") + folder + QStringLiteral(".db"))),
+                  identityRows(bytesPath(folder + QStringLiteral(".db"))));
+    }
+}
+
+// The author's own code changes nothing; another author's code makes a lesson of their
+// own (said); a name of its own is refused; an existing lesson keeps its identity; an
+// export without the file asks for the code, as before.
+TEST_F(Export, AnIdentityIsTakenOnlyForANewLessonOfTheSameAuthor)
+{
+    const identity::IdentityRow made = identity::MakeIdentityRow("nauczyciel", "Angielski");
+    fixture::RawLesson l;
+    l.records = {{.id = 50, .lp = "001", .werset1 = "Kot", .werset2 = "Cat", .picture = ""}};
+    l.identities = {{.id2 = 1, .kod1 = made.kod1, .kod2 = made.kod2, .lekcja = made.lekcja}};
+    fixture::writeLesson(bytesPath(QStringLiteral("l.db")), l);
+    ExportOptions e;
+    e.lesson = path(QStringLiteral("l.db"));
+    e.folder = path(QStringLiteral("e"));
+    runExport(e);
+    const auto original = identityRows(bytesPath(QStringLiteral("l.db")));
+
+    struct Case {
+        const char *what;
+        std::optional<QString> code;
+        QString name;
+        bool existing;
+        bool same;            // the identity is the copy's
+        QString refused;      // part of the message; empty: imported
+    } cases[] = {
+        {"the author's code", QStringLiteral("nauczyciel"), QString(), false, true, QString()},
+        {"another code", QStringLiteral("inny"), QStringLiteral("Moja"), false, false, QString()},
+        {"a name of its own", std::nullopt, QStringLiteral("Moja"), false, true, QStringLiteral("nie podawaj --nazwa")},
+        {"an existing lesson", QStringLiteral("autor"), QString(), true, false, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(path(QStringLiteral("lekcje"))).removeRecursively();
+        QDir(dir.path()).mkpath(QStringLiteral("lekcje"));
+        if (c.existing) {
+            writeText(QStringLiteral("pierwsza.csv"), QStringLiteral("lp,fraza1\n900,x\n"));
+            NoProgress none;
+            runImport(options(QStringLiteral("pierwsza.csv"), QStringLiteral("lekcje/n.db")), none);
+        }
+        const auto before = c.existing ? identityRows(bytesPath(QStringLiteral("lekcje/n.db"))) : original;
+        ImportOptions o = options(QStringLiteral("e/lekcja.csv"), QStringLiteral("lekcje/n.db"));
+        o.authorCode = c.code;
+        o.lessonName = c.name;
+        NoProgress none;
+        if (!c.refused.isEmpty()) {
+            try {
+                runImport(o, none);
+                ADD_FAILURE() << "accepted";
+            } catch (const UsageError &err) {
+                EXPECT_TRUE(err.message().contains(c.refused)) << err.message().toStdString();
+            }
+            EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("lekcje/n.db"))));
+            continue;
+        }
+        const ImportResult r = runImport(o, none);
+        const auto after = identityRows(bytesPath(QStringLiteral("lekcje/n.db")));
+        EXPECT_EQ(after == original, c.same);
+        EXPECT_EQ(r.identityFrom.isEmpty(), !c.same);
+        EXPECT_EQ(!r.identityNotTaken.isEmpty(), !c.same && !c.existing);
+        if (c.existing)
+            EXPECT_EQ(after, before);
+        ASSERT_EQ(after.size(), 1u);
+        EXPECT_TRUE(identity::AuthorCodeUnlocks(after[0][1].second, c.code.value_or(QString()).toStdString()));
+        if (!c.same && !c.existing)
+            EXPECT_EQ(after[0][3].second, c.name.toStdString());
+    }
+
+    QFile::remove(path(QStringLiteral("e/autor.csv")));
+    ImportOptions older = options(QStringLiteral("e/lekcja.csv"), QStringLiteral("lekcje/starsza.db"));
+    older.authorCode.reset();
+    NoProgress none;
+    try {
+        runImport(older, none);
+        ADD_FAILURE() << "accepted";
+    } catch (const UsageError &err) {
+        EXPECT_TRUE(err.message().contains(QStringLiteral("--kod-autora"))) << err.message().toStdString();
+    }
+}
+
+// What an identity file can hold wrong is named with its row; nothing is written.
+TEST_F(Export, AFaultyIdentityFileIsNamed)
+{
+    struct Case {
+        const char *what;
+        const char16_t *text;
+        const char16_t *message;
+    } cases[] = {
+        {"ID2 not a number", u"ID2;kod1;kod2;lekcja\nx;a;b;c\n", u"„autor.csv”, wiersz 2: ID2 „x” nie jest liczbą całkowitą"},
+        {"ID2 twice", u"ID2;kod1;kod2;lekcja\n1;a;b;c\n1;a;b;d\n", u"„autor.csv”, wiersz 3: ID2 1 się powtarza"},
+        {"a column missing", u"ID2;kod1;lekcja\n1;a;c\n", u"„autor.csv”, wiersz 1: brak kolumny „kod2”"},
+        {"an unknown column", u"ID2;kod1;kod2;lekcja;uwagi\n1;a;b;c;d\n", u"kolumna „uwagi” nie jest kolumną tożsamości"},
+        {"NULL over a filled cell", u"ID2;kod1;kod2;lekcja;NULL\n1;a;b;c;kod2\n", u"wiersz 2: kolumna NULL wymienia „kod2”"},
+        {"NULL of another column", u"ID2;kod1;kod2;lekcja;NULL\n1;a;b;c;lp\n", u"wiersz 2: kolumna NULL: „lp”"},
+        {"no Windows-1250 form", u"ID2;kod1;kod2;lekcja\n1;a;b;Жук\n", u"„autor.csv”, wiersz 2: znak „Ж”"},
+    };
+    QDir(dir.path()).mkpath(QStringLiteral("e"));
+    writeText(QStringLiteral("e/lekcja.csv"), QStringLiteral("ID;lp;fraza1\n1;001;Kot\n"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText(QStringLiteral("e/autor.csv"), QString::fromUtf16(c.text));
+        ImportOptions o = options(QStringLiteral("e/lekcja.csv"), QStringLiteral("lekcje/n.db"));
+        o.authorCode.reset();
+        NoProgress none;
+        try {
+            runImport(o, none);
+            ADD_FAILURE() << "accepted";
+        } catch (const ToolError &err) {
+            EXPECT_TRUE(err.message().contains(QString::fromUtf16(c.message))) << err.message().toStdString();
+        }
+        EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("lekcje/n.db"))));
+    }
 }

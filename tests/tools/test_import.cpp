@@ -3,6 +3,7 @@
 
 #include "DiskFaults.h"
 #include "Errors.h"
+#include "Export.h"
 #include "StoreErrors.h"
 #include "Import.h"
 #include "Jpeg.h"
@@ -231,10 +232,11 @@ TEST_F(Import, PicturesBecomeJpegAndLargeOnesAreScaled)
     green.fill(QColor(20, 160, 40));
     const QByteArray jpeg = makeJpeg(300, 200);
     const QByteArray bigJpeg = makeJpeg(1000, 500);
+    const QByteArray photo = makeJpeg(3000, 2000);
     struct Case {
         const char *file;
         QByteArray bytes;
-        int maxSide;
+        std::optional<int> maxSide;   // none: the default box
         QSize size;
         QColor centre;         // invalid: not checked
         bool sameBytes;
@@ -249,6 +251,10 @@ TEST_F(Import, PicturesBecomeJpegAndLargeOnesAreScaled)
         {"big.jpg", bigJpeg, 400, QSize(400, 200), QColor(), false},
         {"big.png", imageBytes(green.scaled(1000, 1000), "PNG"), 256, QSize(256, 256), QColor(20, 160, 40), false},
         {"jpeg-named.png", jpeg, 0, QSize(300, 200), QColor(), true},
+        // A camera's photo fits 1920x1080 unless the teacher turns shrinking off.
+        {"photo.jpg", photo, std::nullopt, QSize(1620, 1080), QColor(), false},
+        {"photo-kept.jpg", photo, 0, QSize(3000, 2000), QColor(), true},
+        {"small-default.jpg", jpeg, std::nullopt, QSize(300, 200), QColor(), true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -379,4 +385,182 @@ TEST_F(Import, StoreFailuresAreSaidInPolishAlone)
         EXPECT_EQ(message, QString::fromUtf8(lesson::StoreFailureSentence(c.expected)));
         EXPECT_EQ(snapshot(path(QStringLiteral("lekcje"))), before);
     }
+}
+
+// The lp of every record in table order.
+static std::vector<std::string> lpsOf(const std::string &lesson)
+{
+    std::vector<std::string> lps;
+    for (const Row &r : records(lesson))
+        lps.push_back(r.lp);
+    return lps;
+}
+
+// A row whose lp the lesson (or an earlier row) already has: refused with every such row
+// named and nothing written, added on request, or left out and named.
+TEST_F(Import, RepeatedLpIsRefusedAddedOrSkipped)
+{
+    const QString table = QStringLiteral("lp,fraza1\n001,jeszcze raz\n002,nowy\n002,dwa razy w tabeli\n,bez lp\n003,nowy\n");
+    struct Case {
+        const char *what;
+        RepeatedLp repeated;
+        bool dryRun;
+        std::vector<std::string> lps;     // after the run
+        const char16_t *message;          // empty: succeeds
+        std::vector<LpClash> skipped;
+    } cases[] = {
+        {"refused", RepeatedLp::Refuse, false, {"001"},
+         u"powtórzone lp w wierszach tabeli: 2 (lp jest już w lekcji albo we wcześniejszym wierszu); niczego nie "
+         u"zapisano (--dopisz-powtorzone dopisze takie wiersze mimo to, --pomin-istniejace je pominie)\n"
+         u"wiersz 2: lp „001” jest już w lekcji\n"
+         u"wiersz 4: lp „002” ma już wiersz 3 tabeli",
+         {}},
+        {"added", RepeatedLp::Add, false, {"001", "001", "002", "002", "004", "003"}, u"", {}},
+        {"skipped", RepeatedLp::Skip, false, {"001", "002", "004", "003"}, u"",
+         {{2, QStringLiteral("001"), 0}, {4, QStringLiteral("002"), 3}}},
+        {"trial run names them", RepeatedLp::Refuse, true, {"001"},
+         u"błędne wiersze tabeli: 2 (poprawne: 3)\n"
+         u"wiersz 2: lp „001” jest już w lekcji\n"
+         u"wiersz 4: lp „002” ma już wiersz 3 tabeli\n"
+         u"Powtórzone lp: --dopisz-powtorzone dopisze takie wiersze mimo to, --pomin-istniejace je pominie.",
+         {}},
+        {"trial run skipping", RepeatedLp::Skip, true, {"001"}, u"",
+         {{2, QStringLiteral("001"), 0}, {4, QStringLiteral("002"), 3}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(path(QStringLiteral("lekcje"))).removeRecursively();
+        QDir(dir.path()).mkpath(QStringLiteral("lekcje"));
+        makeLesson(QStringLiteral("lekcje/l.db"));
+        const auto before = snapshot(path(QStringLiteral("lekcje")));
+        writeText(QStringLiteral("t.csv"), table);
+        ImportOptions o = options(QStringLiteral("t.csv"), QStringLiteral("lekcje/l.db"));
+        o.repeatedLp = c.repeated;
+        o.dryRun = c.dryRun;
+        const QString expected = QString::fromUtf16(c.message);
+        if (expected.isEmpty()) {
+            const ImportResult r = run(o);
+            EXPECT_EQ(r.skipped, c.skipped);
+            EXPECT_EQ(r.records, int(c.dryRun ? 3 : c.lps.size() - 1));
+        } else {
+            EXPECT_EQ(errorOf(o), expected);
+        }
+        EXPECT_EQ(lpsOf(bytesPath(QStringLiteral("lekcje/l.db"))), c.lps);
+        if (c.dryRun || !expected.isEmpty())
+            EXPECT_EQ(snapshot(path(QStringLiteral("lekcje"))), before);
+    }
+}
+
+// The teacher's case: the same table of 30 rows imported twice. The second run adds
+// nothing and names all 30; a long list names the first ones and counts the rest.
+TEST_F(Import, TheSameTableTwiceAddsNothingTheSecondTime)
+{
+    for (const int rows : {30, kListedRowErrors + 7}) {
+        SCOPED_TRACE(rows);
+        QDir(path(QStringLiteral("lekcje"))).removeRecursively();
+        QDir(dir.path()).mkpath(QStringLiteral("lekcje"));
+        QString table = QStringLiteral("lp;fraza1;fraza2\n");
+        for (int i = 1; i <= rows; ++i)
+            table += QStringLiteral("%1;Zdanie %1;Sentence %1\n").arg(i, 3, 10, QChar(u'0'));
+        writeText(QStringLiteral("t.csv"), table);
+        EXPECT_EQ(run(options(QStringLiteral("t.csv"), QStringLiteral("lekcje/l.db"))).records, rows);
+        const auto before = snapshot(path(QStringLiteral("lekcje")));
+        const QStringList lines = errorOf(options(QStringLiteral("t.csv"), QStringLiteral("lekcje/l.db"))).split(u'\n');
+        EXPECT_TRUE(lines[0].startsWith(QStringLiteral("powtórzone lp w wierszach tabeli: %1 ").arg(rows))) << lines[0].toStdString();
+        EXPECT_EQ(lines[1], QStringLiteral("wiersz 2: lp „001” jest już w lekcji"));
+        const int listed = std::min(rows, kListedRowErrors);
+        EXPECT_EQ(lines[listed], QStringLiteral("wiersz %1: lp „%2” jest już w lekcji").arg(listed + 1).arg(listed, 3, 10, QChar(u'0')));
+        ASSERT_EQ(lines.size(), rows > kListedRowErrors ? listed + 2 : listed + 1);
+        if (rows > kListedRowErrors)
+            EXPECT_EQ(lines.last(), QStringLiteral("… i 7 dalszych"));
+        EXPECT_EQ(snapshot(path(QStringLiteral("lekcje"))), before);
+        EXPECT_EQ(fixture::countRows(bytesPath(QStringLiteral("lekcje/l.db")), "mowa"), rows);
+    }
+}
+
+// The one rule, as the editor's import asks it before it imports.
+TEST(LpClashes, WhichRowsRepeatAnLp)
+{
+    struct Case {
+        const char *what;
+        const char16_t *table;
+        std::vector<std::string> lesson;
+        bool newLesson;
+        std::vector<LpClash> clashes;
+    } cases[] = {
+        {"none", u"lp,fraza1\n001,a\n002,b\n", {"003"}, false, {}},
+        {"in the lesson", u"lp,fraza1\n001,a\n002,b\n", {"002", "001"}, false,
+         {{2, QStringLiteral("001"), 0}, {3, QStringLiteral("002"), 0}}},
+        {"twice in the table, thrice", u"lp,fraza1\n7,a\n7,b\n7,c\n", {}, true,
+         {{3, QStringLiteral("7"), 2}, {4, QStringLiteral("7"), 2}}},
+        {"in the lesson and twice", u"lp,fraza1\n5,a\n5,b\n", {"5"}, false,
+         {{2, QStringLiteral("5"), 0}, {3, QStringLiteral("5"), 0}}},
+        {"only the same bytes repeat", u"lp,fraza1\n1,a\n01,b\n\" 1\",c\nA,d\n", {"001", "a"}, false, {}},
+        {"an empty lp never", u"lp,fraza1\n,a\n,b\n", {""}, false, {}},
+        {"no lp column", u"fraza1\na\nb\n", {"001"}, false, {}},
+        {"Polish lp as the lesson stores it", u"lp,fraza1\nżółw,a\n", {"\xBF\xF3\xB3w"}, false,
+         {{2, QStringLiteral("żółw"), 0}}},
+        {"a cell no lesson can hold is a fault of its own", u"lp,fraza1\nЖ,a\nЖ,b\n", {}, true, {}},
+        {"a copy into a new lesson is whole", u"ID,lp\n1,002\n2,002\n", {}, true, {}},
+        {"a copy into an existing lesson", u"ID,lp\n1,002\n2,002\n3,009\n", {"009"}, false,
+         {{3, QStringLiteral("002"), 2}, {4, QStringLiteral("009"), 0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const Table t = parseTable(QString::fromUtf16(c.table).toUtf8(), TableEncoding::Utf8, u',');
+        EXPECT_EQ(findLpClashes(t, c.lesson, c.newLesson), c.clashes);
+    }
+}
+
+// The same rule on files, as the editor calls it, agrees with what the import refuses.
+TEST_F(Import, TheEditorsCallOnFilesFindsWhatTheImportRefuses)
+{
+    makeLesson(QStringLiteral("lekcje/l.db"));
+    writeText(QStringLiteral("t.csv"), QStringLiteral("lp;fraza1\n002;a\n001;b\n002;c\n"));
+    const std::vector<LpClash> expected{{3, QStringLiteral("001"), 0}, {4, QStringLiteral("002"), 2}};
+    EXPECT_EQ(findLpClashes(path(QStringLiteral("t.csv")), TableEncoding::Utf8, path(QStringLiteral("lekcje/l.db"))),
+              expected);
+    EXPECT_EQ(findLpClashes(path(QStringLiteral("t.csv")), TableEncoding::Utf8, path(QStringLiteral("lekcje/nowa.db"))),
+              (std::vector<LpClash>{{4, QStringLiteral("002"), 2}}));
+    EXPECT_EQ(lpClashLines(expected), (QStringList{QStringLiteral("wiersz 3: lp „001” jest już w lekcji"),
+                                                   QStringLiteral("wiersz 4: lp „002” ma już wiersz 2 tabeli")}));
+    EXPECT_TRUE(errorOf(options(QStringLiteral("t.csv"), QStringLiteral("lekcje/l.db")))
+                    .endsWith(lpClashLines(expected).join(u'\n')));
+    write(QStringLiteral("nie-lekcja.db"), QByteArray("tekst"));
+    EXPECT_THROW(findLpClashes(path(QStringLiteral("t.csv")), TableEncoding::Utf8, path(QStringLiteral("nie-lekcja.db"))),
+                 DataError);
+}
+
+// A row left out is not checked and keeps no ID: a newer export of the same lesson adds
+// only its new records to the lesson made from an older one.
+TEST_F(Import, SkippingACopysKnownRowsAddsOnlyTheNewOnes)
+{
+    fixture::RawLesson l;
+    l.records = {{.id = 1, .lp = "001", .werset1 = "Kot", .werset2 = "Cat", .picture = ""},
+                 {.id = 2, .lp = "002", .werset1 = "Pies", .werset2 = "Dog", .picture = ""}};
+    QDir(dir.path()).mkpath(QStringLiteral("stara"));
+    fixture::writeLesson(bytesPath(QStringLiteral("stara/l.db")), l);
+    const auto exportTo = [&](const char *folder) {
+        ExportOptions e;
+        e.lesson = path(QStringLiteral("stara/l.db"));
+        e.folder = path(QString::fromLatin1(folder));
+        runExport(e);
+    };
+    exportTo("e1");
+    ImportOptions o = options(QStringLiteral("e1/lekcja.csv"), QStringLiteral("lekcje/l.db"));
+    o.authorCode.reset();
+    run(o);
+    fixture::insertRecord(bytesPath(QStringLiteral("stara/l.db")), {.id = 3, .lp = "003", .werset1 = "Ryba", .picture = ""});
+    exportTo("e2");
+
+    ImportOptions again = options(QStringLiteral("e2/lekcja.csv"), QStringLiteral("lekcje/l.db"));
+    again.authorCode = QString();   // the seed identity's code
+    EXPECT_TRUE(errorOf(again).contains(QStringLiteral("wiersz 2: ID 1 ma już rekord lekcji")));
+    again.repeatedLp = RepeatedLp::Skip;
+    const ImportResult r = run(again);
+    EXPECT_EQ(r.records, 1);
+    EXPECT_EQ(r.skipped.size(), 2u);
+    EXPECT_EQ(lpsOf(bytesPath(QStringLiteral("lekcje/l.db"))), (std::vector<std::string>{"001", "002", "003"}));
+    EXPECT_EQ(fixture::query(bytesPath(QStringLiteral("lekcje/l.db")), "SELECT ID FROM mowa WHERE lp='003'")[0][0].bytes,
+              "3");
 }

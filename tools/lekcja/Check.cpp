@@ -293,17 +293,20 @@ void LessonCheck::checkPicture()
         add("no-picture", QStringLiteral("rekord nie ma obrazu, więc przeglądarka go nie pokaże"));
         return;
     }
+    // Decoded as the programs decode it: it fails where they show the picture damaged or not at all.
     QSize size;
     const QString failure =
         checkJpeg(QByteArray::fromRawData(bytes->data(), static_cast<qsizetype>(bytes->size())), &size);
+    const QSize box = media::kDefaultPictureBox;
     if (!failure.isEmpty())
         add("bad-picture", failure);
-    else if (size.width() > kScreenWidth || size.height() > kScreenHeight)
-        add("large-picture", QStringLiteral("obraz %1 x %2 nie mieści się na ekranie %3 x %4 (uwaga)")
+    else if (size.width() > box.width() || size.height() > box.height())
+        add("large-picture", QStringLiteral("obraz %1 x %2 jest większy niż %3 x %4 – do tylu programy zmniejszają "
+                                            "wstawiane obrazy (uwaga)")
                                  .arg(size.width())
                                  .arg(size.height())
-                                 .arg(kScreenWidth)
-                                 .arg(kScreenHeight));
+                                 .arg(box.width())
+                                 .arg(box.height()));
 }
 
 } // namespace

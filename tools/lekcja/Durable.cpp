@@ -4,11 +4,15 @@
 #include "Errors.h"
 #include "TextCodec.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
+#include <vector>
 #include <cstring>
 
 #include <fcntl.h>
@@ -73,10 +77,30 @@ void syncFolder(const QString &path)
 
 bool renameFile(const QString &from, const QString &to)
 {
-    if (::rename(platform::pathBytes(from).constData(), platform::pathBytes(to).constData()) != 0)
+    // A file someone made meanwhile under the name is never lost to ours.
+    if (!platform::renameNoReplace(platform::pathBytes(from).toStdString(), platform::pathBytes(to).toStdString()))
         return false;
     tell(FileStep::Rename, from, to);
     return true;
+}
+
+void markCommitted(const QString &lesson)
+{
+    tell(FileStep::Commit, lesson);
+}
+
+QStringList makeFolders(const QString &path)
+{
+    QStringList missing;
+    for (QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath()); !QFileInfo::exists(p);
+         p = QFileInfo(p).absolutePath())
+        missing.prepend(p);
+    for (const QString &folder : missing) {
+        if (!QDir().mkdir(folder) && !QFileInfo(folder).isDir())
+            throw DataError(QStringLiteral("nie można utworzyć katalogu „%1”").arg(folder));
+        syncFolder(QFileInfo(folder).absolutePath());
+    }
+    return missing;
 }
 
 QString unfinishedTemplate(const QString &folder, const QString &finalName)
@@ -84,19 +108,66 @@ QString unfinishedTemplate(const QString &folder, const QString &finalName)
     return QDir(folder).filePath(QStringLiteral(".%1.%2-XXXXXX.czesc").arg(finalName).arg(::getpid()));
 }
 
-QStringList removeLeftovers(const QString &folder)
+namespace {
+
+struct Leftover {
+    QString name, finalName;
+    bool journal = false;
+    QDateTime modified;
+};
+
+// The unfinished files of runs no longer alive, the newest first.
+std::vector<Leftover> deadLeftovers(const QString &folder)
 {
-    static const QRegularExpression own(QStringLiteral("^\\..+\\.([0-9]{1,9})-[A-Za-z0-9]{6}\\.czesc(-journal)?$"));
-    QStringList removed;
+    static const QRegularExpression own(QStringLiteral("^\\.(.+)\\.([0-9]{1,9})-[A-Za-z0-9]{6}\\.czesc(-journal)?$"));
+    std::vector<Leftover> found;
     const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString &name : names) {
         const QRegularExpressionMatch m = own.match(name);
-        if (!m.hasMatch() || alive(m.captured(1).toLong()))
+        if (!m.hasMatch() || alive(m.captured(2).toLong()))
             continue;
-        if (QFile::remove(QDir(folder).filePath(name)))
-            removed << name;
+        found.push_back({name, m.captured(1), m.capturedLength(3) > 0,
+                         QFileInfo(QDir(folder).filePath(name)).lastModified()});
     }
-    return removed;
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Leftover &a, const Leftover &b) { return a.modified > b.modified; });
+    return found;
+}
+
+} // namespace
+
+Leftovers clearLeftovers(const QString &folder, const ExpectedPlace &expected)
+{
+    Leftovers out;
+    QStringList synced;
+    for (const Leftover &l : deadLeftovers(folder)) {
+        const QString path = QDir(folder).filePath(l.name);
+        const QString target = l.journal || !expected ? QString() : expected(l.finalName);
+        // The newest of several for one place wins; the rest are leftovers like any other.
+        if (!target.isEmpty() && !QFileInfo::exists(target)) {
+            makeFolders(QFileInfo(target).absolutePath());
+            syncFile(path);
+            if (!renameFile(path, target))
+                throw DataError(QStringLiteral("nie można przywrócić pliku „%1” jako „%2”, choć nazywa go rekord lekcji")
+                                    .arg(path, target));
+            for (const QString &f : {QFileInfo(target).absolutePath(), QDir(folder).absolutePath()})
+                if (!synced.contains(f)) {
+                    syncFolder(f);
+                    synced << f;
+                }
+            out.restored << target;
+            continue;
+        }
+        if (QFile::remove(path))
+            out.removed << l.name;
+    }
+    std::sort(out.removed.begin(), out.removed.end());
+    return out;
+}
+
+QStringList removeLeftovers(const QString &folder)
+{
+    return clearLeftovers(folder).removed;
 }
 
 } // namespace lekcja

@@ -136,6 +136,7 @@ private:
     void exportSounds(ExportRow &row);
     void copySound(const QString &lp, const std::string &shownSound);
     void addTableRow(const ExportRow &row);
+    void writeIdentity();
 
     const ExportOptions &FOptions;
     TSQLiteDatabase &FDb;
@@ -162,14 +163,59 @@ ExportResult LessonExport::run()
     }
     const QByteArray table = FCsv.toUtf8();
     writeFile(FOut.filePath(QStringLiteral("lekcja.csv")), table.constData(), table.size());
+    if (!FOptions.decode)
+        writeIdentity();
     return FResult;
+}
+
+// The identity rows as stored, in a file of their own: lekcja.csv stays the table every
+// run of the tool reads, and an import into a new lesson gives the lesson's identity back
+// (a learner's progress is recognised by it).
+void LessonExport::writeIdentity()
+{
+    std::vector<StoredIdentity> rows;
+    try {
+        rows = readStoredIdentity(FDb);
+    } catch (const ESQLiteException &e) {
+        throw DataError(QStringLiteral("błąd odczytu lekcji: %1").arg(QString::fromStdString(lesson::StoreErrorSentence(e))));
+    }
+    if (rows.empty())
+        return;
+    static const char *const kNames[] = {"kod1", "kod2", "lekcja"};
+    QStringList header;
+    for (int c = 0; c < kIdentityColumnCount; ++c)
+        header << identityColumnHeader(IdentityColumn(c));
+    QString csv = QString(QChar(0xFEFF)) + header.join(kSeparator) + QStringLiteral("\r\n");
+    for (const StoredIdentity &row : rows) {
+        QStringList fields{QString::number(row.id2.value_or(0))};
+        QStringList nulls;
+        for (int c = 0; c < 3; ++c) {
+            std::string value = row.texts[std::size_t(c)].value_or(std::string());
+            if (!row.texts[std::size_t(c)])
+                nulls << QString::fromLatin1(kNames[c]);
+            if (std::erase(value, '\0') > 0)
+                FResult.warnings << QStringLiteral("tożsamość lekcji (ID2 %1): kolumna %2 zawiera bajt NUL, którego "
+                                                   "tabela nie przeniesie; w %3 jest tekst bez niego")
+                                        .arg(row.id2.value_or(0))
+                                        .arg(QString::fromLatin1(kNames[c]), QString::fromLatin1(kIdentityFileName));
+            fields << platform::fromAnsi(value);
+        }
+        fields << nulls.join(u',');
+        for (QString &f : fields)
+            f = csvField(f, kSeparator);
+        csv += fields.join(kSeparator) + QStringLiteral("\r\n");
+    }
+    const QByteArray bytes = csv.toUtf8();
+    writeFile(FOut.filePath(QString::fromLatin1(kIdentityFileName)), bytes.constData(), bytes.size());
 }
 
 void LessonExport::prepareFolder() const
 {
     if (QFileInfo::exists(FOut.filePath(QStringLiteral("lekcja.csv"))) ||
-        QFileInfo::exists(FOut.filePath(QStringLiteral("obrazy"))))
-        throw DataError(QStringLiteral("w katalogu „%1” jest już eksport (lekcja.csv lub obrazy/); wybierz pusty katalog")
+        QFileInfo::exists(FOut.filePath(QStringLiteral("obrazy"))) ||
+        QFileInfo::exists(FOut.filePath(QString::fromLatin1(kIdentityFileName))))
+        throw DataError(QStringLiteral("w katalogu „%1” jest już eksport (lekcja.csv, autor.csv lub obrazy/); wybierz "
+                                       "pusty katalog")
                             .arg(FOptions.folder));
     if (!QDir().mkpath(FOut.filePath(QStringLiteral("obrazy"))))
         throw DataError(QStringLiteral("nie można utworzyć katalogu „%1”").arg(FOut.filePath(QStringLiteral("obrazy"))));

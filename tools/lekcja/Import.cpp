@@ -23,6 +23,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <set>
@@ -32,6 +33,17 @@
 namespace lekcja {
 
 namespace {
+
+const char *const kRepeatedLpHint = "--dopisz-powtorzone dopisze takie wiersze mimo to, --pomin-istniejace je pominie";
+
+std::vector<std::string> lessonLps(TSQLiteDatabase &db)
+{
+    std::vector<std::string> out;
+    auto lps = db.GetTable(lesson::kLpQuery);
+    for (lps->MoveFirst(); !lps->EOF_(); lps->Next())
+        out.push_back(lps->FieldAsString(0));
+    return out;
+}
 
 // "znak „Ж” nie ma odpowiednika w kodowaniu Windows-1250" for the first such character.
 std::string ansiOrThrow(const QString &text, int row)
@@ -107,6 +119,40 @@ QString placeInside(const QString &shownName)
     return rel;
 }
 
+// The sound files the records of a lesson in folder name and the viewer does not find:
+// file name -> where the viewer looks for it.
+std::map<QString, QString> missingSounds(TSQLiteDatabase &db, const QString &folder, const std::string &key)
+{
+    std::map<QString, QString> missing;
+    auto names = db.GetTable(lesson::kSoundNamesQuery);
+    for (names->MoveFirst(); !names->EOF_(); names->Next()) {
+        for (int c = 0; c < 2; ++c) {
+            const std::string shown = ShownPhrase(names->FieldAsString(std::uint32_t(c)), key);
+            if (shown.empty() || shown == kNoSound)
+                continue;
+            const QString name = platform::fromAnsi(shown);
+            const QString rel = placeInside(name);
+            if (!rel.isEmpty() && platform::resolveSoundFile(folder, name).isEmpty())
+                missing.emplace(QFileInfo(rel).fileName(), QDir(folder).filePath(rel));
+        }
+    }
+    return missing;
+}
+
+// A leftover's final name matched as the viewer matches names: exact first, then
+// without regard to case.
+ExpectedPlace expectedPlace(std::map<QString, QString> missing)
+{
+    return [missing = std::move(missing)](const QString &finalName) {
+        if (const auto exact = missing.find(finalName); exact != missing.end())
+            return exact->second;
+        for (const auto &[name, place] : missing)
+            if (name.compare(finalName, Qt::CaseInsensitive) == 0)
+                return place;
+        return QString();
+    };
+}
+
 QString safeNamePart(const QString &text)
 {
     QString out;
@@ -122,7 +168,8 @@ mode_t currentUmask()
     return m;
 }
 
-// Files written beside the lesson under temporary names; removed unless put in place.
+// Files written beside the lesson under temporary names. Until the records are the
+// lesson's, a failure removes them, those already put in place too: nothing names them.
 class PendingFiles {
 public:
     explicit PendingFiles(QString folder) : FFolder(std::move(folder)) {}
@@ -134,6 +181,12 @@ public:
             QFile::remove(FLessonTemp);
             QFile::remove(FLessonTemp + QStringLiteral("-journal"));
         }
+        if (FCommitted)
+            return;
+        for (const QString &placed : FPlaced)
+            QFile::remove(placed);
+        for (auto it = FMadeFolders.crbegin(); it != FMadeFolders.crend(); ++it)
+            QDir().rmdir(*it);
     }
     // A new empty file in the lesson's folder, hidden and marked as unfinished by this
     // process, so a later run knows it for a leftover once this process is gone.
@@ -149,35 +202,40 @@ public:
     }
     void add(const QString &temp, const QString &finalPath) { FFiles.push_back({temp, finalPath}); }
     void setLessonTemp(const QString &t) { FLessonTemp = t; }
-    // After the commit: every file under its own name, then each folder that got a name
-    // synced, so what "Zapisano" reports survives a power cut.
-    void putInPlace(const QString &lessonPath)
+    // Before the commit: every file (each synced when written) under its own name, then
+    // each folder that got or lost a name synced, so no record is ever without its file.
+    void placeFiles()
     {
-        QStringList folders;
-        if (!FLessonTemp.isEmpty()) {
-            syncFile(FLessonTemp);
-            if (!renameFile(FLessonTemp, lessonPath))
-                throw DataError(QStringLiteral("nie można zapisać lekcji pod nazwą „%1” (czy ktoś właśnie ją utworzył?)")
-                                    .arg(lessonPath));
-            FLessonTemp.clear();
-            folders << QFileInfo(lessonPath).absolutePath();
-        }
-        QStringList failed;
-        for (const auto &p : FFiles) {
+        QStringList folders{QDir(FFolder).absolutePath()};
+        for (File &p : FFiles) {
             const QString target = QFileInfo(p.finalPath).absolutePath();
-            if (!QDir().mkpath(target) || !renameFile(p.temp, p.finalPath)) {
-                failed << p.finalPath;
-                continue;
-            }
+            FMadeFolders << makeFolders(target);
+            if (!renameFile(p.temp, p.finalPath))
+                throw DataError(QStringLiteral("nie można nadać nazwy plikowi „%1” (czy ktoś właśnie go utworzył?); "
+                                               "rekordów nie zapisano")
+                                    .arg(p.finalPath));
+            FPlaced << p.finalPath;
+            p.temp.clear();
             if (!folders.contains(target))
                 folders << target;
         }
         FFiles.clear();
         for (const QString &f : folders)
             syncFolder(f);
-        if (!failed.isEmpty())
-            throw DataError(QStringLiteral("rekordy zapisano, ale nie można nadać nazw plikom dźwiękowym: %1")
-                                .arg(failed.join(QStringLiteral(", "))));
+    }
+    // The records are the lesson's: what is in place stays.
+    void committed() { FCommitted = true; }
+    // A new lesson, its transaction committed: synced, named (its commit), folder synced.
+    void placeLesson(const QString &lessonPath)
+    {
+        syncFile(FLessonTemp);
+        if (!renameFile(FLessonTemp, lessonPath))
+            throw DataError(QStringLiteral("nie można zapisać lekcji pod nazwą „%1” (czy ktoś właśnie ją utworzył?)")
+                                .arg(lessonPath));
+        FLessonTemp.clear();
+        committed();
+        markCommitted(lessonPath);
+        syncFolder(QFileInfo(lessonPath).absolutePath());
     }
 private:
     struct File {
@@ -185,7 +243,9 @@ private:
     };
     QString FFolder;
     std::vector<File> FFiles;
+    QStringList FPlaced, FMadeFolders;
     QString FLessonTemp;
+    bool FCommitted = false;
 };
 
 void copyInto(const QString &source, const QString &target, int row)
@@ -271,11 +331,19 @@ public:
 private:
     bool cancelled() const { return FOptions.cancelled && FOptions.cancelled(); }
     void readOptions();
+    void readCopiedIdentity();
+    StoredIdentity identityOf(const IdentityFileRow &row) const;
     void openLesson();
     void readExistingLesson();
+    void readSoundNames();
+    void clearLeftoversOfTheFolder();
     void countTableLps();
+    bool skipped(const TableRow &r) const;
+    void refuseClashes() const;
     void assignIds();
     void createLesson();
+    void makeIdentity();
+    void importOne(const TableRow &r);
     void importRow(const TableRow &r);
     std::array<bool, kStoredColumns> nullColumns(const TableRow &r) const;
     QByteArray picture(const TableRow &r);
@@ -311,6 +379,10 @@ private:
     std::shared_ptr<TSQLiteDatabase> FDb;
     std::unique_ptr<RecordInsert> FInsert;
     long long FHighestLp = 0;
+    std::vector<std::string> FLessonLps;
+    std::map<int, LpClash> FClashes;             // by row
+    std::map<QString, QString> FExpectedSounds;  // file name -> where a record looks for it, missing
+    std::vector<StoredIdentity> FIdentity;       // a copy's identity rows, for a new lesson
     std::set<qint64> FTakenIds;
     std::map<int, qint64> FIdOfRow;
     std::map<QString, PlannedSound> FPlanned;   // path beside the lesson -> where from
@@ -329,7 +401,7 @@ TableImport::TableImport(const ImportOptions &o, Progress &progress)
 void TableImport::readOptions()
 {
     const ImportOptions &o = FOptions;
-    if (FStored && (o.encode || o.maxPicture > 0 || !o.voices.isEmpty()))
+    if (FStored && (o.encode || o.maxPicture.has_value() || !o.voices.isEmpty()))
         throw UsageError(QStringLiteral("tabela z kolumną ID jest kopią lekcji (z eksportu) i trafia do lekcji bez "
                                         "zmian: nie łącz jej z --koduj, --max-obraz ani --mowa"));
     FMediaDir = o.mediaDir.isEmpty() ? QFileInfo(o.table).absolutePath() : QFileInfo(o.mediaDir).absoluteFilePath();
@@ -350,19 +422,97 @@ void TableImport::readOptions()
         FSpeaker.checkVoice(v);
 }
 
+// A copy of a lesson brings its identity rows along beside its table; a new lesson made
+// from it gets them byte for byte, so it stays the lesson a learner's progress knows.
+void TableImport::readCopiedIdentity()
+{
+    const QString file = QDir(QFileInfo(FOptions.table).absolutePath()).filePath(QString::fromLatin1(kIdentityFileName));
+    if (!FStored || FExists || !QFileInfo::exists(file))
+        return;
+    const std::vector<IdentityFileRow> rows = readIdentityFile(file, FOptions.encoding);
+    if (rows.empty())
+        return;
+    std::vector<StoredIdentity> copied;
+    std::set<qint64> ids;
+    for (const IdentityFileRow &row : rows) {
+        copied.push_back(identityOf(row));
+        if (const auto id = copied.back().id2; id && !ids.insert(*id).second)
+            throw DataError(QStringLiteral("„%1”, wiersz %2: ID2 %3 się powtarza")
+                                .arg(QString::fromLatin1(kIdentityFileName))
+                                .arg(row.row)
+                                .arg(*id));
+    }
+    // The lesson's identity is its first row by ID2; rows without one come after.
+    const auto first = std::min_element(copied.begin(), copied.end(), [](const auto &a, const auto &b) {
+        return a.id2.has_value() != b.id2.has_value() ? a.id2.has_value() : a.id2.value_or(0) < b.id2.value_or(0);
+    });
+    // Another author's code makes a lesson of that author's own, as from any table.
+    if (FOptions.authorCode &&
+        !identity::AuthorCodeUnlocks(first->texts[0].value_or(std::string()), ansiOrThrow(*FOptions.authorCode, 0))) {
+        FResult.identityNotTaken = file;
+        return;
+    }
+    if (!FOptions.lessonName.isEmpty())
+        throw UsageError(QStringLiteral("nazwa nowej lekcji pochodzi z pliku „%1” (tożsamość kopii); nie podawaj "
+                                        "--nazwa albo usuń ten plik, by lekcja dostała nową tożsamość")
+                             .arg(file));
+    FIdentity = std::move(copied);
+    FResult.identityFrom = file;
+}
+
+StoredIdentity TableImport::identityOf(const IdentityFileRow &row) const
+{
+    const QString file = QString::fromLatin1(kIdentityFileName);
+    const auto fault = [&](const QString &what) {
+        return DataError(QStringLiteral("„%1”, wiersz %2: %3").arg(file).arg(row.row).arg(what));
+    };
+    StoredIdentity out;
+    const QString id = row.cells[int(IdentityColumn::Id2)].trimmed();
+    bool ok = true;
+    if (!id.isEmpty())
+        out.id2 = id.toLongLong(&ok);
+    if (!ok)
+        throw fault(QStringLiteral("ID2 „%1” nie jest liczbą całkowitą").arg(id));
+    static const QRegularExpression kSeparators(QStringLiteral("[,;\\s]+"));
+    const QStringList nulls = row.cells[int(IdentityColumn::Nulls)].split(kSeparators, Qt::SkipEmptyParts);
+    for (int c = 0; c < 3; ++c) {
+        const IdentityColumn column = IdentityColumn(int(IdentityColumn::Kod1) + c);
+        const QString &cell = row.cells[std::size_t(column)];
+        if (nulls.contains(identityColumnHeader(column), Qt::CaseInsensitive)) {
+            if (!cell.isEmpty())
+                throw fault(QStringLiteral("kolumna NULL wymienia „%1”, a jego komórka nie jest pusta")
+                                .arg(identityColumnHeader(column)));
+            continue;
+        }
+        try {
+            out.texts[std::size_t(c)] = ansiOrThrow(cell, 0);
+        } catch (const DataError &e) {
+            throw fault(e.message());
+        }
+    }
+    for (const QString &name : nulls)
+        if (name.compare(QStringLiteral("kod1"), Qt::CaseInsensitive) && name.compare(QStringLiteral("kod2"), Qt::CaseInsensitive) &&
+            name.compare(QStringLiteral("lekcja"), Qt::CaseInsensitive))
+            throw fault(QStringLiteral("kolumna NULL: „%1” nie jest kolumną tożsamości (dozwolone: kod1, kod2, lekcja)")
+                            .arg(name));
+    return out;
+}
+
 void TableImport::openLesson()
 {
     FResult.created = !FExists;
-    if (!FOptions.dryRun && QFileInfo(FFolder).isDir())
-        FResult.leftoversRemoved = removeLeftovers(FFolder);
     if (FExists) {
         readExistingLesson();
     } else {
-        if (!FOptions.authorCode)
-            throw UsageError(QStringLiteral("nowa lekcja potrzebuje kodu autora: podaj --kod-autora KOD"));
+        if (!FOptions.authorCode && FIdentity.empty())
+            throw UsageError(QStringLiteral("nowa lekcja potrzebuje kodu autora: podaj --kod-autora KOD (kopia lekcji "
+                                            "z eksportu bierze go z pliku %1 obok tabeli)")
+                                 .arg(QString::fromLatin1(kIdentityFileName)));
         if (!QFileInfo(FFolder).isDir())
             throw DataError(QStringLiteral("nie ma katalogu „%1”, w którym ma powstać lekcja").arg(FFolder));
     }
+    if (!FOptions.dryRun && QFileInfo(FFolder).isDir())
+        clearLeftoversOfTheFolder();
 }
 
 // Records are added only by the lesson's author; the lesson's lp and IDs count too.
@@ -383,17 +533,30 @@ void TableImport::readExistingLesson()
         throw DataError(QStringLiteral("kod autora nie pasuje do lekcji „%1”: rekordy dopisuje tylko jej autor "
                                        "(podaj właściwy --kod-autora)")
                             .arg(FLessonPath));
-    auto lps = FDb->GetTable(lesson::kLpQuery);
-    for (lps->MoveFirst(); !lps->EOF_(); lps->Next()) {
-        const std::string lp = lps->FieldAsString(0);
+    FLessonLps = lessonLps(*FDb);
+    for (const std::string &lp : FLessonLps)
         if (isPlainNumber(lp) && lp.size() < 18)
             FHighestLp = std::max(FHighestLp, std::stoll(lp));
-    }
     if (FStored) {
         auto ids = FDb->GetTable(lesson::kIdQuery);
         for (ids->MoveFirst(); !ids->EOF_(); ids->Next())
             FTakenIds.insert(ids->FieldAsInteger(0));
     }
+    readSoundNames();
+}
+
+void TableImport::readSoundNames()
+{
+    FExpectedSounds = missingSounds(*FDb, FFolder, FKey);
+}
+
+// What a killed run left: a file a record names goes where the record looks for it
+// (an import of an older version named its records before their files), the rest goes.
+void TableImport::clearLeftoversOfTheFolder()
+{
+    const Leftovers l = clearLeftovers(FFolder, expectedPlace(FExpectedSounds));
+    FResult.leftoversRemoved = l.removed;
+    FResult.leftoversRestored = l.restored;
 }
 
 // Explicit numbers of the table count too, so a generated lp never repeats one.
@@ -414,7 +577,7 @@ void TableImport::assignIds()
     std::map<qint64, int> rowOfId;
     for (const TableRow &r : FTable.rows) {
         const QString cell = r.cells[int(Column::Id)].trimmed();
-        if (cell.isEmpty())
+        if (cell.isEmpty() || skipped(r))
             continue;
         bool ok = false;
         const qint64 id = cell.toLongLong(&ok);
@@ -440,18 +603,35 @@ void TableImport::assignIds()
     if (!rowOfId.empty())
         next = std::max(next, rowOfId.rbegin()->first + 1);
     for (const TableRow &r : FTable.rows)
-        if (r.cells[int(Column::Id)].trimmed().isEmpty())
+        if (r.cells[int(Column::Id)].trimmed().isEmpty() && !skipped(r))
             FIdOfRow[r.row] = next++;
 }
 
-// A new lesson is written under a temporary name, its identity made from the author
-// code; a trial run only checks that the names can be written.
+bool TableImport::skipped(const TableRow &r) const
+{
+    return FOptions.repeatedLp == RepeatedLp::Skip && FClashes.count(r.row) > 0;
+}
+
+// A real run refuses a table with repeated lp before it writes anything, naming every
+// such row; a trial run names them among the other faulty rows.
+void TableImport::refuseClashes() const
+{
+    if (FOptions.dryRun || FOptions.repeatedLp != RepeatedLp::Refuse || FClashes.empty())
+        return;
+    std::vector<LpClash> all;
+    for (const auto &[row, clash] : FClashes)
+        all.push_back(clash);
+    throw DataError(QStringLiteral("powtórzone lp w wierszach tabeli: %1 (lp jest już w lekcji albo we wcześniejszym "
+                                   "wierszu); niczego nie zapisano (%2)\n%3")
+                        .arg(all.size())
+                        .arg(QString::fromUtf8(kRepeatedLpHint), lpClashLines(all).join(u'\n')));
+}
+
+// A new lesson is written under a temporary name, its identity that of the copy or made
+// from the author code; a trial run only checks that the names can be written.
 void TableImport::createLesson()
 {
     if (!FOptions.dryRun && !FExists) {
-        const std::string name = ansiOrThrow(
-            FOptions.lessonName.isEmpty() ? FLessonInfo.completeBaseName() : FOptions.lessonName, 0);
-        const std::string code = ansiOrThrow(*FOptions.authorCode, 0);
         const QString temp = FPending.newTemp(FLessonInfo.fileName());
         FPending.setLessonTemp(temp);
         FDb = std::make_shared<TSQLiteDatabase>(fileBytes(temp));
@@ -460,11 +640,10 @@ void TableImport::createLesson()
         lesson::createNewLesson(*FDb);
         // The seed record is not the teacher's: the lesson holds only the table's rows.
         FDb->ExecSQL(lesson::kDeleteAllRecords);
-        const identity::IdentityRow row = identity::MakeIdentityRow(code, name);
-        lesson::updateIdentity(*FDb, FDb->GetTableValue(lesson::kIdentityQuery), row.kod1, row.kod2, row.lekcja);
-    } else if (FOptions.dryRun && !FExists) {
+        makeIdentity();
+    } else if (FOptions.dryRun && !FExists && FIdentity.empty()) {
         ansiOrThrow(FOptions.lessonName, 0);
-        ansiOrThrow(*FOptions.authorCode, 0);
+        ansiOrThrow(FOptions.authorCode.value_or(QString()), 0);
     }
     if (FDb && !FOptions.dryRun) {
         // A bulk write streams pages out as it goes: SQLite's own small cache keeps the
@@ -476,13 +655,28 @@ void TableImport::createLesson()
     }
 }
 
+void TableImport::makeIdentity()
+{
+    if (!FIdentity.empty())
+        return replaceIdentity(*FDb, FIdentity);
+    const std::string name =
+        ansiOrThrow(FOptions.lessonName.isEmpty() ? FLessonInfo.completeBaseName() : FOptions.lessonName, 0);
+    const std::string code = ansiOrThrow(FOptions.authorCode.value_or(QString()), 0);
+    const identity::IdentityRow row = identity::MakeIdentityRow(code, name);
+    lesson::updateIdentity(*FDb, FDb->GetTableValue(lesson::kIdentityQuery), row.kod1, row.kod2, row.lekcja);
+}
+
 ImportResult TableImport::run()
 {
     readOptions();
+    readCopiedIdentity();
     openLesson();
     countTableLps();
+    for (const LpClash &c : findLpClashes(FTable, FLessonLps, !FExists))
+        FClashes.emplace(c.row, c);
     if (FStored)
         assignIds();
+    refuseClashes();
     createLesson();
     FSpeechBase = safeNamePart(FLessonInfo.completeBaseName());
     FPlaceholder = platform::PlaceholderJpeg();
@@ -492,13 +686,7 @@ ImportResult TableImport::run()
     for (const TableRow &r : FTable.rows) {
         if (cancelled())
             throw Interrupted();
-        try {
-            importRow(r);
-        } catch (const DataError &e) {
-            if (!FCollect)
-                throw;
-            FRowErrors.push_back(e.message());
-        }
+        importOne(r);
         FProgress.step(++done);
     }
     FProgress.finish();
@@ -509,6 +697,33 @@ ImportResult TableImport::run()
     if (!FOptions.dryRun)
         commit();
     return FResult;
+}
+
+// One row: left out, imported, or (a trial run) its faults and a repeated lp named.
+void TableImport::importOne(const TableRow &r)
+{
+    const auto clash = FClashes.find(r.row);
+    const bool repeated = clash != FClashes.end() && FOptions.repeatedLp != RepeatedLp::Add;
+    if (repeated && FOptions.repeatedLp == RepeatedLp::Skip) {
+        FResult.skipped.push_back(clash->second);
+        return;
+    }
+    try {
+        importRow(r);
+    } catch (const DataError &e) {
+        if (!FCollect)
+            throw;
+        // One line a row: the repeated lp first, the row's other fault after it.
+        const QString prefix = QStringLiteral("wiersz %1: ").arg(r.row);
+        FRowErrors.push_back(repeated ? lpClashLine(clash->second) + QStringLiteral("; ") +
+                                            (e.message().startsWith(prefix) ? e.message().mid(prefix.size()) : e.message())
+                                      : e.message());
+        return;
+    }
+    if (repeated)
+        FRowErrors.push_back(lpClashLine(clash->second));
+    else
+        ++FResult.records;
 }
 
 void TableImport::importRow(const TableRow &r)
@@ -540,7 +755,6 @@ void TableImport::importRow(const TableRow &r)
             id = FIdOfRow.at(r.row);
         FInsert->run(id, f, jpeg, nulls);
     }
-    ++FResult.records;
 }
 
 // The columns the row says hold NULL (an export lists them).
@@ -590,7 +804,8 @@ QByteArray TableImport::picture(const TableRow &r)
     if (FStored)
         return file.readAll();   // the stored bytes, whatever the viewer makes of them
     try {
-        const LessonPicture pic = lessonPicture(file.readAll(), FOptions.maxPicture);
+        const LessonPicture pic = lessonPicture(
+            file.readAll(), FOptions.maxPicture ? media::PictureLimits::square(*FOptions.maxPicture) : media::PictureLimits{});
         FResult.picturesConverted += pic.converted ? 1 : 0;
         return pic.jpeg;
     } catch (const PictureError &e) {
@@ -764,23 +979,101 @@ void TableImport::reportRowErrors()
         lines << FRowErrors[i];
     if (FRowErrors.size() > std::size_t(kListedRowErrors))
         lines << QStringLiteral("… i %1 dalszych błędnych wierszy").arg(FRowErrors.size() - std::size_t(kListedRowErrors));
+    if (FOptions.repeatedLp == RepeatedLp::Refuse && !FClashes.empty())
+        lines << QStringLiteral("Powtórzone lp: %1.").arg(QString::fromUtf8(kRepeatedLpHint));
     throw DataError(QStringLiteral("błędne wiersze tabeli: %1 (poprawne: %2)\n%3")
                         .arg(FRowErrors.size())
                         .arg(FResult.records)
                         .arg(lines.join(u'\n')));
 }
 
+// The files first, then the records that name them: a power cut at any point leaves the
+// lesson as it was (perhaps beside files nothing names yet) or the new records with every
+// file they name.
 void TableImport::commit()
 {
-    // Ctrl+C from here on waits: the commit and the renames belong together.
+    // Ctrl+C from here on waits: the renames and the commit belong together.
     InterruptHold hold;
     FInsert.reset();
+    FPending.placeFiles();
     FDb->Commit();
+    if (FExists) {
+        FPending.committed();
+        markCommitted(FLessonPath);
+    }
     FDb.reset();
-    FPending.putInPlace(FLessonPath);
+    if (!FExists)
+        FPending.placeLesson(FLessonPath);
 }
 
 } // namespace
+
+Leftovers clearLeftoversBeside(const QString &lesson, const std::optional<QString> &key)
+{
+    const QFileInfo info(lesson);
+    if (!info.exists())
+        return clearLeftovers(info.absolutePath());
+    std::map<QString, QString> missing;
+    try {
+        const auto db = openExistingLesson(info.absoluteFilePath());
+        missing = missingSounds(*db, info.absolutePath(), key ? platform::toAnsiStd(*key) : DefaultLessonKey());
+    } catch (const std::exception &) {
+        return {};   // which files its records name is unknown: nothing may go
+    }
+    return clearLeftovers(info.absolutePath(), expectedPlace(std::move(missing)));
+}
+
+std::vector<LpClash> findLpClashes(const Table &table, const std::vector<std::string> &lessonLps, bool newLesson)
+{
+    std::vector<LpClash> clashes;
+    if (table.stored() && newLesson)
+        return clashes;
+    const std::set<std::string> inLesson(lessonLps.begin(), lessonLps.end());
+    std::map<std::string, int> firstRow;
+    for (const TableRow &r : table.rows) {
+        const QString &lp = r.cells[int(Column::Lp)];
+        // A cell no lesson can hold is refused as a fault of its own.
+        if (lp.isEmpty() || !platform::firstUnencodable(lp).isNull())
+            continue;
+        const std::string bytes = platform::toAnsiStd(lp);
+        if (inLesson.count(bytes))
+            clashes.push_back({r.row, lp, 0});
+        else if (const auto [earlier, fresh] = firstRow.emplace(bytes, r.row); !fresh)
+            clashes.push_back({r.row, lp, earlier->second});
+    }
+    return clashes;
+}
+
+std::vector<LpClash> findLpClashes(const QString &table, TableEncoding encoding, const QString &lesson)
+{
+    const Table t = readTable(table, encoding);
+    if (!QFileInfo::exists(lesson))
+        return findLpClashes(t, {}, true);
+    try {
+        const auto db = openExistingLesson(QFileInfo(lesson).absoluteFilePath());
+        return findLpClashes(t, lessonLps(*db), false);
+    } catch (const NotALessonError &e) {
+        throw DataError(e.message());
+    } catch (const ESQLiteException &e) {
+        throw DataError(QString::fromStdString(lesson::StoreErrorSentence(e)));
+    }
+}
+
+QString lpClashLine(const LpClash &c)
+{
+    return c.earlierRow == 0 ? QStringLiteral("wiersz %1: lp „%2” jest już w lekcji").arg(c.row).arg(c.lp)
+                             : QStringLiteral("wiersz %1: lp „%2” ma już wiersz %3 tabeli").arg(c.row).arg(c.lp).arg(c.earlierRow);
+}
+
+QStringList lpClashLines(const std::vector<LpClash> &clashes)
+{
+    QStringList lines;
+    for (std::size_t i = 0; i < clashes.size() && i < std::size_t(kListedRowErrors); ++i)
+        lines << lpClashLine(clashes[i]);
+    if (clashes.size() > std::size_t(kListedRowErrors))
+        lines << QStringLiteral("… i %1 dalszych").arg(clashes.size() - std::size_t(kListedRowErrors));
+    return lines;
+}
 
 ImportResult runImport(const ImportOptions &options, Progress &progress)
 {

@@ -44,8 +44,6 @@ std::shared_ptr<TSQLiteDatabase> openExistingLesson(const QString &path)
 
 namespace {
 
-const char *const kSql = "SELECT picture FROM mowa WHERE ID=?";
-
 class Statement {
 public:
     Statement(TSQLiteDatabase &db, const char *sql) : FDb(db), FSql(sql)
@@ -94,6 +92,41 @@ void forEachStoredRow(TSQLiteDatabase &db, const std::function<void(const Stored
     }
 }
 
+std::vector<StoredIdentity> readStoredIdentity(TSQLiteDatabase &db)
+{
+    std::vector<StoredIdentity> rows;
+    if (!db.TableExists("autor"))
+        return rows;
+    Statement st(db, lesson::kIdentityQuery);   // ID2, kod1, kod2, lekcja
+    while (st.step()) {
+        StoredIdentity row;
+        row.id2 = sqlite3_column_int64(st.get(), 0);
+        for (int c = 0; c < 3; ++c)
+            row.texts[std::size_t(c)] = st.value(1 + c);
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+void replaceIdentity(TSQLiteDatabase &db, const std::vector<StoredIdentity> &rows)
+{
+    db.ExecSQL(lesson::kDeleteIdentityRows);
+    Statement st(db, lesson::kInsertIdentityRow);
+    for (const StoredIdentity &row : rows) {
+        bool ok = (row.id2 ? sqlite3_bind_int64(st.get(), 1, *row.id2) : sqlite3_bind_null(st.get(), 1)) == SQLITE_OK;
+        for (int c = 0; c < 3; ++c) {
+            const std::optional<std::string> &t = row.texts[std::size_t(c)];
+            ok &= (t ? sqlite3_bind_text64(st.get(), 2 + c, t->data(), t->size(), SQLITE_STATIC, SQLITE_UTF8)
+                     : sqlite3_bind_null(st.get(), 2 + c)) == SQLITE_OK;
+        }
+        if (!ok)
+            db.RaiseError("Error binding parameter to statement", lesson::kInsertIdentityRow);
+        st.step();
+        sqlite3_reset(st.get());
+        sqlite3_clear_bindings(st.get());
+    }
+}
+
 StoredPictures::StoredPictures(TSQLiteDatabase &db) : FDb(db) {}
 
 StoredPictures::~StoredPictures()
@@ -105,7 +138,7 @@ std::optional<std::string_view> StoredPictures::read(std::int64_t id)
 {
     // Prepared at the first record, so a lesson without records reads nothing; a failure
     // names the query as it reads for this record.
-    if (!FSt && (sqlite3_prepare_v2(FDb.Handle(), kSql, -1, &FSt, nullptr) != SQLITE_OK || !FSt))
+    if (!FSt && (sqlite3_prepare_v2(FDb.Handle(), lesson::kPictureByIdQuery, -1, &FSt, nullptr) != SQLITE_OK || !FSt))
         FDb.RaiseError("Could not prepare SQL statement", lesson::selectPictureSql(id));
     sqlite3_reset(FSt);
     sqlite3_bind_int64(FSt, 1, id);

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace lekcja {
 
@@ -24,6 +25,16 @@ struct StoredRow {
 };
 // Every record in lp order (ID breaks ties); throws ESQLiteException.
 void forEachStoredRow(TSQLiteDatabase &db, const std::function<void(const StoredRow &)> &visit);
+// The identity rows (table autor) exactly as stored, by ID2; none when autor is missing.
+// Throws ESQLiteException.
+struct StoredIdentity {
+    std::optional<std::int64_t> id2;                  // none: SQLite assigns it
+    std::array<std::optional<std::string>, 3> texts;   // kod1, kod2, lekcja; nullopt is NULL
+};
+std::vector<StoredIdentity> readStoredIdentity(TSQLiteDatabase &db);
+// Puts rows in place of every identity row, inside the caller's transaction.
+void replaceIdentity(TSQLiteDatabase &db, const std::vector<StoredIdentity> &rows);
+
 // The pictures as stored, one record after another through one prepared statement:
 // nullopt for NULL, else its bytes (an empty picture is empty, where the access layer
 // reads it as NULL). The bytes last until the next read. Throws ESQLiteException.

@@ -375,6 +375,86 @@ Table parseTable(const QByteArray &bytes, TableEncoding encoding, QChar separato
     return table;
 }
 
+namespace {
+
+// The bytes of a file that must be a regular file; throws DataError saying what it is.
+QByteArray readRegularFile(const QString &path)
+{
+    QFile f(path);
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        throw DataError(QStringLiteral("„%1” nie jest zwykłym plikiem").arg(path));
+    if (!f.open(QIODevice::ReadOnly))
+        throw DataError(QStringLiteral("nie można odczytać pliku „%1”: %2").arg(path, f.errorString()));
+    return f.readAll();
+}
+
+std::array<int, kIdentityColumnCount> identityHeader(const RawRecord &header, const QString &file)
+{
+    std::array<int, kIdentityColumnCount> at;
+    at.fill(-1);
+    for (qsizetype i = 0; i < header.fields.size(); ++i) {
+        const QString name = header.fields.at(i).trimmed();
+        if (name.isEmpty() && i == header.fields.size() - 1)
+            break;   // a spreadsheet's empty last cell
+        int c = 0;
+        while (c < kIdentityColumnCount &&
+               name.compare(identityColumnHeader(IdentityColumn(c)), Qt::CaseInsensitive) != 0)
+            ++c;
+        if (c == kIdentityColumnCount || at[std::size_t(c)] >= 0)
+            throw DataError(QStringLiteral("„%1”, wiersz %2: kolumna „%3” nie jest kolumną tożsamości lekcji albo "
+                                           "się powtarza (dozwolone: ID2, kod1, kod2, lekcja, NULL)")
+                                .arg(file)
+                                .arg(header.row)
+                                .arg(name));
+        at[std::size_t(c)] = int(i);
+    }
+    for (int c = 0; c < int(IdentityColumn::Nulls); ++c)
+        if (at[std::size_t(c)] < 0)
+            throw DataError(QStringLiteral("„%1”, wiersz %2: brak kolumny „%3”")
+                                .arg(file)
+                                .arg(header.row)
+                                .arg(identityColumnHeader(IdentityColumn(c))));
+    return at;
+}
+
+} // namespace
+
+QString identityColumnHeader(IdentityColumn c)
+{
+    static const char *const kNames[kIdentityColumnCount] = {"ID2", "kod1", "kod2", "lekcja", "NULL"};
+    return QString::fromLatin1(kNames[int(c)]);
+}
+
+std::vector<IdentityFileRow> readIdentityFile(const QString &path, TableEncoding encoding)
+{
+    const QString text = decodeTable(readRegularFile(path), encoding);
+    const QString file = QFileInfo(path).fileName();
+    std::vector<RawRecord> records;
+    try {
+        records = splitRecords(text, separatorFor(QStringLiteral("autor.csv"), text));
+    } catch (const DataError &e) {
+        throw DataError(QStringLiteral("„%1”, %2").arg(file, e.message()));
+    }
+    std::erase_if(records, [](const RawRecord &r) { return blank(r.fields); });
+    if (records.empty())
+        throw DataError(QStringLiteral("„%1” jest pusty: pierwszy wiersz musi nazywać kolumny ID2, kod1, kod2, lekcja")
+                            .arg(file));
+    const std::array<int, kIdentityColumnCount> at = identityHeader(records.front(), file);
+    std::vector<IdentityFileRow> rows;
+    for (std::size_t r = 1; r < records.size(); ++r) {
+        IdentityFileRow row;
+        row.row = records[r].row;
+        for (int c = 0; c < kIdentityColumnCount; ++c) {
+            const int i = at[std::size_t(c)];
+            if (i >= 0 && i < records[r].fields.size())
+                row.cells[std::size_t(c)] = records[r].fields.at(i);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
 Table readTable(const QString &path, TableEncoding encoding, RowErrors *rowErrors)
 {
     QFile f(path);

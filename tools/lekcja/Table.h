@@ -53,6 +53,20 @@ Table readTable(const QString &path, TableEncoding encoding, RowErrors *rowError
 // The same on bytes already read (separator decided as for a .csv when 0).
 Table parseTable(const QByteArray &bytes, TableEncoding encoding, QChar separator, RowErrors *rowErrors = nullptr);
 
+// The identity rows of a lesson (table autor), as an export writes them beside its
+// table: a file of this name in the table's folder, UTF-8 (or as the table), ';' or ',',
+// the header naming the columns below in any order, NULL optional.
+inline constexpr char kIdentityFileName[] = "autor.csv";
+enum class IdentityColumn { Id2, Kod1, Kod2, Lekcja, Nulls };
+inline constexpr int kIdentityColumnCount = 5;
+QString identityColumnHeader(IdentityColumn c);
+struct IdentityFileRow {
+    int row = 0;   // as a spreadsheet numbers it: the header is row 1
+    std::array<QString, kIdentityColumnCount> cells;
+};
+// Throws DataError naming the file and the row.
+std::vector<IdentityFileRow> readIdentityFile(const QString &path, TableEncoding encoding);
+
 // Splits delimited text into records of fields: quoted fields may hold the separator,
 // doubled quotes and line breaks. Each record carries its spreadsheet row number.
 struct RawRecord {

@@ -86,23 +86,42 @@ jest kopiowany, a gdy go nie ma – uwaga i sama nazwa), NULL w kolumnach wymien
 w kolumnie NULL, pusty obraz zamiast zastępczego. Z kopią nie łącz --koduj,
 --max-obraz ani --mowa.
 
-Pliki dźwiękowe i nowa lekcja są utrwalane na dysku (fsync), a katalog po nadaniu
-nazw – przed komunikatem „Zapisano”. Import przerwany zabiciem procesu zostawia ukryte
-pliki .<nazwa>.<pid>-XXXXXX.czesc; następny import w tym katalogu je usuwa i o tym pisze.
+Pliki dźwiękowe są utrwalane na dysku (fsync) i dostają swoje nazwy (katalog też
+utrwalony) przed zapisaniem rekordów, które je nazywają; potem rekordy albo nowa lekcja,
+wszystko przed komunikatem „Zapisano”. Awaria zasilania zostawia więc lekcję sprzed
+importu (najwyżej z nowymi plikami dźwiękowymi, których nic jeszcze nie nazywa) albo
+nowe rekordy ze wszystkimi ich dźwiękami. Import przerwany zabiciem procesu zostawia
+ukryte pliki .<nazwa>.<pid>-XXXXXX.czesc; następny import w tym katalogu je usuwa
+i o tym pisze, a taki plik, który nazywa rekord lekcji (a jego pliku nie ma), najpierw
+stawia na miejscu.
 
 LEKCJA: plik .db. Gdy go nie ma, powstaje nowa lekcja z kodem autora i nazwą. Do
 istniejącej lekcji rekordy dopisuje tylko jej autor (--kod-autora jak w Czeladniku).
+Kopia lekcji z plikiem autor.csv obok tabeli (zapisuje go „lekcja export”) daje nowej
+lekcji tożsamość oryginału bajt w bajt: kod autora i nazwę, po których Orlik rozpoznaje
+postępy ucznia. Wtedy --kod-autora nie jest potrzebny, a --nazwa jest błędem; kod, który
+nie pasuje do kopii, daje lekcji nową tożsamość z tym kodem (z uwagą).
+
+Powtórzone lp: wiersz, którego lp jest już w lekcji albo we wcześniejszym wierszu
+tabeli, nie zostaje dopisany po cichu. Bez opcji niżej import niczego nie zapisuje
+i wymienia takie wiersze (numer wiersza i lp; pierwsze 100, potem ich liczba), także
+z --proba. Puste lp niczego nie powtarza, a kopia lekcji (kolumna ID) do nowej lekcji
+trafia cała.
 
 Opcje:
-  --kod-autora KOD          kod autora (wymagany dla nowej lekcji)
+  --kod-autora KOD          kod autora (wymagany dla nowej lekcji, chyba że kopia
+                            lekcji ma obok plik autor.csv)
   --nazwa NAZWA             nazwa nowej lekcji (domyślnie nazwa pliku)
   --kodowanie KOD           utf8 (domyślnie) albo cp1250 dla tabel z Windows
   --media KATALOG           katalog obrazów i dźwięków (domyślnie katalog tabeli)
-  --max-obraz N             większe obrazy zmniejsza do N x N pikseli
+  --max-obraz N             większe obrazy zmniejsza do N x N pikseli (domyślnie
+                            do 1920 x 1080; 0 – bez zmniejszania)
   --mowa GLOS1,GLOS2        nagrywa espeak-ng każdą frazę bez dźwięku (MP3 przez lame,
                             WAV gdy go nie ma); np. pl,en
   --koduj                   frazy i nazwy dźwięków zapisuje zakodowane kluczem lekcji
   --klucz KLUCZ             klucz lekcji (domyślnie klucz programu)
+  --dopisz-powtorzone       dopisuje wiersze z powtórzonym lp mimo to
+  --pomin-istniejace        pomija wiersze z powtórzonym lp i wypisuje, które pominął
   --proba                   sprawdza wszystko, wypisuje każdy błędny wiersz (pierwsze
                             100) i niczego nie zapisuje
   --cicho                   bez paska postępu i podsumowania
@@ -129,16 +148,23 @@ tak, jak zapisane w lekcji (także zakodowane i z folderem, np. audio\Dom.WAV), 
 wymienia kolumny rekordu bez wartości (np. muzyk1,picture); pusta komórka obrazu spoza
 tej listy to pusty obraz, nie obrazek zastępczy.
 
+Tożsamość lekcji (tabela autor: ID2;kod1;kod2;lekcja;NULL, tak jak zapisana) trafia
+do osobnego pliku KATALOG/autor.csv, więc lekcja.csv pozostaje tabelą, którą czyta
+każda wersja „lekcja import”.
+
 Import takiego katalogu do nowej lekcji (bez żadnej opcji) daje z powrotem każdą
-kolumnę tabeli mowa bajt w bajt, razem z ID: tabela z kolumną ID jest kopią i trafia
-do lekcji bez zmian. Tekstu z bajtem NUL tabela nie przeniesie: eksport wypisuje
-uwagę z lp i kolumną i zapisuje tekst bez tego bajtu (sprawdz: nul-byte).
+kolumnę tabeli mowa bajt w bajt, razem z ID, i z autor.csv tożsamość lekcji bajt
+w bajt (kod autora i nazwę, po których Orlik rozpoznaje postępy ucznia): tabela
+z kolumną ID jest kopią i trafia do lekcji bez zmian. Bez autor.csv (np. z eksportu
+starszej wersji) nowa lekcja potrzebuje --kod-autora i dostaje nową tożsamość. Tekstu
+z bajtem NUL tabela nie przeniesie: eksport wypisuje uwagę z lp i kolumną i zapisuje
+tekst bez tego bajtu (sprawdz: nul-byte).
 
 Opcje:
   --rozkoduj                zapisuje tabelę do czytania: frazy i nazwy dźwięków
                             rozkodowane, kolumny lp;fraza1;fraza2;obraz;dźwięk1;
                             dźwięk2;znak1;znak2, bez ID; jej import sprawdza pliki
-                            jak import tabeli pisanej ręcznie
+                            jak import tabeli pisanej ręcznie; bez autor.csv
   --klucz KLUCZ             klucz lekcji (domyślnie klucz programu)
   --help                    ten opis
 
@@ -240,16 +266,9 @@ void expectPositional(const Args &a, int n, const QString &command, const QStrin
         throw UsageError(QStringLiteral("komenda %1 potrzebuje argumentów %2 (lekcja %1 --help)").arg(command, what));
 }
 
-int commandImport(const QStringList &args)
+// The import's choices on the command line; throws UsageError.
+ImportOptions importOptions(const Args &a)
 {
-    const Args a = parse(args, {"--koduj", "--proba", "--cicho", "--help"},
-                         {"--kod-autora", "--nazwa", "--kodowanie", "--media", "--max-obraz", "--mowa", "--klucz"},
-                         QStringLiteral("import"));
-    if (a.has("--help")) {
-        out(QString::fromUtf8(kImportHelp));
-        return kOk;
-    }
-    expectPositional(a, 2, QStringLiteral("import"), QStringLiteral("TABELA LEKCJA"));
     ImportOptions o;
     o.table = a.positional.at(0);
     o.lesson = a.positional.at(1);
@@ -259,6 +278,11 @@ int commandImport(const QStringList &args)
     o.key = a.value("--klucz");
     o.encode = a.has("--koduj");
     o.dryRun = a.has("--proba");
+    if (a.has("--dopisz-powtorzone") && a.has("--pomin-istniejace"))
+        throw UsageError(QStringLiteral("podaj tylko jedną z opcji --dopisz-powtorzone i --pomin-istniejace"));
+    o.repeatedLp = a.has("--dopisz-powtorzone")  ? RepeatedLp::Add
+                   : a.has("--pomin-istniejace") ? RepeatedLp::Skip
+                                                  : RepeatedLp::Refuse;
     if (const auto enc = a.value("--kodowanie")) {
         const QString e = enc->toLower().remove(u'-');
         if (e == u"utf8")
@@ -271,8 +295,10 @@ int commandImport(const QStringList &args)
     if (const auto m = a.value("--max-obraz")) {
         bool ok = false;
         o.maxPicture = m->toInt(&ok);
-        if (!ok || o.maxPicture < 16)
-            throw UsageError(QStringLiteral("--max-obraz potrzebuje liczby pikseli (co najmniej 16), a nie „%1”").arg(*m));
+        if (!ok || (*o.maxPicture != 0 && *o.maxPicture < 16))
+            throw UsageError(QStringLiteral("--max-obraz potrzebuje liczby pikseli (co najmniej 16; 0 – bez "
+                                            "zmniejszania), a nie „%1”")
+                                 .arg(*m));
     }
     if (const auto v = a.value("--mowa")) {
         o.voices = v->split(u',', Qt::SkipEmptyParts);
@@ -283,31 +309,69 @@ int commandImport(const QStringList &args)
     }
     if (o.authorCode && o.authorCode->isEmpty() && !QFileInfo::exists(o.lesson))
         throw UsageError(QStringLiteral("nowa lekcja potrzebuje niepustego kodu autora (--kod-autora)"));
+    return o;
+}
 
+// What an import wants the user to know even with --cicho: files it removed or put back,
+// an identity it left aside, names without their files.
+void importNotices(const ImportResult &r)
+{
+    if (!r.leftoversRemoved.isEmpty())
+        err(QStringLiteral("uwaga: usunięto pliki, które zostawił w katalogu lekcji przerwany wcześniej import: %1\n")
+                .arg(r.leftoversRemoved.join(QStringLiteral(", "))));
+    if (!r.leftoversRestored.isEmpty())
+        err(QStringLiteral("uwaga: przywrócono pliki, które nazywają rekordy lekcji, a które przerwany wcześniej import "
+                           "zostawił pod nazwami tymczasowymi: %1\n")
+                .arg(r.leftoversRestored.join(QStringLiteral(", "))));
+    if (!r.identityNotTaken.isEmpty())
+        err(QStringLiteral("uwaga: kod autora (--kod-autora) nie pasuje do tożsamości kopii z pliku „%1”: nowa lekcja "
+                           "ma nową tożsamość z tym kodem\n")
+                .arg(r.identityNotTaken));
+    for (const QString &w : r.warnings)
+        err(QStringLiteral("uwaga: %1\n").arg(w));
+}
+
+void importSummary(const ImportResult &r, const ImportOptions &o)
+{
+    if (!r.skipped.empty())
+        out(QStringLiteral("Pominięto wiersze z powtórzonym lp: %1\n%2\n")
+                .arg(r.skipped.size())
+                .arg(lpClashLines(r.skipped).join(u'\n')));
+    if (!r.identityFrom.isEmpty())
+        out(QStringLiteral("Tożsamość lekcji (kod autora i nazwa) z pliku „%1”.\n").arg(r.identityFrom));
+    if (o.dryRun)
+        out(QStringLiteral("Próba: poprawne wiersze: %1; niczego nie zapisano.\n").arg(r.records));
+    else
+        out(QStringLiteral("Zapisano %1 w %2 lekcji „%3”.\n")
+                .arg(count(r.records, "rekord", "rekordy", "rekordów"))
+                .arg(r.created ? QStringLiteral("nowej") : QStringLiteral("istniejącej"), o.lesson));
+    out(QStringLiteral("Obrazy zamienione lub zmniejszone: %1, zastępcze: %2. Dźwięki skopiowane: %3, "
+                       "już obecne: %4, nagrane: %5.\n")
+            .arg(r.picturesConverted)
+            .arg(r.placeholders)
+            .arg(r.soundsCopied)
+            .arg(r.soundsReused)
+            .arg(r.soundsSpoken));
+}
+
+int commandImport(const QStringList &args)
+{
+    const Args a = parse(args, {"--koduj", "--proba", "--cicho", "--dopisz-powtorzone", "--pomin-istniejace", "--help"},
+                         {"--kod-autora", "--nazwa", "--kodowanie", "--media", "--max-obraz", "--mowa", "--klucz"},
+                         QStringLiteral("import"));
+    if (a.has("--help")) {
+        out(QString::fromUtf8(kImportHelp));
+        return kOk;
+    }
+    expectPositional(a, 2, QStringLiteral("import"), QStringLiteral("TABELA LEKCJA"));
+    const ImportOptions o = importOptions(a);
     const bool quiet = a.has("--cicho");
     TerminalProgress bar;
     NoProgress none;
     const ImportResult r = runImport(o, quiet ? static_cast<Progress &>(none) : bar);
-    if (!r.leftoversRemoved.isEmpty())
-        err(QStringLiteral("uwaga: usunięto pliki, które zostawił w katalogu lekcji przerwany wcześniej import: %1\n")
-                .arg(r.leftoversRemoved.join(QStringLiteral(", "))));
-    for (const QString &w : r.warnings)
-        err(QStringLiteral("uwaga: %1\n").arg(w));
-    if (!quiet) {
-        if (o.dryRun)
-            out(QStringLiteral("Próba: poprawne wiersze: %1; niczego nie zapisano.\n").arg(r.records));
-        else
-            out(QStringLiteral("Zapisano %1 w %2 lekcji „%3”.\n")
-                    .arg(count(r.records, "rekord", "rekordy", "rekordów"))
-                    .arg(r.created ? QStringLiteral("nowej") : QStringLiteral("istniejącej"), o.lesson));
-        out(QStringLiteral("Obrazy zamienione lub zmniejszone: %1, zastępcze: %2. Dźwięki skopiowane: %3, "
-                           "już obecne: %4, nagrane: %5.\n")
-                .arg(r.picturesConverted)
-                .arg(r.placeholders)
-                .arg(r.soundsCopied)
-                .arg(r.soundsReused)
-                .arg(r.soundsSpoken));
-    }
+    importNotices(r);
+    if (!quiet)
+        importSummary(r, o);
     return kOk;
 }
 
