@@ -7,16 +7,26 @@
 // synced before each, and print x_raw (median wall time against the raw work's) and
 // x_raw_cpu (the same for the process's CPU time, which a loaded machine disturbs less).
 // Peak memory of the program itself is measured in a child process for 1,000 and 5,000 rows.
+// lekcja postep --json on 50,000 records (45,000 cards, 50,000 reviews) runs as a whole
+// process beside raw_postep, which reads the records in study order and the cards with
+// plain sqlite3 and writes the same JSON: x_raw_cpu is the CPU time (user and system, of
+// the child) against the raw program's, x_output_mem the program's peak resident memory
+// against the size of what it wrote.
 #include "RawLesson.h"
 #include "SQLiteTable3.h"
 #include "Check.h"
 #include "Export.h"
 #include "Import.h"
 #include "Jpeg.h"
+#include "LessonIdentity.h"
+#include "LessonMatch.h"
+#include "LessonRead.h"
+#include "Store.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -33,6 +43,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -392,6 +404,228 @@ void BM_PeakMemory(benchmark::State &state)
     state.counters["check_peak_KB"] = double(checkKb);
 }
 BENCHMARK(BM_PeakMemory)->Arg(1000)->Arg(kRows)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// ---------------------------------------------------------------- lekcja postep
+
+constexpr int kStudyRecords = 50'000;
+
+// A lesson of 50,000 records numbered as an import numbers them ("001" to "999", then
+// "1000" on, so lp order is not table order), and the learner's progress in it as Orlik
+// leaves it: the lesson known by its identity with its list's digest, 45,000 cards
+// (5,000 of them reviewed twice: 50,000 reviews) and their prints.
+struct StudyData {
+    QString lesson, home, progressFile;
+    std::int64_t lessonId = 0;
+};
+
+void rawExecOn(sqlite3 *db, const std::string &sql)
+{
+    if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s: %s\n", sql.c_str(), sqlite3_errmsg(db));
+        std::exit(1);
+    }
+}
+
+const StudyData &studyData()
+{
+    static const StudyData d = [] {
+        StudyData s;
+        s.lesson = data().dir.filePath(QStringLiteral("postep/angielski.db"));
+        s.home = data().dir.filePath(QStringLiteral("postep/dane"));
+        s.progressFile = s.home + QStringLiteral("/orlik/postepy.db");
+        QDir().mkpath(s.home);
+        const identity::IdentityRow who = identity::MakeIdentityRow("nauczyciel", "Angielski 1");
+        sqlite3 *db = nullptr;
+        sqlite3_open(QFile::encodeName(s.lesson).constData(), &db);
+        rawExecOn(db, std::string(rawlesson::kTables) + "BEGIN;");
+        sqlite3_stmt *st = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO autor(kod1, kod2, lekcja) VALUES (?, ?, ?)", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, who.kod1.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, who.kod2.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 3, who.lekcja.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(st);
+        sqlite3_finalize(st);
+        sqlite3_prepare_v2(db, "INSERT INTO mowa (lp, werset1, werset2) VALUES (?, ?, ?)", -1, &st, nullptr);
+        for (int i = 1; i <= kStudyRecords; ++i) {
+            char lp[16];
+            std::snprintf(lp, sizeof lp, "%03d", i);
+            const std::string p1 = "Zdanie numer " + std::to_string(i) + " po polsku.";
+            const std::string p2 = "Sentence number " + std::to_string(i) + " in English.";
+            sqlite3_bind_text(st, 1, lp, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 2, p1.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(st, 3, p2.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(st);
+            sqlite3_reset(st);
+        }
+        sqlite3_finalize(st);
+        rawExecOn(db, "COMMIT;");
+        sqlite3_close(db);
+        {
+            // Known as Orlik knows it after a sitting: by its keys, with its list's digest.
+            TSQLiteDatabase lesson(QFile::encodeName(s.lesson).toStdString());
+            auto rows = std::make_shared<const lesson::ListRows>(lesson::readList(lesson));
+            study::ProgressStore store(s.progressFile);
+            s.lessonId = store
+                             .openLesson(study::lessonLookup(rows, rows->identity(),
+                                                             QFileInfo(s.lesson).absoluteFilePath(),
+                                                             [](std::string_view p) { return QString::fromUtf8(p); }),
+                                         true)
+                             .id;
+        }
+        sqlite3_open(QFile::encodeName(s.progressFile).constData(), &db);
+        rawExecOn(db, "BEGIN;");
+        sqlite3_stmt *card = nullptr, *review = nullptr, *print = nullptr;
+        sqlite3_prepare_v2(db, "INSERT INTO cards VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)", -1, &card, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO reviews(lesson, record, time_ms, day, grade, elapsed_days,"
+                               " stability, difficulty, state_before) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?)",
+                           -1, &review, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO prints VALUES (?, ?, ?, ?)", -1, &print, nullptr);
+        std::mt19937_64 rng(11);
+        std::uniform_real_distribution<double> stability(0.1, 400.0), difficulty(1.0, 10.0);
+        const int today = 2'461'162;   // 2026-05-01
+        for (int r = 1; r <= 45'000; ++r) {
+            const int reps = r <= 5'000 ? 2 : 1, first = today - 30 + r % 20;
+            const double s1 = stability(rng), d1 = difficulty(rng);
+            sqlite3_bind_int64(card, 1, s.lessonId);
+            sqlite3_bind_int64(card, 2, r);
+            sqlite3_bind_int(card, 3, r % 9 == 0 ? 1 : 2);
+            sqlite3_bind_double(card, 4, s1);
+            sqlite3_bind_double(card, 5, d1);
+            sqlite3_bind_int(card, 6, today - 10 + r % 90);
+            sqlite3_bind_int(card, 7, first + reps - 1);
+            sqlite3_bind_int(card, 8, first);
+            sqlite3_bind_int(card, 9, reps);
+            sqlite3_bind_int(card, 10, r % 13 == 0 ? 1 : 0);
+            sqlite3_step(card);
+            sqlite3_reset(card);
+            for (int i = 0; i < reps; ++i) {
+                sqlite3_bind_int64(review, 1, s.lessonId);
+                sqlite3_bind_int64(review, 2, r);
+                sqlite3_bind_int64(review, 3, (std::int64_t(first + i) - 2'440'588) * 86'400'000 + r * 1'000);
+                sqlite3_bind_int(review, 4, first + i);
+                sqlite3_bind_int(review, 5, 1 + r % 4);
+                sqlite3_bind_double(review, 6, s1);
+                sqlite3_bind_double(review, 7, d1);
+                sqlite3_bind_int(review, 8, i == 0 ? 0 : 2);
+                sqlite3_step(review);
+                sqlite3_reset(review);
+            }
+            sqlite3_bind_int64(print, 1, s.lessonId);
+            sqlite3_bind_int64(print, 2, r);
+            sqlite3_bind_int64(print, 3, std::int64_t(rng()));
+            sqlite3_bind_int64(print, 4, std::int64_t(rng()));
+            sqlite3_step(print);
+            sqlite3_reset(print);
+        }
+        sqlite3_finalize(card);
+        sqlite3_finalize(review);
+        sqlite3_finalize(print);
+        rawExecOn(db, "COMMIT;");
+        sqlite3_close(db);
+        return s;
+    }();
+    return d;
+}
+
+// A whole process, started through whole_run (so its peak is its own): CPU time (user
+// and system) and peak resident memory of the child.
+struct ProcessRun {
+    double cpuMs = 0, wallMs = 0;
+    long peakKb = 0;
+    bool ok = false;
+};
+
+ProcessRun runWhole(const std::vector<QByteArray> &args, const char *stdoutPath, const QByteArray &home)
+{
+    const QByteArray report = QFile::encodeName(data().dir.filePath(QStringLiteral("whole_run.txt")));
+    std::vector<QByteArray> all = {WHOLE_RUN_EXE, report, stdoutPath};
+    all.insert(all.end(), args.begin(), args.end());
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char *> argv;
+        for (const QByteArray &a : all)
+            argv.push_back(const_cast<char *>(a.constData()));
+        argv.push_back(nullptr);
+        ::setenv("XDG_DATA_HOME", home.constData(), 1);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ProcessRun r;
+    int exitStatus = -1;
+    if (std::FILE *f = std::fopen(report.constData(), "r")) {
+        r.ok = std::fscanf(f, "%lf %lf %ld %d", &r.cpuMs, &r.wallMs, &r.peakKb, &exitStatus) == 4 &&
+               exitStatus == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        std::fclose(f);
+    }
+    return r;
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// lekcja postep --json against raw_postep, each a whole process, alternating which goes
+// first; the first round writes both outputs to files, which must be the same bytes.
+void BM_LekcjaPostepJson(benchmark::State &state)
+{
+    const StudyData &d = studyData();
+    const QByteArray home = QFile::encodeName(d.home);
+    const std::vector<QByteArray> own = {LEKCJA_EXE, "postep", QFile::encodeName(d.lesson), "--json"};
+    const std::vector<QByteArray> raw = {RAW_POSTEP_EXE, QFile::encodeName(d.lesson),
+                                         QFile::encodeName(d.progressFile), QByteArray::number(d.lessonId),
+                                         d.lesson.toUtf8(), d.progressFile.toUtf8()};
+    const QString ownOut = data().dir.filePath(QStringLiteral("postep/own.json"));
+    const QString rawOut = data().dir.filePath(QStringLiteral("postep/raw.json"));
+    if (!runWhole(own, QFile::encodeName(ownOut).constData(), home).ok ||
+        !runWhole(raw, QFile::encodeName(rawOut).constData(), home).ok) {
+        state.SkipWithError("a program failed");
+        return;
+    }
+    const QByteArray written = fileBytes(ownOut);
+    if (written != fileBytes(rawOut) || !written.contains("\"review\"")) {
+        state.SkipWithError("lekcja postep and raw_postep wrote different JSON");
+        return;
+    }
+    std::vector<double> ownCpu, rawCpu, ownWall, rawWall, ownPeak, rawPeak;
+    int round = 0;
+    for (auto _ : state) {
+        ProcessRun o, r;
+        if (round++ % 2 == 0) {
+            o = runWhole(own, "/dev/null", home);
+            r = runWhole(raw, "/dev/null", home);
+        } else {
+            r = runWhole(raw, "/dev/null", home);
+            o = runWhole(own, "/dev/null", home);
+        }
+        if (!o.ok || !r.ok) {
+            state.SkipWithError("a program failed");
+            return;
+        }
+        ownCpu.push_back(o.cpuMs);
+        rawCpu.push_back(r.cpuMs);
+        ownWall.push_back(o.wallMs);
+        rawWall.push_back(r.wallMs);
+        ownPeak.push_back(double(o.peakKb));
+        rawPeak.push_back(double(r.peakKb));
+    }
+    // The floor: the same program started and ended with no work (its help).
+    const ProcessRun idle = runWhole({LEKCJA_EXE, "postep", "--help"}, "/dev/null", home);
+    const double outputKb = double(written.size()) / 1024;
+    state.counters["own_cpu_ms"] = median(ownCpu);
+    state.counters["raw_cpu_ms"] = median(rawCpu);
+    state.counters["x_raw_cpu"] = median(ownCpu) / median(rawCpu);
+    state.counters["x_raw_wall"] = median(ownWall) / median(rawWall);
+    state.counters["own_peak_KB"] = median(ownPeak);
+    state.counters["raw_peak_KB"] = median(rawPeak);
+    state.counters["idle_peak_KB"] = double(idle.peakKb);
+    state.counters["output_KB"] = outputKb;
+    state.counters["x_output_mem"] = median(ownPeak) / outputKb;
+}
+BENCHMARK(BM_LekcjaPostepJson)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 } // namespace
 

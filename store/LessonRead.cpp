@@ -114,6 +114,81 @@ void ListRows::appendRow(const std::string_view (&cells)[kListColumnCount], bool
     }
 }
 
+namespace {
+
+struct Stmt {
+    sqlite3_stmt *st = nullptr;
+    ~Stmt() { sqlite3_finalize(st); }
+};
+
+// Whether a reader can go on: yes, no (the query is run instead), or not now (the file
+// is locked, which the query would report).
+enum class Plain { Yes, No, Busy };
+
+Plain prepareStmt(sqlite3 *db, Stmt &s, const char *sql)
+{
+    const int rc = sqlite3_prepare_v2(db, sql, -1, &s.st, nullptr);
+    if (rc == SQLITE_OK && s.st)
+        return Plain::Yes;
+    const int primary = rc & 0xFF;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED ? Plain::Busy : Plain::No;
+}
+
+// The list query prepares (so it would run), its record columns read as text but ID, and
+// lp compares as plain bytes: a UTF-8 file and no collation of lp's own.
+Plain plainLesson(sqlite3 *db)
+{
+    Stmt q;
+    if (const Plain p = prepareStmt(db, q, kListQuery); p != Plain::Yes)
+        return p;
+    if (sqlite3_column_count(q.st) != kListColumnCount + 4)
+        return Plain::No;
+    for (int c = 0; c < kListColumnCount + 4; ++c) {
+        // ID and ID2 are integers, every other listed column text.
+        const Reads want = c == 0 || c == kListColumnCount ? Reads::Integer : Reads::Text;
+        if (readsAs(sqlite3_column_decltype(q.st, c)) != want)
+            return Plain::No;
+    }
+    Stmt e;
+    if (const Plain p = prepareStmt(db, e, "PRAGMA encoding"); p != Plain::Yes)
+        return p;
+    if (sqlite3_step(e.st) != SQLITE_ROW)
+        return Plain::No;
+    const auto *encoding = reinterpret_cast<const char *>(sqlite3_column_text(e.st, 0));
+    if (!encoding || std::string(encoding) != "UTF-8")
+        return Plain::No;
+    const char *collation = nullptr;
+    if (sqlite3_table_column_metadata(db, "main", "mowa", "lp", nullptr, &collation, nullptr, nullptr,
+                                      nullptr) != SQLITE_OK ||
+        !collation || sqlite3_stricmp(collation, "BINARY") != 0)
+        return Plain::No;
+    return Plain::Yes;
+}
+
+// The identity row as the list reads it when autor holds exactly one (No otherwise).
+// Run while the records' statement keeps its snapshot of the file.
+Plain readOneIdentity(sqlite3 *db, std::string (&identity)[4])
+{
+    Stmt a;
+    if (const Plain p = prepareStmt(db, a, "SELECT ID2, kod1, kod2, lekcja FROM autor"); p != Plain::Yes)
+        return p;
+    int identities = 0;
+    for (int ra; (ra = sqlite3_step(a.st)) != SQLITE_DONE;) {
+        if (ra != SQLITE_ROW || ++identities > 1)
+            return Plain::No;
+        // ID2 reads as an integer column does (its decimal text, NULL as 0), the rest
+        // as text up to a zero byte.
+        identity[0] = std::to_string(sqlite3_column_int64(a.st, 0));
+        for (int c = 1; c < 4; ++c) {
+            const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(a.st, c));
+            identity[c] = t ? t : "";
+        }
+    }
+    return identities == 1 ? Plain::Yes : Plain::No;
+}
+
+} // namespace
+
 // The list read in table order and put in lp order here: SQLite's own sort of the query
 // would hold every row of the result a second time while the list is built. The rows and
 // their order are those of the list query; where this cannot be sure of it (a lesson
@@ -126,13 +201,8 @@ public:
     bool read(ListRows &rows);
 
 private:
-    struct Stmt {
-        sqlite3_stmt *st = nullptr;
-        ~Stmt() { sqlite3_finalize(st); }
-    };
     bool prepare(Stmt &s, const char *sql);
     [[noreturn]] void raiseBusy() const;
-    bool plainLesson();
 
     TSQLiteDatabase &FDb;
 };
@@ -155,37 +225,16 @@ bool ListReader::prepare(Stmt &s, const char *sql)
     return false;
 }
 
-// The list query prepares (so it would run), its record columns read as text but ID, and
-// lp compares as plain bytes: a UTF-8 file and no collation of lp's own.
-bool ListReader::plainLesson()
-{
-    Stmt q;
-    if (!prepare(q, kListQuery) || sqlite3_column_count(q.st) != kListColumnCount + 4)
-        return false;
-    for (int c = 0; c < kListColumnCount + 4; ++c) {
-        // ID and ID2 are integers, every other listed column text.
-        const Reads want = c == 0 || c == kListColumnCount ? Reads::Integer : Reads::Text;
-        if (readsAs(sqlite3_column_decltype(q.st, c)) != want)
-            return false;
-    }
-    Stmt e;
-    if (!prepare(e, "PRAGMA encoding") || sqlite3_step(e.st) != SQLITE_ROW)
-        return false;
-    const auto *encoding = reinterpret_cast<const char *>(sqlite3_column_text(e.st, 0));
-    if (!encoding || std::string(encoding) != "UTF-8")
-        return false;
-    const char *collation = nullptr;
-    if (sqlite3_table_column_metadata(FDb.Handle(), "main", "mowa", "lp", nullptr, &collation,
-                                      nullptr, nullptr, nullptr) != SQLITE_OK ||
-        !collation || sqlite3_stricmp(collation, "BINARY") != 0)
-        return false;
-    return true;
-}
-
 bool ListReader::read(ListRows &rows)
 {
-    if (!plainLesson())
+    switch (plainLesson(FDb.Handle())) {
+    case Plain::Busy:
+        raiseBusy();
+    case Plain::No:
         return false;
+    case Plain::Yes:
+        break;
+    }
     Stmt r;
     if (!prepare(r, "SELECT ID, lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2, typeof(lp) "
                     "FROM mowa ORDER BY rowid"))
@@ -200,26 +249,17 @@ bool ListReader::read(ListRows &rows)
     }
     if (rc != SQLITE_ROW)
         return false;
-    // Read while the records' statement keeps its snapshot of the file. The join with
-    // one identity row lists each record once, in the table's order where lp is equal.
-    Stmt a;
-    if (!prepare(a, "SELECT ID2, kod1, kod2, lekcja FROM autor"))
-        return false;
+    // The join with one identity row lists each record once, in the table's order where
+    // lp is equal.
     std::string identity[4];
-    int identities = 0;
-    for (int ra; (ra = sqlite3_step(a.st)) != SQLITE_DONE;) {
-        if (ra != SQLITE_ROW || ++identities > 1)
-            return false;
-        // ID2 reads as an integer column does (its decimal text, NULL as 0), the rest
-        // as text up to a zero byte.
-        identity[0] = std::to_string(sqlite3_column_int64(a.st, 0));
-        for (int c = 1; c < 4; ++c) {
-            const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(a.st, c));
-            identity[c] = t ? t : "";
-        }
-    }
-    if (identities != 1)
+    switch (readOneIdentity(FDb.Handle(), identity)) {
+    case Plain::Busy:
+        raiseBusy();
+    case Plain::No:
         return false;
+    case Plain::Yes:
+        break;
+    }
     char idText[24];
     for (; rc != SQLITE_DONE; rc = sqlite3_step(r.st)) {
         if (rc == SQLITE_BUSY)
@@ -315,6 +355,139 @@ std::vector<RecordKey> readRecordOrder(ISQLiteDatabase &db)
     out.reserve(std::size_t(t->RowCount()));
     for (t->MoveFirst(); !t->EOF_(); t->Next())
         out.push_back({t->FieldAsInteger(0), bytesOf(*t, 1)});
+    return out;
+}
+
+std::string_view StudyRecords::storedLp(std::size_t s) const
+{
+    const std::uint32_t begin = s == 0 ? 0 : FLpEnds[s - 1];
+    return std::string_view(FLp.data() + begin, FLpEnds[s] - begin);
+}
+
+void StudyRecords::add(std::int64_t id, std::string_view lp)
+{
+    if (FLp.size() + lp.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("lp text too large");
+    FIds.push_back(id);
+    FLp.append(lp.data(), lp.size());
+    FLpEnds.push_back(std::uint32_t(FLp.size()));
+}
+
+// The records read in table order and put in study order here, the list's phrases read
+// in the same pass: the order query's sort would hold every record a second time, and a
+// second pass would read every record again. Declines, having kept nothing, where the
+// order or the list could differ from the queries': a lesson ListReader would not read
+// itself, an ID that is not an integer rising in table order (records of equal lp go by
+// ID), an lp that is not plain text. Failures too are left to the queries to report.
+class StudyReader {
+public:
+    StudyReader(TSQLiteDatabase &db, bool withList) : FDb(db), FWithList(withList) {}
+    bool read(StudyRecords &out);
+
+private:
+    TSQLiteDatabase &FDb;
+    bool FWithList;
+};
+
+bool StudyReader::read(StudyRecords &out)
+{
+    sqlite3 *db = FDb.Handle();
+    Stmt r;
+    if (plainLesson(db) != Plain::Yes ||
+        prepareStmt(db, r,
+                    FWithList ? "SELECT ID, lp, werset1, werset2 FROM mowa ORDER BY rowid"
+                              : "SELECT ID, lp FROM mowa ORDER BY rowid") != Plain::Yes)
+        return false;
+    int rc = sqlite3_step(r.st);
+    if (rc != SQLITE_ROW)
+        return false;   // no record: nothing to gain
+    StudyRecords rec;
+    if (FWithList) {
+        std::string identity[4];
+        if (readOneIdentity(db, identity) != Plain::Yes)
+            return false;
+        rec.FIdentity = IdentityRow{identity[0], identity[1], identity[2], identity[3]};
+        rec.FHasList = true;
+    }
+    std::vector<bool> lpNull;
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(r.st)) {
+        // The types as stored, asked before any value is read (reading may convert it).
+        const int idType = sqlite3_column_type(r.st, 0), lpType = sqlite3_column_type(r.st, 1);
+        const std::int64_t id = sqlite3_column_int64(r.st, 0);
+        if (idType != SQLITE_INTEGER || (!rec.FIds.empty() && id <= rec.FIds[rec.FIds.size() - 1]))
+            return false;
+        const bool isNull = lpType == SQLITE_NULL;
+        if (!isNull && lpType != SQLITE_TEXT)
+            return false;   // numbers and blobs sort by rules of their own
+        const auto *lp = reinterpret_cast<const char *>(sqlite3_column_text(r.st, 1));
+        const std::size_t lpBytes = std::size_t(sqlite3_column_bytes(r.st, 1));
+        if (lp && std::strlen(lp) != lpBytes)
+            return false;   // SQLite orders an lp by bytes the order query does not show
+        rec.add(id, lp ? std::string_view(lp, lpBytes) : std::string_view());
+        lpNull.push_back(isNull);
+        for (int c = 2; FWithList && c < 4; ++c) {
+            const auto *t = reinterpret_cast<const char *>(sqlite3_column_text(r.st, c));
+            const std::string_view v = t ? std::string_view(t) : std::string_view();   // up to a zero byte
+            if (rec.FPhrases.size() + v.size() > std::numeric_limits<std::uint32_t>::max())
+                throw std::length_error("list text too large");
+            rec.FPhrases.append(v.data(), v.size());
+            rec.FPhraseEnds.push_back(std::uint32_t(rec.FPhrases.size()));
+        }
+    }
+    if (rc != SQLITE_DONE)
+        return false;
+    // NULL first, then the bytes as unsigned values (a prefix first), then ID: the order
+    // query's order. Compared by a key of the first seven bytes where they differ (lp
+    // holds no zero byte, so a shorter one's key is less) and by the whole lp where not.
+    const std::uint32_t n = std::uint32_t(rec.FIds.size());
+    std::vector<std::uint64_t> keys(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint64_t key = lpNull[i] ? 0 : 1;
+        const std::string_view lp = rec.storedLp(i);
+        for (std::size_t b = 0; b < 7; ++b)
+            key = key << 8 | (b < lp.size() ? static_cast<unsigned char>(lp[b]) : 0u);
+        keys[i] = key;
+    }
+    lpNull = {};
+    const auto before = [&](std::uint32_t a, std::uint32_t b) {
+        if (keys[a] != keys[b])
+            return keys[a] < keys[b];
+        const std::string_view la = rec.storedLp(a), lb = rec.storedLp(b);
+        return la.size() > 7 || lb.size() > 7 ? la < lb || (la == lb && a < b) : a < b;
+    };
+    bool sorted = true;
+    for (std::uint32_t i = 1; i < n && sorted; ++i)
+        sorted = before(i - 1, i);
+    if (!sorted) {
+        rec.FOrder.resize(n);
+        for (std::uint32_t i = 0; i < n; ++i)
+            rec.FOrder[i] = i;
+        std::sort(rec.FOrder.begin(), rec.FOrder.end(), before);
+    }
+    rec.FLp.shrink_to_fit();
+    rec.FLpEnds.shrink_to_fit();
+    rec.FIds.shrink_to_fit();
+    out = std::move(rec);
+    return true;
+}
+
+StudyRecords readStudyRecords(ISQLiteDatabase &db, bool withList)
+{
+    StudyRecords out;
+    auto *direct = dynamic_cast<TSQLiteDatabase *>(&db);
+    if (direct && StudyReader(*direct, withList).read(out))
+        return out;
+    // The order query as readRecordOrder runs it, each row taken as it is read.
+    if (!direct) {
+        ISQLiteTablePtr t = db.GetTable(kRecordOrderQuery);
+        for (t->MoveFirst(); !t->EOF_(); t->Next())
+            out.add(t->FieldAsInteger(0), bytesOf(*t, 1));
+        return out;
+    }
+    std::string scratch;
+    TSQLiteTable::ForEachRow(*direct, kRecordOrderQuery, [&](TSQLiteTable &t) {
+        out.add(t.FieldAsInteger(0), t.FieldIsNull(1) ? std::string_view() : t.FieldView(1, scratch));
+    });
     return out;
 }
 

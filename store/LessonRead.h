@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,43 @@ namespace lesson {
 // The identity row: lesson bytes of autor's four columns.
 struct IdentityRow {
     std::string ID2, kod1, kod2, lekcja;
+};
+
+// A buffer that grows in place where the allocator can: a long one is never copied to
+// grow (nor held twice while it grows).
+template <typename T> class GrowingBuffer {
+    static_assert(std::is_trivially_copyable_v<T>, "moved by realloc");
+
+public:
+    GrowingBuffer() = default;
+    GrowingBuffer(const GrowingBuffer &o) { append(o.FData, o.FSize); }
+    GrowingBuffer(GrowingBuffer &&o) noexcept { swap(o); }
+    GrowingBuffer &operator=(GrowingBuffer o) noexcept { swap(o); return *this; }
+    ~GrowingBuffer() { std::free(FData); }
+    void swap(GrowingBuffer &o) noexcept
+    {
+        std::swap(FData, o.FData);
+        std::swap(FSize, o.FSize);
+        std::swap(FCapacity, o.FCapacity);
+    }
+    const T *data() const { return FData; }
+    std::size_t size() const { return FSize; }
+    bool empty() const { return FSize == 0; }
+    const T &operator[](std::size_t i) const { return FData[i]; }
+    void append(const T *items, std::size_t n);
+    void push_back(T item) { append(&item, 1); }
+    void shrink_to_fit() { resize(FSize); }
+    // Empties it and gives its memory back.
+    void clear()
+    {
+        FSize = 0;
+        resize(0);
+    }
+
+private:
+    void resize(std::size_t capacity);
+    T *FData = nullptr;
+    std::size_t FSize = 0, FCapacity = 0;
 };
 
 // The listed columns of a list row, in the order the lists show them.
@@ -55,41 +93,14 @@ private:
     friend class ListReader;
     int stored(int row) const { return FOrder.empty() ? row : int(FOrder[std::size_t(row)]); }
     std::string_view storedCell(int row, ListColumn c) const;
-    // Grows in place where the allocator can (a long list is never copied to grow).
-    template <typename T> class Buffer {
-    public:
-        Buffer() = default;
-        Buffer(const Buffer &o) { append(o.FData, o.FSize); }
-        Buffer(Buffer &&o) noexcept { swap(o); }
-        Buffer &operator=(Buffer o) noexcept { swap(o); return *this; }
-        ~Buffer() { std::free(FData); }
-        void swap(Buffer &o) noexcept
-        {
-            std::swap(FData, o.FData);
-            std::swap(FSize, o.FSize);
-            std::swap(FCapacity, o.FCapacity);
-        }
-        const T *data() const { return FData; }
-        std::size_t size() const { return FSize; }
-        bool empty() const { return FSize == 0; }
-        const T &operator[](std::size_t i) const { return FData[i]; }
-        void append(const T *items, std::size_t n);
-        void push_back(T item) { append(&item, 1); }
-        void shrink_to_fit() { resize(FSize); }
-
-    private:
-        void resize(std::size_t capacity);
-        T *FData = nullptr;
-        std::size_t FSize = 0, FCapacity = 0;
-    };
-    Buffer<char> FText;
-    Buffer<std::uint32_t> FEnds;   // end offset of each cell, row after row
+    GrowingBuffer<char> FText;
+    GrowingBuffer<std::uint32_t> FEnds;   // end offset of each cell, row after row
     std::vector<bool> FLpNull;       // one bit a row
     std::vector<std::uint32_t> FOrder;   // stored row of each list row; empty: the same
     std::optional<IdentityRow> FIdentity;
 };
 
-template <typename T> void ListRows::Buffer<T>::append(const T *items, std::size_t n)
+template <typename T> void GrowingBuffer<T>::append(const T *items, std::size_t n)
 {
     if (n == 0)
         return;
@@ -99,7 +110,7 @@ template <typename T> void ListRows::Buffer<T>::append(const T *items, std::size
     FSize += n;
 }
 
-template <typename T> void ListRows::Buffer<T>::resize(std::size_t capacity)
+template <typename T> void GrowingBuffer<T>::resize(std::size_t capacity)
 {
     if (capacity == FCapacity)
         return;
@@ -153,6 +164,61 @@ struct RecordKey {
     std::string lp;
 };
 std::vector<RecordKey> readRecordOrder(ISQLiteDatabase &db);
+
+// The records in the order readRecordOrder reads them, held compactly, and for a lesson
+// that allows it the list too, from the same pass over mowa: each record's stored
+// phrases and the identity row. What `lekcja postep` needs to find the lesson's progress
+// and then to list it.
+class StudyRecords {
+public:
+    int size() const { return int(FIds.size()); }
+    // By place in study order.
+    std::int64_t id(int i) const { return FIds[stored(i)]; }
+    std::string_view lp(int i) const { return storedLp(stored(i)); }
+
+    // Whether the list was read: then it is exactly these records in this order (one
+    // identity row, each record once), so the list's rows are read from here.
+    bool hasList() const { return FHasList; }
+    // The ID as the list reads it (ListRows::id: a negative one reads as 0).
+    std::int64_t listId(int i) const { return id(i) < 0 ? 0 : id(i); }
+    // werset1 and werset2 as the list reads them: up to a zero byte, NULL as empty.
+    std::string_view phrase1(int i) const { return phrase(2 * std::size_t(stored(i))); }
+    std::string_view phrase2(int i) const { return phrase(2 * std::size_t(stored(i)) + 1); }
+    // The list's identity row (with hasList).
+    const std::optional<IdentityRow> &identity() const { return FIdentity; }
+    // Frees the phrases: the order and lp stay.
+    void dropPhrases()
+    {
+        FPhrases.clear();
+        FPhraseEnds.clear();
+    }
+
+private:
+    friend class StudyReader;
+    friend StudyRecords readStudyRecords(ISQLiteDatabase &db, bool withList);
+    std::size_t stored(int i) const { return FOrder.empty() ? std::size_t(i) : FOrder[std::size_t(i)]; }
+    std::string_view storedLp(std::size_t s) const;
+    std::string_view phrase(std::size_t cell) const
+    {
+        const std::uint32_t begin = cell == 0 ? 0 : FPhraseEnds[cell - 1];
+        return std::string_view(FPhrases.data() + begin, FPhraseEnds[cell] - begin);
+    }
+    void add(std::int64_t id, std::string_view lp);
+
+    GrowingBuffer<std::int64_t> FIds;          // as read
+    GrowingBuffer<char> FLp;
+    GrowingBuffer<std::uint32_t> FLpEnds;
+    std::vector<std::uint32_t> FOrder;         // the stored record at each place; empty: the same
+    bool FHasList = false;
+    GrowingBuffer<char> FPhrases;
+    GrowingBuffer<std::uint32_t> FPhraseEnds;  // two a record
+    std::optional<IdentityRow> FIdentity;
+};
+
+// Reads the records in study order; with withList, also the list when the lesson is read
+// directly and plainly as readList reads it (see hasList). Raises the layer's exception
+// as readRecordOrder does.
+StudyRecords readStudyRecords(ISQLiteDatabase &db, bool withList);
 
 // Whether mowa holds any record (reads no picture).
 bool hasRecords(ISQLiteDatabase &db);

@@ -93,27 +93,65 @@ std::vector<std::int64_t> studyOrder(const lesson::ListRows &rows)
     return order;
 }
 
-LessonLookup lessonLookup(std::shared_ptr<const lesson::ListRows> rows,
-                          const std::optional<lesson::IdentityRow> &identity, const QString &lessonPath,
-                          PhraseDecoder decode)
+namespace {
+
+// The list's rows, however they were read: the ID as the list reads it and both stored phrases.
+struct ListRowsView {
+    const lesson::ListRows &rows;
+    int size() const { return rows.size(); }
+    std::int64_t id(int r) const { return rows.id(r); }
+    std::string_view phrase1(int r) const { return rows.cell(r, lesson::ListColumn::werset1); }
+    std::string_view phrase2(int r) const { return rows.cell(r, lesson::ListColumn::werset2); }
+};
+
+struct StudyRecordsView {
+    const lesson::StudyRecords &rows;
+    int size() const { return rows.size(); }
+    std::int64_t id(int r) const { return rows.listId(r); }
+    std::string_view phrase1(int r) const { return rows.phrase1(r); }
+    std::string_view phrase2(int r) const { return rows.phrase2(r); }
+};
+
+template <typename Rows>
+LessonLookup lookupOf(const Rows &rows, const std::optional<lesson::IdentityRow> &identity,
+                      const QString &lessonPath)
 {
     LessonLookup l;
     l.keys = lessonKeys(identity, lessonPath);
     Digest d;
-    for (int r = 0; r < rows->size(); ++r) {
-        d.add(rows->id(r));
-        d.add(rows->cell(r, lesson::ListColumn::werset1));
-        d.add(rows->cell(r, lesson::ListColumn::werset2));
+    for (int r = 0; r < rows.size(); ++r) {
+        d.add(rows.id(r));
+        d.add(rows.phrase1(r));
+        d.add(rows.phrase2(r));
     }
     l.digest = d.value();
-    l.prints = [rows, decode = std::move(decode)] {
-        std::vector<RecordPrint> out;
-        out.reserve(std::size_t(rows->size()));
-        for (int r = 0; r < rows->size(); ++r)
-            out.push_back({rows->id(r), phrasePrint(decode(rows->cell(r, lesson::ListColumn::werset1))),
-                           phrasePrint(decode(rows->cell(r, lesson::ListColumn::werset2)))});
-        return out;
-    };
+    return l;
+}
+
+template <typename Rows> std::vector<RecordPrint> printsOf(const Rows &rows, const PhraseDecoder &decode)
+{
+    std::vector<RecordPrint> out;
+    out.reserve(std::size_t(rows.size()));
+    for (int r = 0; r < rows.size(); ++r)
+        out.push_back({rows.id(r), phrasePrint(decode(rows.phrase1(r))), phrasePrint(decode(rows.phrase2(r)))});
+    return out;
+}
+
+} // namespace
+
+LessonLookup lessonLookup(std::shared_ptr<const lesson::ListRows> rows,
+                          const std::optional<lesson::IdentityRow> &identity, const QString &lessonPath,
+                          PhraseDecoder decode)
+{
+    LessonLookup l = lookupOf(ListRowsView{*rows}, identity, lessonPath);
+    l.prints = [rows, decode = std::move(decode)] { return printsOf(ListRowsView{*rows}, decode); };
+    return l;
+}
+
+LessonLookup lessonLookup(const lesson::StudyRecords &records, const QString &lessonPath, PhraseDecoder decode)
+{
+    LessonLookup l = lookupOf(StudyRecordsView{records}, records.identity(), lessonPath);
+    l.prints = [&records, decode = std::move(decode)] { return printsOf(StudyRecordsView{records}, decode); };
     return l;
 }
 

@@ -16,6 +16,7 @@
 namespace lesson {
 struct IdentityRow;
 class ListRows;
+class StudyRecords;
 }
 
 namespace study {
@@ -61,6 +62,10 @@ std::vector<std::int64_t> studyOrder(const lesson::ListRows &rows);
 LessonLookup lessonLookup(std::shared_ptr<const lesson::ListRows> rows,
                           const std::optional<lesson::IdentityRow> &identity, const QString &lessonPath,
                           PhraseDecoder decode);
+// The same lookup from records read with their list (StudyRecords::hasList), keyed by the
+// list's identity row. records must outlive the lookup's prints and keep their phrases
+// until then.
+LessonLookup lessonLookup(const lesson::StudyRecords &records, const QString &lessonPath, PhraseDecoder decode);
 
 // A digest of bytes, stable across runs and machines (FNV-1a, 64 bits).
 class Digest {

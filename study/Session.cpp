@@ -1,13 +1,34 @@
 #include "Session.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace study {
+
+namespace {
+
+// The index of the lesson order last studied: every sitting on the same lesson (and
+// „Postępy” between them) has the same order, and comparing it costs far less than
+// building the index again.
+LessonIndex indexOf(const std::vector<std::int64_t> &lessonOrder)
+{
+    static std::mutex guard;
+    static std::vector<std::int64_t> order;
+    static std::optional<LessonIndex> index;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (!index || order != lessonOrder) {
+        index.emplace(lessonOrder);
+        order = lessonOrder;
+    }
+    return *index;
+}
+
+} // namespace
 
 Session::Session(ProgressStore &store, std::int64_t lessonId, std::vector<std::int64_t> lessonOrder,
                  const Options &options, std::int64_t startUtcMs, int today, std::uint64_t seed)
     : FStore(store), FLessonId(lessonId), FLessonOrder(std::move(lessonOrder)),
-      FIndex(FLessonOrder), FOptions(options), FSeed(seed), FStartMs(startUtcMs)
+      FIndex(indexOf(FLessonOrder)), FOptions(options), FSeed(seed), FStartMs(startUtcMs)
 {
     build(today);
 }
@@ -30,7 +51,13 @@ void Session::build(int today)
     FStore.queueInput(FLessonId, today, FInput);
     const std::vector<QueueEntry> q = buildQueue(FLessonOrder, FIndex, FInput, queueOptions());
     FQueue.assign(q.begin(), q.end());
-    FDueLater = dueBeyondCap(FIndex, FInput, queueOptions());
+    // What dueBeyondCap tells, without ordering the due records a second time: the due
+    // records the queue takes (those of the lesson not held, as appendDue in Queue.cpp
+    // picks them) less those the cap let in.
+    int due = 0;
+    for (const QueueInput::Due &d : FInput.due)
+        due += FIndex.position(d.record) >= 0 && !std::binary_search(FInput.held.begin(), FInput.held.end(), d.record);
+    FDueLater = due - int(std::count_if(q.begin(), q.end(), [](const QueueEntry &e) { return !e.isNew; }));
 }
 
 Card Session::currentCard() const

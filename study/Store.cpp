@@ -11,6 +11,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cctype>
+#include <string_view>
 #include <map>
 #include <unordered_map>
 
@@ -88,6 +90,11 @@ const char *const kSaveDigest = "INSERT OR REPLACE INTO digests(lesson, digest) 
 const char *const kAllPrints = "SELECT lesson, record, phrase1, phrase2 FROM prints ORDER BY lesson";
 const char *const kPrints = "SELECT record, phrase1, phrase2 FROM prints WHERE lesson = ?";
 const char *const kSavePrint = "INSERT OR REPLACE INTO prints(lesson, record, phrase1, phrase2) VALUES (?, ?, ?, ?)";
+// A grade's print, usually the one the file holds already: then no page is written.
+const char *const kGradePrint =
+    "INSERT INTO prints(lesson, record, phrase1, phrase2) VALUES (?, ?, ?, ?) ON CONFLICT(lesson, record)"
+    " DO UPDATE SET phrase1 = excluded.phrase1, phrase2 = excluded.phrase2"
+    " WHERE phrase1 <> excluded.phrase1 OR phrase2 <> excluded.phrase2";
 const char *const kRenewReviews =
     "INSERT INTO reviews_renewed SELECT * FROM reviews WHERE lesson = ?1 AND record = ?2;"
     "DELETE FROM reviews WHERE lesson = ?1 AND record = ?2;";
@@ -216,12 +223,12 @@ struct ProgressStore::Statements {
     sqlite3_stmt *findLesson = nullptr, *addLesson = nullptr, *addKey = nullptr, *cards = nullptr,
                  *card = nullptr, *saveCard = nullptr, *addReview = nullptr, *savePrint = nullptr,
                  *history = nullptr, *remembered = nullptr, *begin = nullptr, *commit = nullptr,
-                 *rollback = nullptr;
+                 *rollback = nullptr, *gradePrint = nullptr;
     std::vector<sqlite3_stmt *> all() const
     {
         return {dueRows, studied, begun,     reviewedToday, heldRows, findLesson, addLesson,
                 addKey,  cards,   card,      saveCard,      addReview, savePrint, history,
-                remembered, begin, commit, rollback};
+                remembered, begin, commit, rollback, gradePrint};
     }
 };
 
@@ -308,6 +315,12 @@ void ProgressStore::openFile(bool existed)
         syncFolder(info.absolutePath());
         syncFolder(QFileInfo(info.absolutePath()).absolutePath());
     }
+}
+
+void ProgressStore::limitCache(int kib)
+{
+    // Only memory is at stake: a file that refuses it is read all the same.
+    sqlite3_exec(FDb, ("PRAGMA cache_size = -" + std::to_string(kib)).c_str(), nullptr, nullptr, nullptr);
 }
 
 void ProgressStore::refuseForeign()
@@ -427,11 +440,45 @@ std::optional<std::string> identityKeyOfRowKey(const std::string &rowKey)
 
 } // namespace
 
+namespace {
+
+// Whether the file holds every table, index and trigger kSchema creates, each of its
+// kind: then kSchema would change nothing, and asking costs far less than parsing it.
+bool hasWholeSchema(sqlite3 *db)
+{
+    static const std::vector<std::string> wanted = [] {
+        const std::string_view schema = kSchema, mark = " IF NOT EXISTS ";
+        std::vector<std::string> objects;
+        for (std::size_t at = schema.find(mark); at != std::string_view::npos; at = schema.find(mark, at)) {
+            const std::size_t kind = schema.rfind(' ', at - 1) + 1;
+            std::string object(schema.substr(kind, at - kind));
+            std::transform(object.begin(), object.end(), object.begin(),
+                           [](unsigned char c) { return char(std::tolower(c)); });
+            at += mark.size();
+            objects.push_back(object + ' ' + std::string(schema.substr(at, schema.find_first_of(" (", at) - at)));
+        }
+        std::sort(objects.begin(), objects.end());
+        return objects;
+    }();
+    sqlite3_stmt *st = nullptr;
+    if (sqlite3_prepare_v2(db, "SELECT type || ' ' || name FROM sqlite_master", -1, &st, nullptr) != SQLITE_OK)
+        return false;
+    std::vector<std::string> present;
+    while (sqlite3_step(st) == SQLITE_ROW)
+        if (const unsigned char *text = sqlite3_column_text(st, 0))
+            present.emplace_back(reinterpret_cast<const char *>(text));
+    sqlite3_finalize(st);
+    std::sort(present.begin(), present.end());
+    return std::includes(present.begin(), present.end(), wanted.begin(), wanted.end());
+}
+
+} // namespace
+
 void ProgressStore::createSchema()
 {
     transaction(QStringLiteral("Nie można przygotować pliku postępów „%1”.").arg(FPath), [this] {
         const bool fillStudied = !hasTable("studied");
-        if (sqlite3_exec(FDb, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK
+        if ((!hasWholeSchema(FDb) && sqlite3_exec(FDb, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
             || (fillStudied && sqlite3_exec(FDb, kFillStudied, nullptr, nullptr, nullptr) != SQLITE_OK)
             || sqlite3_exec(FDb, kCopyKeys, nullptr, nullptr, nullptr) != SQLITE_OK) {
             fail(QStringLiteral("Nie można przygotować pliku postępów „%1”.").arg(FPath));
@@ -725,20 +772,25 @@ bool ProgressStore::isRenewed(std::int64_t record) const
 
 std::vector<Card> ProgressStore::cards(std::int64_t lessonId)
 {
+    std::vector<Card> out;
+    eachCard(lessonId, [&](const Card &c) { out.push_back(c); });
+    return out;
+}
+
+void ProgressStore::eachCard(std::int64_t lessonId, const std::function<void(const Card &)> &take)
+{
     if (!FSt->cards)
         FSt->cards = prepare(kCards);
     Reset r(FSt->cards);
     sqlite3_bind_int64(FSt->cards, 1, lessonId);
-    std::vector<Card> out;
     int rc;
     while ((rc = sqlite3_step(FSt->cards)) == SQLITE_ROW) {
-        Card c = cardOf(FSt->cards);
+        const Card c = cardOf(FSt->cards);
         if (!isRenewed(c.record))
-            out.push_back(c);
+            take(c);
     }
     if (rc != SQLITE_DONE)
         fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(FPath));
-    return out;
 }
 
 void ProgressStore::queueInput(std::int64_t lessonId, int today, QueueInput &in)
@@ -842,7 +894,7 @@ Card ProgressStore::grade(std::int64_t lessonId, std::int64_t record, int grade,
         FSt->rollback = prepare("ROLLBACK");
         FSt->saveCard = prepare(kSaveCard);
         FSt->addReview = prepare(kAddReview);
-        FSt->savePrint = FSt->savePrint ? FSt->savePrint : prepare(kSavePrint);
+        FSt->gradePrint = prepare(kGradePrint);
     }
     auto run = [this](sqlite3_stmt *st) {
         const int rc = sqlite3_step(st);
@@ -883,7 +935,7 @@ Card ProgressStore::grade(std::int64_t lessonId, std::int64_t record, int grade,
                 fail(failed);
         }
         if (print) {
-            sqlite3_stmt *st = FSt->savePrint;
+            sqlite3_stmt *st = FSt->gradePrint;
             Reset r(st);
             sqlite3_bind_int64(st, 1, lessonId);
             sqlite3_bind_int64(st, 2, record);
@@ -986,13 +1038,20 @@ std::vector<Held> ProgressStore::held(std::int64_t lessonId, int today)
 
 std::vector<Review> ProgressStore::history(std::int64_t lessonId, std::int64_t record)
 {
+    std::vector<Review> out;
+    eachReview(lessonId, record, [&](const Review &v) { out.push_back(v); });
+    return out;
+}
+
+void ProgressStore::eachReview(std::int64_t lessonId, std::int64_t record,
+                               const std::function<void(const Review &)> &take)
+{
     if (!FSt->history)
         FSt->history = prepare(kHistory);
     sqlite3_stmt *st = FSt->history;
     Reset r(st);
     sqlite3_bind_int64(st, 1, lessonId);
     sqlite3_bind_int64(st, 2, record);
-    std::vector<Review> out;
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         Review v;
@@ -1007,11 +1066,10 @@ std::vector<Review> ProgressStore::history(std::int64_t lessonId, std::int64_t r
         v.difficulty = sqlite3_column_double(st, 6);
         const int before = sqlite3_column_int(st, 7);
         v.before = before == 1 ? CardState::Learning : before == 2 ? CardState::Review : CardState::New;
-        out.push_back(v);
+        take(v);
     }
     if (rc != SQLITE_DONE)
         fail(QStringLiteral("Nie można odczytać pliku postępów „%1”.").arg(FPath));
-    return out;
 }
 
 std::vector<DayShare> ProgressStore::rememberedByDay(std::int64_t lessonId, int firstDay, int lastDay)

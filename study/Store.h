@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -108,6 +109,9 @@ public:
 
     const QString &path() const { return FPath; }
     bool readOnly() const { return FReadOnly; }
+    // Keeps at most about kib KiB of the file's pages in memory (SQLite's own default is
+    // 2,000): a single pass over many rows gains nothing from more.
+    void limitCache(int kib);
 
     // The lesson's number in the file; with create false, 0 when it has none yet.
     std::int64_t lessonId(const LessonKey &key, bool create);
@@ -118,6 +122,8 @@ public:
 
     // Every card of the lesson (records since deleted included), by record ID.
     std::vector<Card> cards(std::int64_t lessonId);
+    // The same cards one at a time, none held: each lasts for its call only.
+    void eachCard(std::int64_t lessonId, const std::function<void(const Card &)> &take);
     std::optional<Card> card(std::int64_t lessonId, std::int64_t record);
     // What the day's queue needs: the due rows in due order and the other studied
     // records. Fills in (its buffers are reused from one call to the next).
@@ -145,6 +151,8 @@ public:
 
     // The history, in the order the reviews were applied; record < 0: every record.
     std::vector<Review> history(std::int64_t lessonId, std::int64_t record = -1);
+    // The same reviews one at a time, none held: each lasts for its call only.
+    void eachReview(std::int64_t lessonId, std::int64_t record, const std::function<void(const Review &)> &take);
     // Reviews and how many were remembered, per day from firstDay to lastDay; only reviews
     // a day or more after the previous one count (same-day relearning says nothing).
     std::vector<DayShare> rememberedByDay(std::int64_t lessonId, int firstDay, int lastDay);

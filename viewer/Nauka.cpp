@@ -398,7 +398,11 @@ void TFNauka::ShowPicture(const viewer::StudyCard &card)
         QImage image;
         if (card.open && !card.picture.empty()) {
             try {
-                image = platform::decodeJpeg(QByteArray::fromStdString(card.picture));
+                image = platform::decodeJpeg(
+                    QByteArray::fromRawData(card.picture.data(), qsizetype(card.picture.size())));
+                // The screen's own format: Qt scales it twice as fast as RGB888 and it
+                // becomes a pixmap without another conversion.
+                image.convertTo(QImage::Format_RGB32);
             } catch (const std::exception &) {
                 // a broken picture: the record is studied with what it has
             }

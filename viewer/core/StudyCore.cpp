@@ -33,6 +33,30 @@ struct CardTexts {
     QString w1, w2, s1, s2;
 };
 
+namespace {
+
+// What the study takes from one list read: the list never changes once read (a new
+// read is a new object), so its order and digest are worked out once for every sitting
+// and „Postępy” after it. Holds the list only weakly: a closed lesson's list goes.
+struct ListStudyView {
+    std::weak_ptr<const lesson::ListRows> rows;
+    std::vector<std::int64_t> order;
+    std::uint64_t digest = 0;
+};
+
+ListStudyView &lastListView()
+{
+    static ListStudyView view;
+    return view;
+}
+
+bool sameList(const std::weak_ptr<const lesson::ListRows> &a, const std::shared_ptr<const lesson::ListRows> &b)
+{
+    return !a.expired() && !a.owner_before(b) && !b.owner_before(a);
+}
+
+} // namespace
+
 StudyLesson readStudyLesson(ViewerCore &core)
 {
     const ISQLiteDatabasePtr db = core.Database();
@@ -52,14 +76,29 @@ StudyLesson readStudyLesson(ViewerCore &core)
         // The list could not be shown: the study reads it for itself.
         rows = std::make_shared<const lesson::ListRows>(lesson::readList(*db));
     }
-    l.order = study::studyOrder(*rows);
     const QFileInfo file(core.LessonFile());
     l.title = identity ? platform::fromAnsi(identity->lekcja).trimmed() : QString();
     if (l.title.isEmpty())
         l.title = file.fileName();
-    l.lookup = study::lessonLookup(rows, identity, file.absoluteFilePath(), [&core](std::string_view stored) {
+    const QString path = file.absoluteFilePath();
+    study::PhraseDecoder decode = [&core](std::string_view stored) {
         return core.Buffer().Decode(platform::fromAnsi(std::string(stored)));
-    });
+    };
+    ListStudyView &known = lastListView();
+    if (sameList(known.rows, rows)) {
+        l.order = known.order;
+        l.lookup.keys = study::lessonKeys(identity, path);
+        l.lookup.digest = known.digest;
+        // Wanted only when the list changed or the lesson is not known by its keys:
+        // the lookup is made whole then.
+        l.lookup.prints = [rows, identity, path, decode] {
+            return study::lessonLookup(rows, identity, path, decode).prints();
+        };
+        return l;
+    }
+    l.order = study::studyOrder(*rows);
+    l.lookup = study::lessonLookup(rows, identity, path, std::move(decode));
+    known = ListStudyView{rows, l.order, l.lookup.digest};
     return l;
 }
 
@@ -72,9 +111,9 @@ StudyCore::StudyCore(ViewerCore &core, IStudyView &view, std::unique_ptr<study::
     // The decoder reads the viewer's password: not needed past the opening.
     FLesson.lookup.prints = nullptr;
     const QDateTime now = study::nowUtc();
-    FSession = std::make_unique<study::Session>(*FStore, FLessonId, FLesson.order, FStore->options(FLessonId),
-                                                now.toMSecsSinceEpoch(), study::localDay(now),
-                                                std::uint64_t(now.toMSecsSinceEpoch()));
+    FSession = std::make_unique<study::Session>(*FStore, FLessonId, std::move(FLesson.order),
+                                                FStore->options(FLessonId), now.toMSecsSinceEpoch(),
+                                                study::localDay(now), std::uint64_t(now.toMSecsSinceEpoch()));
     FReplayBack.setEnabled(false);
     FReplayBack.OnTimer = [this] {
         FReplayBack.setEnabled(false);
