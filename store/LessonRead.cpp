@@ -385,9 +385,41 @@ public:
     bool read(StudyRecords &out);
 
 private:
+    static void putInStudyOrder(StudyRecords &rec, std::vector<bool> lpNull);
     TSQLiteDatabase &FDb;
     bool FWithList;
 };
+
+void StudyReader::putInStudyOrder(StudyRecords &rec, std::vector<bool> lpNull)
+{
+    // NULL first, then the bytes as unsigned values (a prefix first), then ID: the order
+    // query's order. Compared by a key of the first seven bytes where they differ (lp
+    // holds no zero byte, so a shorter one's key is less) and by the whole lp where not.
+    const std::uint32_t n = std::uint32_t(rec.FIds.size());
+    std::vector<std::uint64_t> keys(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        std::uint64_t key = lpNull[i] ? 0 : 1;
+        const std::string_view lp = rec.storedLp(i);
+        for (std::size_t b = 0; b < 7; ++b)
+            key = key << 8 | (b < lp.size() ? static_cast<unsigned char>(lp[b]) : 0u);
+        keys[i] = key;
+    }
+    const auto before = [&](std::uint32_t a, std::uint32_t b) {
+        if (keys[a] != keys[b])
+            return keys[a] < keys[b];
+        const std::string_view la = rec.storedLp(a), lb = rec.storedLp(b);
+        return la.size() > 7 || lb.size() > 7 ? la < lb || (la == lb && a < b) : a < b;
+    };
+    bool sorted = true;
+    for (std::uint32_t i = 1; i < n && sorted; ++i)
+        sorted = before(i - 1, i);
+    if (!sorted) {
+        rec.FOrder.resize(n);
+        for (std::uint32_t i = 0; i < n; ++i)
+            rec.FOrder[i] = i;
+        std::sort(rec.FOrder.begin(), rec.FOrder.end(), before);
+    }
+}
 
 bool StudyReader::read(StudyRecords &out)
 {
@@ -436,34 +468,7 @@ bool StudyReader::read(StudyRecords &out)
     }
     if (rc != SQLITE_DONE)
         return false;
-    // NULL first, then the bytes as unsigned values (a prefix first), then ID: the order
-    // query's order. Compared by a key of the first seven bytes where they differ (lp
-    // holds no zero byte, so a shorter one's key is less) and by the whole lp where not.
-    const std::uint32_t n = std::uint32_t(rec.FIds.size());
-    std::vector<std::uint64_t> keys(n);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        std::uint64_t key = lpNull[i] ? 0 : 1;
-        const std::string_view lp = rec.storedLp(i);
-        for (std::size_t b = 0; b < 7; ++b)
-            key = key << 8 | (b < lp.size() ? static_cast<unsigned char>(lp[b]) : 0u);
-        keys[i] = key;
-    }
-    lpNull = {};
-    const auto before = [&](std::uint32_t a, std::uint32_t b) {
-        if (keys[a] != keys[b])
-            return keys[a] < keys[b];
-        const std::string_view la = rec.storedLp(a), lb = rec.storedLp(b);
-        return la.size() > 7 || lb.size() > 7 ? la < lb || (la == lb && a < b) : a < b;
-    };
-    bool sorted = true;
-    for (std::uint32_t i = 1; i < n && sorted; ++i)
-        sorted = before(i - 1, i);
-    if (!sorted) {
-        rec.FOrder.resize(n);
-        for (std::uint32_t i = 0; i < n; ++i)
-            rec.FOrder[i] = i;
-        std::sort(rec.FOrder.begin(), rec.FOrder.end(), before);
-    }
+    putInStudyOrder(rec, std::move(lpNull));
     rec.FLp.shrink_to_fit();
     rec.FLpEnds.shrink_to_fit();
     rec.FIds.shrink_to_fit();
