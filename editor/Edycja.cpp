@@ -3,6 +3,7 @@
 
 #include "Application.h"
 #include "Dialogs.h"
+#include "Durable.h"
 #include "Fajny.h"
 #include "Jpeg.h"
 #include "ListLook.h"
@@ -29,6 +30,7 @@
 #include <QScreen>
 #include <QStringList>
 #include <QTextDocument>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -95,15 +97,44 @@ void TFEdycja::showEvent(QShowEvent *e)
     QMainWindow::showEvent(e);
     if (!FShownOnce) {
         FShownOnce = true;
-        if (QScreen *s = screen()) {
-            const QRect g = s->availableGeometry();
-            move(g.center() - QPoint(width() / 2, height() / 2));
-        }
-        platform::fitOnScreen(this);
+        PlaceOnScreen();
         FormShow();
         // The work starts in the first field: the author code that unlocks editing.
         edautor->setFocus(Qt::OtherFocusReason);
     }
+}
+
+// The frame, title bar included, goes in the middle of the screen's free area, never
+// above or left of it. Placing the inside there instead would let a window manager put
+// the title bar above the screen.
+void TFEdycja::PlaceOnScreen()
+{
+    platform::fitOnScreen(this);   // the size, with room for a frame
+    const QScreen *s = screen();
+    if (!s)
+        return;
+    const QRect area = s->availableGeometry();
+    QWindow *handle = windowHandle();
+    QRect frame(QPoint(), size().grownBy(handle ? handle->frameMargins() : QMargins()));
+    frame.moveCenter(area.center());
+    frame.moveTopLeft(QPoint(std::max(frame.left(), area.left()), std::max(frame.top(), area.top())));
+    if (handle)
+        handle->setFramePosition(frame.topLeft());
+    else
+        move(frame.topLeft());
+}
+
+// The frame is known only once the window manager has drawn it: then the window is
+// fitted again, by its real frame.
+bool TFEdycja::event(QEvent *e)
+{
+    const bool done = QMainWindow::event(e);
+    if (FShownOnce && !FFramePlaced && (e->type() == QEvent::Move || e->type() == QEvent::Resize)
+        && windowHandle() && !windowHandle()->frameMargins().isNull()) {
+        FFramePlaced = true;
+        platform::fitOnScreen(this);
+    }
+    return done;
 }
 
 // Every double quote typed into the window arrives as an apostrophe.
@@ -233,6 +264,8 @@ void TFEdycja::OpenLessonFile(const QString &path)
     edautor->blockSignals(false);
     edautorChange();
     FConv->UpdateGuidance();
+    if (!FSession.ReadOnly())
+        RemoveLeftovers(fi.absolutePath());
 
     if (FSession.ReadOnly()) {
         lblBaza->setText(fi.fileName() + QStringLiteral(" (tylko do odczytu)"));
@@ -244,6 +277,50 @@ void TFEdycja::OpenLessonFile(const QString &path)
                                                 "Dokumentach); kopia otworzy się od razu.")
                                      .arg(fi.fileName()));
     }
+}
+
+// Unfinished files a killed run of the editor or of the lesson tool left beside the
+// lesson (their process is gone) are cleared as the tool's next import clears them:
+// one a record names and misses is put in place, the others go.
+void TFEdycja::RemoveLeftovers(const QString &folder)
+{
+    // Usually there is none: the records' sound names are read only when there is.
+    if (QDir(folder).entryList({QStringLiteral(".*.czesc"), QStringLiteral(".*.czesc-journal")},
+                               QDir::Files | QDir::Hidden | QDir::System)
+            .isEmpty())
+        return;
+    std::map<QString, QString> missing;
+    try {
+        missing = editor::MissingSounds(FSession.Database(), folder, LessonKey());
+    } catch (const std::exception &) {
+        // The names unreadable: nothing is put in place, and nothing a record names goes.
+        return;
+    }
+    // Matched as the viewer matches names: exact first, then regardless of case.
+    const auto expected = [&missing](const QString &name) {
+        if (const auto exact = missing.find(name); exact != missing.end())
+            return exact->second;
+        for (const auto &[missed, place] : missing)
+            if (missed.compare(name, Qt::CaseInsensitive) == 0)
+                return place;
+        return QString();
+    };
+    lekcja::Leftovers cleared;
+    try {
+        cleared = lekcja::clearLeftovers(folder, expected);
+    } catch (const std::exception &e) {
+        platform::showWarning(this, QStringLiteral("Nie udało się przywrócić nagrania przerwanej pracy.\n")
+                                        + QString::fromUtf8(e.what()));
+        return;
+    }
+    QStringList said;
+    if (!cleared.restored.isEmpty())
+        said << QStringLiteral("Przywrócono nagrania przerwanej pracy: %1.").arg(cleared.restored.join(QStringLiteral(", ")));
+    if (!cleared.removed.isEmpty())
+        said << QStringLiteral("Usunięto niedokończone pliki przerwanej pracy: %1.")
+                    .arg(cleared.removed.join(QStringLiteral(", ")));
+    if (!said.isEmpty())
+        FConv->Say(said.join(u' '));
 }
 
 void TFEdycja::mnuZapiszKopieClick()
@@ -285,23 +362,22 @@ void TFEdycja::mnuRegenerujClick()
 {
     if (!FSession.IsOpen())
         return;
-    if (const auto r = FSession.Regenerate())
+    if (const auto r = FSession.Regenerate()) {
         ShowRecord(*r);
+        MarkRecordInFields();
+    }
     platform::showInfo(this, QStringLiteral("Plik bazowy  ") + lblBaza->text() +
                                  QStringLiteral("  został zregenerowany."));
 }
 
 // ---------------------------------------------------------------- records
 
+// F2 takes the marked row's record into the fields again, as the lesson holds it.
 void TFEdycja::mnuEdytujClick()
 {
     if (!FSession.IsOpen() || !FSession.HasListedRows())
         return;
-    G1Click();
-    const std::int64_t id = FSession.ChosenID();
-    if (id <= 0)
-        return;
-    ShowRecord(FSession.Load(id));
+    Navigate(G1->Row());
 }
 
 void TFEdycja::ShowRecord(const lesson::Record &r)
@@ -312,6 +388,7 @@ void TFEdycja::ShowRecord(const lesson::Record &r)
         {edmuzyk2, &r.muzyk2}, {edZnak1, &r.znak1}, {edZnak2, &r.znak2}};
     for (const auto &[field, bytes] : fields)
         ShowLoaded(field, *bytes);
+    FConv->NoteSounds();
     ProbePhrase1();
     ProbePhrase2();
     if (r.picture.empty()) {
@@ -341,6 +418,7 @@ void TFEdycja::ShowLoaded(QWidget *field, const std::string &bytes)
 void TFEdycja::ClearRecordFields()
 {
     FLoadedText.clear();
+    FConv->ForgetSounds();
     FSession.ClearRecord();
     edID->clear();
     for (QLineEdit *e : {edLp, edMuzyk1, edmuzyk2, edZnak1, edZnak2})
@@ -362,6 +440,15 @@ std::optional<std::string> TFEdycja::FieldEdit(const QWidget *field) const
     if (it != FLoadedText.constEnd() && *it == now)
         return std::nullopt;
     return platform::toAnsiStd(now);
+}
+
+void TFEdycja::TakeFieldsAsWritten()
+{
+    for (QWidget *field : std::initializer_list<QWidget *>{edLp, memo1, Memo2, edMuzyk1, edmuzyk2, edZnak1,
+                                                          edZnak2}) {
+        const auto *memo = qobject_cast<const QPlainTextEdit *>(field);
+        FLoadedText[field] = memo ? memoText(memo) : static_cast<const QLineEdit *>(field)->text();
+    }
 }
 
 // Every field converted before anything is written, so a refused character loses nothing.
@@ -400,12 +487,44 @@ bool TFEdycja::RequireRecord()
     return false;
 }
 
+// A picture or a recording of the record before would go into the new one unnoticed
+// (the fields keep the last record after an add): asked, „Nie” by default.
+bool TFEdycja::ConfirmRepeats(const editor::FieldEdits &edits)
+{
+    const editor::LessonSession::Repeats r = FSession.RepeatsOfPrevious(edits);
+    if (!r.any())
+        return true;
+    QStringList same;
+    if (r.picture)
+        same << QStringLiteral("obraz");
+    const QLineEdit *const sounds[2] = {edMuzyk1, edmuzyk2};
+    for (int k = 0; k < 2; ++k)
+        if (r.sound[k])
+            same << QStringLiteral("nagranie frazy %1 („%2”)").arg(k + 1).arg(sounds[k]->text().trimmed());
+    const QString text =
+        QStringLiteral("Nowy rekord ma to samo, co poprzedni rekord (Lp. „%1”): %2. Nagranie zrobione dla innych "
+                       "słów nie pasuje do nowych fraz.\nDodać rekord mimo to?\n(Nie – nic nie zostaje zapisane; "
+                       "zmień obraz albo nagrania, np. Ctrl+Shift+M nagra mową brakujące.)")
+            .arg(platform::fromAnsi(r.lp), same.join(QStringLiteral(", ")));
+    return platform::ask(this, text, platform::MsgButtons::YesNoDefaultNo) == platform::MsgResult::Yes;
+}
+
 void TFEdycja::mnuDodajClick()
 {
     if (!FSession.IsOpen())
         return;
-    FSession.Add(FieldEditsNow());
+    const editor::FieldEdits edits = FieldEditsNow();
+    if (!ConfirmRepeats(edits))
+        return;
+    const bool seedGone = FSession.Add(edits);
+    TakeFieldsAsWritten();
+    FConv->NoteSounds();
+    MarkRecordInFields();
+    FConv->UpdateGuidance();
     platform::showInfo(this, QStringLiteral("Rekord dodany do bazy. "));
+    if (seedGone)
+        FConv->Say(QStringLiteral("Przykładowy rekord nowej lekcji (Lp. 111) został usunięty – lekcja ma już "
+                                  "własny rekord."));
     FConv->AfterAdd();
 }
 
@@ -414,12 +533,16 @@ void TFEdycja::mnuZapis_zmianClick()
     if (!FSession.IsOpen() || !RequireRecord())
         return;
     const editor::FieldEdits edits = FieldEditsNow();
-    if (platform::ask(this, QStringLiteral("Wstawić do tego rekordu nowe dane?"), platform::MsgButtons::YesNo) ==
-        platform::MsgResult::No)
+    // A save overwrites the record: „Nie” is the answer Enter gives.
+    if (platform::ask(this, QStringLiteral("Wstawić do tego rekordu nowe dane?"),
+                      platform::MsgButtons::YesNoDefaultNo) != platform::MsgResult::Yes)
         return;
     const std::int64_t a = FSession.CurrentID();
     const bool found = FSession.Save(edits);
-    if (!found) {
+    if (found) {
+        TakeFieldsAsWritten();
+        FConv->NoteSounds();
+    } else {
         // Deleted by another program meanwhile: the fields stay, ready for an add.
         const QString name = edLp->text().trimmed().isEmpty() ? QStringLiteral("o ID %1").arg(a)
                                                                : edLp->text();
@@ -427,21 +550,17 @@ void TFEdycja::mnuZapis_zmianClick()
                                                    "jako nowy rekord (Ctrl+D).")
                                         .arg(name));
     }
-    // The list marks the record just saved, wherever its lp has moved it, so that the
-    // next command is not taken for a row clicked before.
-    if (found && FSession.ChooseRow(FSession.RowOf(a))) {
-        SelectCurrentRow();
-    } else {
-        G1Click();
-    }
+    // The list marks the record just saved, wherever its lp has moved it.
+    if (found)
+        MarkRecordInFields();
 }
 
 void TFEdycja::mnuZniszczClick()
 {
     if (!FSession.IsOpen() || !RequireRecord())
         return;
-    // The question names the record that will go, the one in the edit fields, by its
-    // row in the list as it is now and by its lp; a row clicked meanwhile is not it.
+    // The question names the record that will go, the one in the edit fields (the
+    // marked row), by its row in the list as it is now and by its lp.
     const std::int64_t id = FSession.CurrentID();
     const int row = FSession.RowOf(id);
     const QString lp = platform::fromAnsi(row > 0 ? FSession.ListedLp(row)
@@ -450,18 +569,26 @@ void TFEdycja::mnuZniszczClick()
     const auto answer = platform::ask(this, QStringLiteral("Zniszczyć rekord ") + name +
                                                 QStringLiteral(" (Lp. „%1”)").arg(lp) +
                                                 QStringLiteral("  jesteś tego pewny ?"),
-                                      platform::MsgButtons::YesNoCancel);
-    if (answer != platform::MsgResult::Yes) {
-        G1Click();
+                                      platform::MsgButtons::YesNoCancelDefaultNo);
+    if (answer != platform::MsgResult::Yes)
         return;
-    }
     FSession.Delete();
+    FConv->UpdateGuidance();
     // The record that took the deleted one's place (the new last one at the end) goes
     // into the fields and is marked, so the fields never show a record the list lacks.
-    if (row > 0 && FSession.HasListedRows())
-        Navigate(std::min(row, FSession.List().size()));
-    else
-        G1Click();
+    if (row > 0 && FSession.HasListedRows()) {
+        Navigate(std::min(row, FSession.List().size()), false);
+        return;
+    }
+    // Nothing to show instead: the fields stay, as a record not written yet.
+    editor::FieldEdits kept;
+    try {
+        kept = FieldEditsNow();
+    } catch (const std::exception &) {
+        // A character no lesson can store: the bytes read stand for that field.
+    }
+    FSession.StartNewRecord(kept);
+    TakeFieldsAsWritten();
 }
 
 void TFEdycja::btnZerujClick()

@@ -88,6 +88,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *e) override;
+    bool event(QEvent *e) override;
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
@@ -133,8 +134,18 @@ private:
     void LoadIdentityAlone();
     void FillRow(int row, const QString &id, const lesson::RecordFields &texts);
     void ShowListChange(const editor::ListChange &change);
-    void Navigate(int row);
+    // Loads a listed row's record into the fields and marks its row; asks first when
+    // the fields hold edits the load would lose (ask false: after a delete, nothing is).
+    void Navigate(int row, bool ask = true);
+    bool MayLeaveRecord(int row);
+    // Marks the row of the record in the fields as the current one, loading nothing.
+    void MarkRecordInFields();
+    // What the fields show now is what the record in them holds.
+    void TakeFieldsAsWritten();
     bool RequireRecord();
+    bool ConfirmRepeats(const editor::FieldEdits &edits);
+    void RemoveLeftovers(const QString &folder);
+    void PlaceOnScreen();
     // What the core tells the window (IEditorView)
     void ListChanged(const editor::ListChange &change) override { ShowListChange(change); }
     void CurrentRowChanged(int row) override;
@@ -150,6 +161,9 @@ private:
     QString FLastFileName;
     QString FLastFolder;
     bool FShownOnce = false;
+    bool FFramePlaced = false;   // fitted again once the window manager told the frame
+    bool FMarking = false;       // the grid follows the session; its clicks load nothing
+    int FGridRow = -1;           // the list row a click or a mark last brought
     // Per text field: the text shown for the bytes the last record load read. A field
     // still showing that text is written back as those bytes.
     QHash<const QWidget *, QString> FLoadedText;

@@ -110,24 +110,33 @@ void TFEdycja::BuildWindow()
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
     setCentralWidget(central);
+    // The fields take the room the list and the command bar leave: on a small or
+    // scaled screen they scroll, while the list and the bar stay in view.
+    auto *fields = new QWidget(central);
+    fields->setObjectName(QStringLiteral("obszarPol"));
+    auto *fieldsBox = new QVBoxLayout(fields);
+    fieldsBox->setContentsMargins(0, 0, 0, 0);
+    fieldsBox->setSpacing(0);
 
-    BuildTopPanel(box);
-    BuildRecordPanel(box);
+    BuildTopPanel(fieldsBox);
+    BuildRecordPanel(fieldsBox);
     BuildListPanel(box);
     BuildBottomBar(box);
     ConnectButtons();
     NameFields();
-    // A window the screen cannot hold whole keeps every field and button within
-    // reach of a scroll bar; the menu stays above it.
     const int margin = 2 * pnlCentrum->frameWidth() + 4;
     const QSize reach = platform::childrenReach(pnlMain, margin)
                             .expandedTo(platform::childrenReach(pnlCentrum, margin))
                             .expandedTo(platform::childrenReach(pnlGrida, margin))
                             .expandedTo(platform::childrenReach(pnlDolny, margin));
-    const int height = pnlMain->height() + platform::childrenReach(pnlCentrum, margin).height()
-                       + pnlGrida->height() + pnlDolny->height();
+    const int fieldsHeight = pnlMain->height() + platform::childrenReach(pnlCentrum, margin).height();
+    box->insertWidget(0, platform::scrollWhenSmall(fields, QSize(reach.width(), fieldsHeight)), 1);
+    // A screen too small even for the list and the bar scrolls the whole window; the
+    // menu stays above it.
+    const int smallestFields = pnlMain->height() / 3;
     central->setObjectName(QStringLiteral("obszarOkna"));
-    setCentralWidget(platform::scrollWhenSmall(central, QSize(reach.width(), height)));
+    setCentralWidget(platform::scrollWhenSmall(
+        central, QSize(reach.width(), smallestFields + pnlGrida->height() + pnlDolny->height())));
 }
 
 // Each field is named by the label in front of it.

@@ -6,6 +6,7 @@
 #include "EditorPrefs.h"
 #include "MediaPlayer.h"
 #include "Recorder.h"
+#include "SoundOwner.h"
 
 #include <QObject>
 
@@ -35,6 +36,17 @@ public:
     // Sounds chosen or dropped: the field gets the bare name, the file goes beside the lesson.
     void PlaceSound(QLineEdit *field, const QString &path);
     bool CopyDecision(const QString &name);
+    bool CopyBeside(const QString &from, const QString &target, QString *error);
+    // A new empty file beside the lesson under the lesson tool's unfinished name
+    // (".<name>.<pid>-XXXXXX.czesc"), so a run cut short leaves what the next one
+    // removes; with the rights of any new file. Throws std::runtime_error (Polish).
+    QString UnfinishedFile(const QString &name) const;
+
+    // What each phrase's sound was made for: noted as the fields take a record or a sound.
+    void NoteSounds();
+    void ForgetSounds() { origins.Forget(); }
+    // The phrase's sound is missing, or another record's (see SoundOwner.h).
+    bool SoundBelongs(int phrase) const;
 
     // After an add (the opt-in next number)
     void AfterAdd();
@@ -49,7 +61,12 @@ public:
     void SpeakMissingClick();
     QString SpeakPhrase(int phrase);   // the file name made; throws with a Polish text
     bool FitsSpeech(int phrase, QString *why) const;
-    QString SoundName(int phrase, const QString &extension) const;
+    QString SoundName(int phrase, const QString &extension, bool reuseOwn) const;
+    QString PhraseText(int phrase) const;
+    // Said once a session: without lame the recordings are WAV files.
+    QString WavNote(const QString &extension);
+    // A sound command's failure: a full disk in Polish first, the tool's words after.
+    QString WriteFailure(const QString &what, const QString &detail, const QString &otherwise) const;
     QString LessonFolder() const;
     QLineEdit *SoundField(int phrase) const;
     QLineEdit *VoiceField(int phrase) const;
@@ -65,7 +82,9 @@ private:
 
 public:
     editor::EditorPrefs prefs;
+    editor::SoundOrigins origins;
     bool copyAsked = false, copyThisSession = false;
+    bool wavSaid = false;
     media::Recorder recorder;
     int recordingPhrase = 0;
     QTimer *recordingClock = nullptr;   // says how long the recording runs

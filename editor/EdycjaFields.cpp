@@ -70,9 +70,10 @@ void TFEdycja::btnFotoClick()
 
 void TFEdycja::btnUsuwaClick()
 {
+    // The picture goes from the fields: „Nie” keeps it, as Enter does.
     const auto answer = platform::ask(this, QStringLiteral("Usunąć to zdjęcie z bazy?"),
-                                      platform::MsgButtons::OkCancel);
-    if (answer == platform::MsgResult::Cancel)
+                                      platform::MsgButtons::YesNoDefaultNo);
+    if (answer != platform::MsgResult::Yes)
         return;
     SetPicture(platform::PlaceholderJpeg(), platform::decodeJpeg(platform::PlaceholderJpeg()));
 }

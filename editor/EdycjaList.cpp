@@ -48,6 +48,7 @@ void TFEdycja::SetupColumns()
 
 void TFEdycja::ClearList()
 {
+    FGridRow = -1;
     SetupColumns();
     G1->setRowCount(2);
     LabelCount->setText(QStringLiteral("0"));
@@ -85,6 +86,7 @@ void TFEdycja::FillRow(int row, const QString &id, const lesson::RecordFields &t
 
 void TFEdycja::LoadGrid()
 {
+    FGridRow = -1;   // the rows are read anew
     try {
         SetupColumns();
         if (!FSession.IsOpen())
@@ -151,10 +153,24 @@ void TFEdycja::CurrentRowChanged(int row)
         edID->setText(QString::number(FSession.ChosenID()));
 }
 
-// A click on any cell of a data row chooses it, an empty sound or mark cell included.
+// A click on any cell of a data row, an empty sound or mark cell included, brings that
+// row's record into the fields: the marked row and the record in the fields are one.
 void TFEdycja::G1Click()
 {
-    FSession.ChooseRow(G1->Row());
+    // Only a move to another row brings a record: the list also "clicks" as it loses
+    // the focus, and that must not replace the fields (a next record after Ctrl+D).
+    const int row = G1->Row();
+    if (FMarking || row == FGridRow)
+        return;
+    FGridRow = row;
+    if (!FSession.IsListedRow(row))
+        return;
+    // The record already in the fields keeps its edits.
+    if (FSession.List().idAt(row - 1) == FSession.CurrentID()) {
+        FSession.ChooseRow(row);
+        return;
+    }
+    Navigate(row);
 }
 
 void TFEdycja::G1DblClick()
@@ -166,17 +182,55 @@ void TFEdycja::G1DblClick()
 void TFEdycja::SelectCurrentRow()
 {
     const int row = FSession.CurrentRow();
+    if (!FSession.IsListedRow(row))
+        return;
+    FMarking = true;
     G1->FocusCell(6, row);
     G1->setSelection(TGridRect{2, row, 6, row});
-    G1Click();
+    FMarking = false;
+    FGridRow = row;
 }
 
-void TFEdycja::Navigate(int row)
+void TFEdycja::MarkRecordInFields()
 {
-    if (!FSession.ChooseRow(row))
+    if (FSession.ChooseRow(FSession.RowOf(FSession.CurrentID())))
+        SelectCurrentRow();
+}
+
+// Edits in the fields are not lost without a word: „Nie”, the default, keeps them and
+// the mark stays on their record.
+bool TFEdycja::MayLeaveRecord(int row)
+{
+    bool changed = true;
+    try {
+        changed = FSession.FieldsChanged(FieldEditsNow());
+    } catch (const std::exception &) {
+        // A character no lesson can store: an edit all the same.
+    }
+    if (!changed)
+        return true;
+    const QString lp = platform::fromAnsi(FSession.ListedLp(row));
+    const auto answer = platform::ask(this, QStringLiteral("Zmiany w polach rekordu nie są zapisane. Porzucić je i "
+                                                           "wczytać rekord %1 (Lp. „%2”)?\n(Nie – zmiany zostają "
+                                                           "w polach; zapisz je: Ctrl+Insert, albo dodaj jako nowy "
+                                                           "rekord: Ctrl+D.)")
+                                              .arg(row)
+                                              .arg(lp),
+                                      platform::MsgButtons::YesNoDefaultNo);
+    return answer == platform::MsgResult::Yes;
+}
+
+void TFEdycja::Navigate(int row, bool ask)
+{
+    if (!FSession.IsListedRow(row))
         return;
+    if (ask && !MayLeaveRecord(row)) {
+        MarkRecordInFields();
+        return;
+    }
+    FSession.ChooseRow(row);
     SelectCurrentRow();
-    mnuEdytujClick();
+    ShowRecord(FSession.Load(FSession.ChosenID()));
 }
 
 void TFEdycja::mnuPierwszyClick()

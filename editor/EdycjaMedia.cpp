@@ -4,6 +4,8 @@
 #include "EdycjaConveniences.h"
 
 #include "Dialogs.h"
+#include "DiskRoom.h"
+#include "Durable.h"
 #include "FileCopy.h"
 #include "Fajny.h"
 #include "Guarded.h"
@@ -32,13 +34,17 @@
 #include <QScrollArea>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <stdexcept>
 #include <tuple>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -213,6 +219,25 @@ void TFEdycja::Conveniences::Say(const QString &text)
     w.statusBar()->showMessage(text, 20000);
 }
 
+namespace {
+
+// The first screen's fields hold examples; the line says what goes where.
+QString firstScreenGuidance()
+{
+    return QStringLiteral("Otwórz lekcję (Baza → Otwórz bazę) albo utwórz nową (Nowa baza). Potem: kod autora w "
+                          "zielonym polu u góry, Lp. i frazy w polach rekordu, nazwy nagrań zamiast „edMuzyk1”, "
+                          "„edmuzyk2”.");
+}
+
+// The record a new lesson starts with is an example, not the teacher's.
+QString seedGuidance()
+{
+    return QStringLiteral("Rekord %1 to tylko przykład – zniknie, gdy dodasz (Ctrl+D) pierwszy własny rekord.")
+        .arg(platform::fromAnsi(editor::SeedRecord().lp));
+}
+
+} // namespace
+
 void TFEdycja::Conveniences::UpdateGuidance()
 {
     const bool locked = w.Locked();
@@ -234,19 +259,22 @@ void TFEdycja::Conveniences::UpdateGuidance()
         }
     }
     if (!w.FSession.IsOpen()) {
-        text = QStringLiteral("Otwórz lekcję (Baza → Otwórz bazę) albo utwórz nową (Baza → Nowa baza).");
+        text = firstScreenGuidance();
     } else if (w.FSession.ReadOnly()) {
         text = QStringLiteral("Lekcja jest tylko do odczytu – aby ją zmieniać, zapisz jej kopię: Baza → „Zapisz kopię "
                               "jako…”.");
     } else if (code.empty() && (readable || id)) {
         text = locked ? QStringLiteral("Nowa lekcja nie ma jeszcze kodu autora: wyczyść pole „Wprowadź kod autora:” "
                                        "(u góry), wpisz tam własny kod i naciśnij „Zapis zmian”.")
-                      : QStringLiteral("Nowa lekcja: wpisz własny kod w polu „Wprowadź kod autora:” i naciśnij "
-                                       "„Zapis zmian” – odtąd lekcję otworzy do zmian tylko ten kod.");
+                      : QStringLiteral("Nowa lekcja: wpisz własny kod autora i naciśnij „Zapis zmian” – odtąd tylko "
+                                       "on otworzy lekcję do zmian.");
     } else if (locked) {
         text = QStringLiteral("Lekcja jest zablokowana: wpisz jej kod autora (ten zapisany przyciskiem „Zapis zmian”) "
                               "w polu „Wprowadź kod autora:” w panelu autoryzacji u góry.");
     }
+    // Unlocking comes first; then the example record is said to go.
+    if (!locked && w.FSession.HoldsOnlySeed())
+        text = text.isEmpty() ? seedGuidance() : text + QLatin1Char(' ') + seedGuidance();
     lblPorada->setText(text);
 }
 
@@ -387,50 +415,108 @@ bool TFEdycja::Conveniences::CopyDecision(const QString &name)
     return copyThisSession;
 }
 
+// A new empty file of the lesson tool's unfinished form; private until it is finished.
+QString TFEdycja::Conveniences::UnfinishedFile(const QString &name) const
+{
+    QTemporaryFile t(lekcja::unfinishedTemplate(LessonFolder(), name));
+    t.setAutoRemove(false);
+    if (!t.open())
+        throw std::runtime_error(QStringLiteral("nie można utworzyć pliku w folderze lekcji „%1”: %2")
+                                     .arg(QDir::toNativeSeparators(LessonFolder()), t.errorString())
+                                     .toStdString());
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(t.handle(), 0666 & ~mask);
+    return t.fileName();
+}
+
+// The copy is written under the unfinished name, synced, renamed over the target and
+// the folder synced; on failure nothing of it stays and *error says why.
+bool TFEdycja::Conveniences::CopyBeside(const QString &from, const QString &target, QString *error)
+{
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("nie można odczytać pliku „%1”").arg(QDir::toNativeSeparators(from));
+        return false;
+    }
+    QString temp;
+    try {
+        temp = UnfinishedFile(QFileInfo(target).fileName());
+    } catch (const std::exception &e) {
+        *error = QString::fromStdString(e.what());
+        return false;
+    }
+    QFile out(temp);
+    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    while (ok && !in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
+    }
+    ok = ok && out.flush();
+    const QString why = out.errorString();
+    out.close();
+    if (!ok)
+        *error = QStringLiteral("nie można zapisać pliku „%1”: %2").arg(QDir::toNativeSeparators(target), why);
+    if (!ok || !media::renameDurably(temp, target, error)) {
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+
 void TFEdycja::Conveniences::PlaceSound(QLineEdit *field, const QString &path)
 {
     const QFileInfo source(path);
     const QString name = source.fileName();
     const QString folder = LessonFolder();
-    if (folder.isEmpty() || QFileInfo(folder) == QFileInfo(source.absolutePath())) {
+    const int phrase = field == w.edMuzyk1 ? 1 : 2;
+    // The file chosen is the one for the words in the fields now.
+    const auto take = [&] {
         field->setText(name);
-        return;
-    }
+        origins.Note(phrase, name, PhraseText(phrase));
+    };
+    if (folder.isEmpty() || QFileInfo(folder) == QFileInfo(source.absolutePath()))
+        return take();
     // Only a file can be copied; any other name goes into the field as before.
     if (!source.isFile()) {
-        field->setText(name);
+        take();
         Say(QStringLiteral("Nie skopiowano „%1” – to nie jest plik.").arg(QDir::toNativeSeparators(path)));
         return;
     }
     if (!CopyDecision(name)) {
-        field->setText(name);
+        take();
         Say(QStringLiteral("Nie skopiowano „%1” – Orlik go nie odtworzy, dopóki plik nie leży obok lekcji.").arg(name));
         return;
     }
     const QString target = QDir(folder).filePath(name);
     if (QFileInfo::exists(target)) {
         if (media::sameBytes(path, target)) {
-            field->setText(name);
+            take();
             Say(QStringLiteral("Taki sam plik „%1” już leży obok lekcji.").arg(name));
             return;
         }
+        // Other bytes would replace a recording other records may name: „Nie” by default.
         if (platform::ask(&w,
                           QStringLiteral("Obok lekcji leży już inny plik „%1”. Zastąpić go wybranym plikiem?\n"
                                          "(Nie – nic się nie zmienia; zmień nazwę pliku i wybierz go ponownie.)")
                               .arg(name),
-                          platform::MsgButtons::YesNo) != platform::MsgResult::Yes) {
+                          platform::MsgButtons::YesNoDefaultNo) != platform::MsgResult::Yes) {
             Say(QStringLiteral("Nie zmieniono pliku „%1” ani pola dźwięku.").arg(name));
             return;
         }
     }
     QString error;
-    if (!media::copyDurably(path, target, &error)) {
-        platform::showError(&w, QStringLiteral("Nie udało się skopiować pliku obok lekcji: %1. Pole dźwięku się nie "
-                                               "zmieniło.")
-                                    .arg(error));
+    if (!CopyBeside(path, target, &error)) {
+        platform::showError(&w, WriteFailure(QStringLiteral("plik „%1” nie został skopiowany obok lekcji, pole "
+                                                            "dźwięku się nie zmieniło")
+                                                 .arg(name),
+                                             error,
+                                             QStringLiteral("Nie udało się skopiować pliku obok lekcji: %1. Pole "
+                                                            "dźwięku się nie zmieniło.")
+                                                 .arg(error)));
         return;
     }
-    field->setText(name);
+    take();
     Say(QStringLiteral("Skopiowano „%1” do folderu lekcji.").arg(name));
 }
 
@@ -487,6 +573,11 @@ void TFEdycja::Conveniences::AfterAdd()
         e->clear();
     w.ProbePhrase1();
     w.ProbePhrase2();
+    // The fields now start the next record: a save would not write them over the one
+    // just added.
+    origins.Forget();
+    w.FSession.StartNewRecord(w.FieldEditsNow());
+    w.TakeFieldsAsWritten();
     w.memo1->setFocus();
     Say(QStringLiteral("Rekord dodany. Następny rekord: Lp. %1 – wpisz frazy.").arg(next));
 }

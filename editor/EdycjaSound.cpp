@@ -3,6 +3,7 @@
 #include "EdycjaConveniences.h"
 
 #include "Dialogs.h"
+#include "DiskRoom.h"
 #include "FileCopy.h"
 #include "Guarded.h"
 #include "Speech.h"
@@ -52,17 +53,52 @@ void TFEdycja::Conveniences::VoiceEdited(int phrase)
     }
 }
 
-// "<lesson>_<lp>_<phrase>" and the extension; the field's own file may be made again,
-// any other file of that name stays and the new one gets a number.
-QString TFEdycja::Conveniences::SoundName(int phrase, const QString &extension) const
+// "<lesson>_<lp>_<phrase>" and the extension. The field's own file (reuseOwn: it
+// belongs to these words) may be made again; any other file of that name stays and
+// the new one gets a number.
+QString TFEdycja::Conveniences::SoundName(int phrase, const QString &extension, bool reuseOwn) const
 {
     const QString stem = media::soundStem(w.FLastFileName, w.edLp->text().trimmed(), phrase);
-    const QString own = SoundField(phrase)->text().trimmed();
+    const QString own = reuseOwn ? SoundField(phrase)->text().trimmed() : QString();
     const QDir folder(LessonFolder());
     QString name = stem + extension;
     for (int n = 2; name != own && QFileInfo::exists(folder.filePath(name)); ++n)
         name = QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(extension);
     return name;
+}
+
+QString TFEdycja::Conveniences::PhraseText(int phrase) const
+{
+    return (phrase == 1 ? w.memo1 : w.Memo2)->toPlainText();
+}
+
+void TFEdycja::Conveniences::NoteSounds()
+{
+    for (int phrase : {1, 2})
+        origins.Note(phrase, SoundField(phrase)->text(), PhraseText(phrase));
+}
+
+bool TFEdycja::Conveniences::SoundBelongs(int phrase) const
+{
+    return editor::SoundBelongs(origins, w.FLastFileName, w.edLp->text(), phrase, SoundField(phrase)->text(),
+                                PhraseText(phrase));
+}
+
+QString TFEdycja::Conveniences::WavNote(const QString &extension)
+{
+    if (wavSaid || extension != QStringLiteral(".wav"))
+        return QString();
+    wavSaid = true;
+    return QStringLiteral(" Bez programu lame nagrania są zapisywane jako WAV, ok. 15 razy większe niż MP3 – "
+                          "zainstaluj pakiet lame.");
+}
+
+QString TFEdycja::Conveniences::WriteFailure(const QString &what, const QString &detail,
+                                             const QString &otherwise) const
+{
+    if (editor::DiskFull({LessonFolder(), QDir::tempPath()}))
+        return editor::DiskFullText(what, detail);
+    return otherwise;
 }
 
 bool TFEdycja::Conveniences::FitsSpeech(int phrase, QString *why) const
@@ -99,26 +135,33 @@ QString TFEdycja::Conveniences::SpeakPhrase(int phrase)
     QString voice = VoiceField(phrase)->text().trimmed();
     if (voice.isEmpty())
         voice = prefs.Voice(w.FLastFileName, phrase);
-    QPlainTextEdit *memo = phrase == 1 ? w.memo1 : w.Memo2;
-    const QString text = memo->toPlainText().simplified();
-    const QString name = SoundName(phrase, speaker.extension());
+    const QString text = PhraseText(phrase).simplified();
+    // A recording made for other words stays as it is: this one gets a name of its own.
+    const QString name = SoundName(phrase, speaker.extension(), SoundBelongs(phrase));
     const QString target = QDir(LessonFolder()).filePath(name);
-    const QString temp = QDir(LessonFolder()).filePath(QStringLiteral(".%1.czesc").arg(name));
-    QString error;
+    const QString what = QStringLiteral("nagranie frazy %1 nie zostało zapisane").arg(phrase);
+    QString temp, error;
     try {
+        temp = UnfinishedFile(name);
         speaker.speak(voice, text, temp);
-    } catch (const media::SpeechError &e) {
-        QFile::remove(temp);
-        throw SoundError(QStringLiteral("Nie udało się powiedzieć frazy %1 głosem „%2” – sprawdź nazwę głosu "
-                                        "(np. pl, en, de).\n%3")
-                             .arg(phrase)
-                             .arg(voice, e.message()));
+    } catch (const std::exception &e) {
+        if (!temp.isEmpty())
+            QFile::remove(temp);
+        const auto *speech = dynamic_cast<const media::SpeechError *>(&e);
+        const QString detail = speech ? speech->message() : QString::fromStdString(e.what());
+        throw SoundError(WriteFailure(what, detail,
+                                      QStringLiteral("Nie udało się powiedzieć frazy %1 głosem „%2” – sprawdź nazwę "
+                                                     "głosu (np. pl, en, de).\n%3")
+                                          .arg(phrase)
+                                          .arg(voice, detail)));
     }
     if (!media::renameDurably(temp, target, &error)) {
         QFile::remove(temp);
-        throw SoundError(QStringLiteral("Nie udało się zapisać nagrania obok lekcji: %1.").arg(error));
+        throw SoundError(WriteFailure(what, error,
+                                      QStringLiteral("Nie udało się zapisać nagrania obok lekcji: %1.").arg(error)));
     }
     SoundField(phrase)->setText(name);
+    origins.Note(phrase, name, text);
     VoiceEdited(phrase);
     return name;
 }
@@ -129,23 +172,26 @@ void TFEdycja::Conveniences::SpeakClick(int phrase)
         const QString name = SpeakPhrase(phrase);
         Say(QStringLiteral("Powiedziano frazę %1: plik „%2” obok lekcji; trafi do rekordu przy dodaniu lub zapisie.")
                 .arg(phrase)
-                .arg(name));
+                .arg(name)
+            + WavNote(QFileInfo(name).suffix().prepend(u'.')));
     } catch (const SoundError &e) {
         platform::showWarning(&w, QString::fromUtf8(e.what()));
     }
 }
 
+// A phrase whose field names another record's recording (the fields keep the last
+// record's after an add) is spoken anew, as one without a sound.
 void TFEdycja::Conveniences::SpeakMissingClick()
 {
     if (w.Locked())
         return;
     QStringList made, skipped;
     for (int phrase : {1, 2}) {
-        if (!SoundField(phrase)->text().trimmed().isEmpty())
+        if (SoundBelongs(phrase))
             continue;
         QString why;
         if (!FitsSpeech(phrase, &why)) {
-            if (!(phrase == 1 ? w.memo1 : w.Memo2)->toPlainText().trimmed().isEmpty())
+            if (!PhraseText(phrase).trimmed().isEmpty())
                 skipped << why;
             continue;
         }
@@ -158,8 +204,9 @@ void TFEdycja::Conveniences::SpeakMissingClick()
     }
     if (!skipped.isEmpty())
         platform::showInfo(&w, skipped.join(QLatin1Char('\n')));
-    Say(made.isEmpty() ? QStringLiteral("Każda wpisana fraza ma już plik dźwiękowy – nic nie nagrano.")
-                       : QStringLiteral("Nagrano mową: %1 (obok lekcji).").arg(made.join(QStringLiteral(", "))));
+    Say(made.isEmpty() ? QStringLiteral("Każda wpisana fraza ma już swój plik dźwiękowy – nic nie nagrano.")
+                       : QStringLiteral("Nagrano mową: %1 (obok lekcji).").arg(made.join(QStringLiteral(", ")))
+                             + WavNote(QFileInfo(made.first()).suffix().prepend(u'.')));
 }
 
 void TFEdycja::Conveniences::ShowRecording(int phrase)
@@ -227,28 +274,35 @@ void TFEdycja::Conveniences::StoreRecording(int phrase, const std::vector<std::i
     const media::Speaker speaker;
     QTemporaryDir work;
     const QString wav = work.filePath(QStringLiteral("nagranie.wav"));
-    const QString name = SoundName(phrase, speaker.extension());
+    const QString name = SoundName(phrase, speaker.extension(), SoundBelongs(phrase));
     const QString target = QDir(LessonFolder()).filePath(name);
-    const QString temp = QDir(LessonFolder()).filePath(QStringLiteral(".%1.czesc").arg(name));
-    QString error;
+    QString temp, error;
     try {
         if (!media::writeWav(wav, voice, media::Recorder::kRate))
             throw media::SpeechError(QStringLiteral("nie można zapisać pliku tymczasowego"));
+        temp = UnfinishedFile(name);
         speaker.storeWav(wav, temp);
         if (!media::renameDurably(temp, target, &error))
             throw media::SpeechError(error);
-    } catch (const media::SpeechError &e) {
-        QFile::remove(temp);
-        platform::showError(&w, QStringLiteral("Nie udało się zapisać nagrania obok lekcji – sprawdź, czy folder "
-                                               "lekcji jest zapisywalny.\n%1")
-                                    .arg(e.message()));
+    } catch (const std::exception &e) {
+        if (!temp.isEmpty())
+            QFile::remove(temp);
+        const auto *speech = dynamic_cast<const media::SpeechError *>(&e);
+        const QString detail = speech ? speech->message() : QString::fromStdString(e.what());
+        platform::showError(&w, WriteFailure(QStringLiteral("nagranie frazy %1 nie zostało zapisane").arg(phrase),
+                                             detail,
+                                             QStringLiteral("Nie udało się zapisać nagrania obok lekcji – sprawdź, "
+                                                            "czy folder lekcji jest zapisywalny.\n%1")
+                                                 .arg(detail)));
         return;
     }
     SoundField(phrase)->setText(name);
+    origins.Note(phrase, name, PhraseText(phrase));
     Say(QStringLiteral("Nagrano frazę %1 (%2 s): plik „%3” obok lekcji.")
             .arg(phrase)
             .arg(QString::number(double(voice.size()) / media::Recorder::kRate, 'f', 1))
-            .arg(name));
+            .arg(name)
+        + WavNote(speaker.extension()));
 }
 
 void TFEdycja::Conveniences::ListenClick(int phrase)

@@ -35,6 +35,11 @@ public:
             def = QMessageBox::Yes;
             break;
         case MsgButtons::OkCancel: set = QMessageBox::Ok | QMessageBox::Cancel; def = QMessageBox::Ok; break;
+        case MsgButtons::YesNoDefaultNo: set = QMessageBox::Yes | QMessageBox::No; def = QMessageBox::No; break;
+        case MsgButtons::YesNoCancelDefaultNo:
+            set = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+            def = QMessageBox::No;
+            break;
         }
         QString title = caption;
         if (title.isEmpty())
@@ -48,9 +53,9 @@ public:
         case QMessageBox::No: return MsgResult::No;
         default:
             // Closing the box without a button: the safe answer of its set.
-            return buttons == MsgButtons::YesNo ? MsgResult::No
-                   : buttons == MsgButtons::Ok  ? MsgResult::Ok
-                                                : MsgResult::Cancel;
+            return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoDefaultNo ? MsgResult::No
+                   : buttons == MsgButtons::Ok                                        ? MsgResult::Ok
+                                                                                      : MsgResult::Cancel;
         }
     }
 

@@ -15,8 +15,9 @@ namespace platform {
 
 enum class MsgKind { Information, Warning, Error, Confirmation };
 
-// Button sets and answers as the programs ask them.
-enum class MsgButtons { Ok, YesNo, YesNoCancel, OkCancel };
+// Button sets and answers as the programs ask them. A question whose „Tak” deletes or
+// replaces something takes a ...DefaultNo set: Enter then answers „Nie”.
+enum class MsgButtons { Ok, YesNo, YesNoCancel, OkCancel, YesNoDefaultNo, YesNoCancelDefaultNo };
 enum class MsgResult { Ok, Cancel, Yes, No };
 
 class IDialogs {

@@ -1,5 +1,6 @@
 #include "LessonCopy.h"
 
+#include "DiskRoom.h"
 #include "LessonFormat.h"
 #include "PhraseCipher.h"
 #include "SQLiteTable3.h"
@@ -71,21 +72,25 @@ void copySynced(const QString &from, const QString &to)
     if (!in.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Nie można odczytać pliku „%1”.").arg(QDir::toNativeSeparators(from)));
     QSaveFile out(to);
-    const QString cannot =
-        QStringLiteral("Nie można zapisać pliku „%1” (brak miejsca na dysku albo katalog tylko do odczytu?).")
-            .arg(QDir::toNativeSeparators(to));
+    // A full disk is said as such; anything else in the system's words.
+    const auto cannot = [&] {
+        const QString name = QDir::toNativeSeparators(to);
+        if (DiskFull({QFileInfo(to).absolutePath()}, QFileInfo(from).size() + kRoomForASound))
+            fail(DiskFullText(QStringLiteral("plik „%1” nie został zapisany").arg(name), out.errorString()));
+        fail(QStringLiteral("Nie można zapisać pliku „%1”: %2").arg(name, out.errorString()));
+    };
     if (!out.open(QIODevice::WriteOnly))
-        fail(cannot);
+        cannot();
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
         if (chunk.isEmpty())
             fail(QStringLiteral("Nie można odczytać pliku „%1”.").arg(QDir::toNativeSeparators(from)));
         if (out.write(chunk) != chunk.size())
-            fail(cannot);
+            cannot();
     }
     // commit() renames even after a failed flush: only what is on disk is renamed.
     if (!out.flush() || ::fsync(out.handle()) != 0 || !out.commit())
-        fail(cannot);
+        cannot();
 }
 
 // What the viewer looks a stored sound name up by: the decoding when it decodes.
@@ -234,6 +239,21 @@ void writeCopy(ISQLiteDatabase &db, const QString &source, const QString &target
 }
 
 } // namespace
+
+std::map<QString, QString> MissingSounds(ISQLiteDatabase &db, const QString &folder, const std::string &key)
+{
+    QStringList names;
+    soundsNamed(db, folder, key, names);
+    std::map<QString, QString> missing;
+    for (const QString &name : names) {
+        const QString relative = QDir::cleanPath(QString(name).replace(u'\\', u'/'));
+        // Only a place inside the lesson's folder.
+        if (relative.isEmpty() || QDir::isAbsolutePath(relative) || relative.startsWith(QStringLiteral("..")))
+            continue;
+        missing.emplace(QFileInfo(relative).fileName(), QDir(folder).filePath(relative));
+    }
+    return missing;
+}
 
 CopyResult CopyLessonWithSounds(ISQLiteDatabase &db, const QString &source, const QString &target,
                                 const std::string &key)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <string>
 
@@ -27,6 +28,11 @@ struct CopyResult {
     int soundsCopied = 0;
     QStringList missingSounds;   // named by a record but not found beside the lesson
 };
+
+// The sound files the records of the lesson open in db name (as stored, or decoded
+// with key) that are not found beside it in folder: file name -> where the viewer looks
+// for it. A killed run's unfinished file of such a name is put there, not removed.
+std::map<QString, QString> MissingSounds(ISQLiteDatabase &db, const QString &folder, const std::string &key);
 
 // Writes a copy of the lesson open in db (file source) to target, with every sound
 // file a record names (as stored, or decoded with key), found as the viewer finds it

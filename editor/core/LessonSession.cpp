@@ -1,6 +1,7 @@
 #include "LessonSession.h"
 
 #include "DurableFile.h"
+#include "PhraseView.h"
 #include "LessonCopy.h"
 #include "LessonIdentity.h"
 #include "PlaceholderJpeg.h"
@@ -60,11 +61,34 @@ std::string *fieldOf(lesson::RecordFields &f, int i)
     }
 }
 
+bool sameTexts(const lesson::Record &a, const lesson::Record &b)
+{
+    return a.lp == b.lp && a.werset1 == b.werset1 && a.werset2 == b.werset2 && a.muzyk1 == b.muzyk1
+           && a.muzyk2 == b.muzyk2 && a.znak1 == b.znak1 && a.znak2 == b.znak2 && a.picture == b.picture;
+}
+
+// A name a record's sound field may hold without naming a file.
+bool namesASound(const std::string &name)
+{
+    return name.find_first_not_of(' ') != std::string::npos && name != kNoSound;
+}
+
 } // namespace
 
 const char *DefaultAuthorCode()
 {
     return ORLIK_DEFAULT_AUTHOR_CODE;
+}
+
+// Read from a new lesson made in memory: the format's seed, never restated here.
+const lesson::Record &SeedRecord()
+{
+    static const lesson::Record seed = [] {
+        TSQLiteDatabase scratch(":memory:");
+        lesson::createNewLesson(scratch);
+        return lesson::readFirstRecord(scratch).value_or(lesson::Record{});
+    }();
+    return seed;
 }
 
 void LessonSession::CreateLesson(const std::string &path)
@@ -233,6 +257,99 @@ void LessonSession::TakeLoaded(const lesson::Record &r)
     for (int i = 0; i < kFieldCount; ++i)
         FLoaded[std::size_t(i)] = *fieldOf(f, i);
     FPicture = r.picture;
+    FLoadedPicture = r.picture;
+    FPrevious = Written{r.lp, r.muzyk1, r.muzyk2, r.picture};
+}
+
+// What a write stored is what the fields now hold unchanged.
+void LessonSession::TakeWritten(const lesson::RecordFields &f)
+{
+    lesson::RecordFields copy = f;
+    for (int i = 0; i < kFieldCount; ++i)
+        FLoaded[std::size_t(i)] = *fieldOf(copy, i);
+    FLoadedPicture = FPicture;
+    FPrevious = Written{f.lp, f.muzyk1, f.muzyk2, PictureForWrite()};
+}
+
+bool LessonSession::FieldsChanged(const FieldEdits &edits) const
+{
+    for (int i = 0; i < kFieldCount; ++i) {
+        const auto &edit = edits[std::size_t(i)];
+        if (edit && *edit != FLoaded[std::size_t(i)].value_or(std::string()))
+            return true;
+    }
+    return FPicture != FLoadedPicture;
+}
+
+void LessonSession::StartNewRecord(const FieldEdits &edits)
+{
+    const lesson::RecordFields f = FieldsForWrite(edits);
+    lesson::RecordFields copy = f;
+    for (int i = 0; i < kFieldCount; ++i)
+        FLoaded[std::size_t(i)] = *fieldOf(copy, i);
+    FLoadedPicture = FPicture;
+    FCurrent = 0;
+    FChosen = 0;
+    SetRow(0);
+}
+
+LessonSession::Repeats LessonSession::RepeatsOfPrevious(const FieldEdits &edits) const
+{
+    Repeats r;
+    if (!FPrevious)
+        return r;
+    const lesson::RecordFields f = FieldsForWrite(edits);
+    // No picture (the placeholder) is not a picture taken over.
+    r.picture = !FPicture.empty() && FPicture != platform::PlaceholderJpeg().toStdString()
+                && FPicture == FPrevious->picture;
+    const std::string *const sounds[2] = {&f.muzyk1, &f.muzyk2};
+    for (int k = 0; k < 2; ++k)
+        r.sound[k] = namesASound(*sounds[k])
+                     && (*sounds[k] == FPrevious->muzyk1 || *sounds[k] == FPrevious->muzyk2);
+    r.lp = FPrevious->lp;
+    return r;
+}
+
+// The seed's ID when it is the lesson's only record and unchanged; 0 otherwise.
+std::int64_t LessonSession::LoneSeed() const
+{
+    if (!FDb || FList.size() > 1)
+        return 0;
+    auto ids = FDb->GetTable(lesson::kIdQuery);
+    ids->MoveFirst();
+    if (ids->EOF_())
+        return 0;
+    const std::int64_t id = ids->FieldAsInteger(0);
+    ids->Next();
+    if (!ids->EOF_())
+        return 0;
+    const std::optional<lesson::Record> r = lesson::readRecord(*FDb, id);
+    return r && sameTexts(*r, SeedRecord()) ? id : 0;
+}
+
+bool LessonSession::HoldsOnlySeed() const
+{
+    try {
+        return LoneSeed() > 0;
+    } catch (const std::exception &) {
+        return false;   // unreadable: the list says so on its own
+    }
+}
+
+// The seed gives way to the first record of the teacher's own. Failing that (a full
+// disk), it stays: the record added is written all the same.
+bool LessonSession::DropSeed(std::int64_t id)
+{
+    try {
+        lesson::deleteRecord(*FDb, id);
+    } catch (const std::exception &) {
+        return false;
+    }
+    if (!ListFollowsEdits())
+        Tell({ListChange::Kind::Reload});
+    else if (const int from = FList.remove(id); from >= 0)
+        Tell({ListChange::Kind::Removed, from, -1, id});
+    return true;
 }
 
 lesson::Record LessonSession::Load(std::int64_t id)
@@ -258,6 +375,8 @@ void LessonSession::ClearRecord()
     FChosen = 0;
     FLoaded = {};
     FPicture.clear();
+    FLoadedPicture.clear();
+    FPrevious.reset();
 }
 
 std::string LessonSession::PictureForWrite() const
@@ -299,6 +418,7 @@ ListChange LessonSession::AddRecord(const FieldEdits &edits)
 {
     const lesson::RecordFields f = FieldsForWrite(edits);
     FCurrent = lesson::addRecord(*FDb, f, PictureForWrite());
+    TakeWritten(f);
     if (!ListFollowsEdits())
         return {ListChange::Kind::Reload};
     return ListedAt(FList.insert(FCurrent, f.lp), FCurrent, f);
@@ -309,6 +429,8 @@ LessonSession::SaveResult LessonSession::SaveRecord(const FieldEdits &edits)
     const lesson::RecordFields f = FieldsForWrite(edits);
     SaveResult r;
     r.found = lesson::saveRecord(*FDb, FCurrent, f, PictureForWrite());
+    if (r.found)
+        TakeWritten(f);
     if (!ListFollowsEdits())
         r.change.kind = ListChange::Kind::Reload;
     else if (!r.found)
@@ -344,9 +466,16 @@ void LessonSession::Tell(const ListChange &change)
         FView->ListChanged(change);
 }
 
-void LessonSession::Add(const FieldEdits &edits)
+bool LessonSession::Add(const FieldEdits &edits)
 {
+    std::int64_t seed = 0;
+    try {
+        seed = LoneSeed();
+    } catch (const std::exception &) {
+        // Unreadable: nothing is dropped.
+    }
     Tell(AddRecord(edits));
+    return seed > 0 && seed != FCurrent && DropSeed(seed);
 }
 
 bool LessonSession::Save(const FieldEdits &edits)

@@ -19,6 +19,9 @@ namespace editor {
 
 // The author code the window offers at start (a setting of the build).
 const char *DefaultAuthorCode();
+// The record a new lesson starts with, as the lesson format writes it (an example the
+// first record of the teacher's own replaces).
+const lesson::Record &SeedRecord();
 
 // The seven text fields of a record, in the order of lesson::RecordFields.
 enum class Field { lp, werset1, werset2, muzyk1, muzyk2, znak1, znak2 };
@@ -105,6 +108,26 @@ public:
     // Empty fields: nothing loaded, nothing chosen, no picture.
     void ClearRecord();
 
+    // Whether the fields hold edits another record would replace: texts other than the
+    // record they came from (or, with none, than empty ones) or another picture.
+    bool FieldsChanged(const FieldEdits &edits) const;
+    // The fields become a record not written yet: nothing loaded, no current row; what
+    // they hold now counts as unchanged.
+    void StartNewRecord(const FieldEdits &edits);
+
+    // What an add would take over from the record before it (the one last loaded, added
+    // or saved): the same picture, the same sound file of either phrase.
+    struct Repeats {
+        bool picture = false;
+        bool sound[2] = {false, false};
+        std::string lp;   // the record before, to name it
+        bool any() const { return picture || sound[0] || sound[1]; }
+    };
+    Repeats RepeatsOfPrevious(const FieldEdits &edits) const;
+
+    // Whether the lesson holds nothing but the record a new lesson starts with, unchanged.
+    bool HoldsOnlySeed() const;
+
     // The picture of the edit fields, as the bytes a write stores; empty when none.
     const std::string &Picture() const { return FPicture; }
     void SetPicture(std::string bytes) { FPicture = std::move(bytes); }
@@ -115,9 +138,12 @@ public:
     // The texts a write stores for these edits.
     lesson::RecordFields FieldsForWrite(const FieldEdits &edits) const;
 
-    // Each write tells the view how the list changed.
+    // Each write tells the view how the list changed. After an add or a save the fields
+    // hold the record as written.
     // Adds a record (texts and picture in one transaction); it becomes the current one.
-    void Add(const FieldEdits &edits);
+    // The first record added to a lesson that holds only its unchanged seed replaces the
+    // seed; true when the seed went.
+    bool Add(const FieldEdits &edits);
     // Saves the current record; false, writing nothing, when it is gone.
     bool Save(const FieldEdits &edits);
     // Deletes the current record; none is current afterwards.
@@ -128,7 +154,13 @@ private:
         bool found = false;
         ListChange change;
     };
+    struct Written {
+        std::string lp, muzyk1, muzyk2, picture;
+    };
     ListChange AddRecord(const FieldEdits &edits);
+    void TakeWritten(const lesson::RecordFields &f);
+    std::int64_t LoneSeed() const;
+    bool DropSeed(std::int64_t id);
     SaveResult SaveRecord(const FieldEdits &edits);
     ListChange DeleteRecord();
     void Tell(const ListChange &change);
@@ -148,7 +180,11 @@ private:
     int FRow = 0;
     std::int64_t FChosen = 0;
     std::array<std::optional<std::string>, kFieldCount> FLoaded;
+    std::string FLoadedPicture;
     std::string FPicture;
+    // The record the fields last came from (loaded, added or saved): what a new record
+    // must not take over unnoticed.
+    std::optional<Written> FPrevious;
 };
 
 } // namespace editor

@@ -6,6 +6,8 @@
 #include "LessonSession.h"
 #include "PhraseCipher.h"
 #include "PhraseCodec.h"
+#include "PlaceholderJpeg.h"
+#include "SoundOwner.h"
 #include "multicrypt.h"
 
 #include <gtest/gtest.h>
@@ -428,6 +430,216 @@ TEST_F(EditorCore, ListOfTwoIdentitiesIsReadAgain)
     EXPECT_EQ(rows.size(), 2);
     s.Add(FieldEdits{});
     EXPECT_EQ(told().kind, ListChange::Kind::Reload);
+}
+
+
+// ---------------------------------------------------------------- the next record
+
+// The editor's own names for recordings: another lp or phrase is another record's;
+// a name of any other form says nothing.
+TEST(EditorSounds, ANameOfTheEditorsFormForAnotherLpIsAnotherRecords)
+{
+    struct Case {
+        const char *name;
+        const char *lp;
+        int phrase;
+        bool another;
+    };
+    const Case cases[] = {
+        {"lekcja_002_1.mp3", "002", 1, false},
+        {"lekcja_002_1.wav", "002", 1, false},
+        {"lekcja_002_1_3.mp3", "002", 1, false},    // a second file for the same phrase
+        {" lekcja_002_2.MP3 ", " 002 ", 2, false},  // spaces and the extension's case aside
+        {"lekcja_001_1.mp3", "002", 1, true},       // the record before, after an add
+        {"lekcja_001_1_2.mp3", "002", 1, true},
+        {"lekcja_002_2.mp3", "002", 1, true},       // the other phrase
+        {"lekcja_a_b_1.mp3", "a b", 1, false},      // the naming's own character rule
+        {"lekcja_a_b_1.mp3", "a", 1, true},
+        {"lekcja__1.mp3", "", 1, false},
+        {"lekcja__1.mp3", "007", 1, true},
+        {"inna_001_1.mp3", "002", 1, false},        // another lesson's name: not the editor's here
+        {"kot.mp3", "002", 1, false},
+        {"lekcja_001_1.ogg", "002", 1, false},
+        {"", "002", 1, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(editor::NamedForAnotherRecord(QStringLiteral("/x/lekcja.db"), QString::fromUtf8(c.lp), c.phrase,
+                                                QString::fromUtf8(c.name)),
+                  c.another)
+            << c.name << " for lp " << c.lp << " phrase " << c.phrase;
+}
+
+// A sound made (or loaded) for a phrase is the phrase's while the phrase reads the same;
+// a name typed by hand is the teacher's choice.
+TEST(EditorSounds, ASoundMadeForOtherWordsDoesNotBelong)
+{
+    struct Case {
+        const char *what;
+        const char *sound;   // in the field now
+        const char *text;    // the phrase now
+        bool belongs;
+    };
+    // Noted: "lekcja_002_1.mp3" made for "Kot pije mleko".
+    const Case cases[] = {
+        {"the same words", "lekcja_002_1.mp3", "Kot pije mleko", true},
+        {"the same words, other spacing", "lekcja_002_1.mp3", "  Kot  pije\nmleko ", true},
+        {"other words", "lekcja_002_1.mp3", "Pies je kość", false},
+        {"no sound", "", "Kot pije mleko", false},
+        {"a name typed by hand", "moj.mp3", "Pies je kość", true},
+        {"another lp's name typed by hand", "lekcja_001_1.mp3", "Kot pije mleko", false},
+    };
+    editor::SoundOrigins origins;
+    origins.Note(1, QStringLiteral("lekcja_002_1.mp3"), QStringLiteral("Kot pije mleko"));
+    for (const Case &c : cases)
+        EXPECT_EQ(editor::SoundBelongs(origins, QStringLiteral("/x/lekcja.db"), QStringLiteral("002"), 1,
+                                       QString::fromUtf8(c.sound), QString::fromUtf8(c.text)),
+                  c.belongs)
+            << c.what;
+    // Phrase 2 has nothing noted; forgetting drops phrase 1's note.
+    EXPECT_TRUE(editor::SoundBelongs(origins, QStringLiteral("/x/lekcja.db"), QStringLiteral("002"), 2,
+                                     QStringLiteral("lekcja_002_1.mp3"), QStringLiteral("x")) == false);
+    origins.Forget();
+    EXPECT_TRUE(editor::SoundBelongs(origins, QStringLiteral("/x/lekcja.db"), QStringLiteral("002"), 1,
+                                     QStringLiteral("lekcja_002_1.mp3"), QStringLiteral("Pies je kość")));
+}
+
+// An add tells what it would take over from the record the fields came from: its
+// picture (no picture is none) and its sound files, in either field.
+TEST_F(EditorCore, AnAddSaysWhatItTakesOverFromTheRecordBefore)
+{
+    const std::string jpeg = platform::PlaceholderJpeg().toStdString() + "inny";
+    fixture::RawLesson l;
+    l.records = {{.lp = "001", .werset1 = "Kot", .muzyk1 = "a.mp3", .muzyk2 = "b.mp3", .picture = jpeg},
+                 {.lp = "002", .werset1 = "Pies", .muzyk1 = "brak", .muzyk2 = " "}};
+    const std::string p = path("powtorki.db");
+    fixture::writeLesson(p, l);
+    s.Open(p);
+    struct Case {
+        const char *what;
+        std::int64_t loaded;
+        const char *sound1, *sound2;   // nullptr: as loaded
+        bool newPicture;
+        bool picture, first, second;
+    };
+    const Case cases[] = {
+        {"all as loaded", 1, nullptr, nullptr, false, true, true, true},
+        {"new sounds", 1, "c.mp3", "d.mp3", false, true, false, false},
+        {"a new picture", 1, "c.mp3", "d.mp3", true, false, false, false},
+        {"the sounds swapped", 1, "b.mp3", "a.mp3", true, false, true, true},
+        {"no picture, no sound", 2, nullptr, nullptr, false, false, false, false},
+        {"the loaded record's sound typed", 2, "brak", " ", false, false, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        s.Load(c.loaded);
+        FieldEdits e;
+        if (c.sound1)
+            e[int(editor::Field::muzyk1)] = c.sound1;
+        if (c.sound2)
+            e[int(editor::Field::muzyk2)] = c.sound2;
+        if (c.newPicture)
+            s.SetPicture(jpeg + "nowy");
+        const LessonSession::Repeats r = s.RepeatsOfPrevious(e);
+        EXPECT_EQ(r.picture, c.picture);
+        EXPECT_EQ(r.sound[0], c.first);
+        EXPECT_EQ(r.sound[1], c.second);
+        EXPECT_EQ(r.any(), c.picture || c.first || c.second);
+        if (r.any())
+            EXPECT_EQ(r.lp, "001");
+    }
+    // After an add the record added is the one before the next.
+    s.Load(1);
+    FieldEdits e;
+    e[int(editor::Field::muzyk1)] = "nowy.mp3";
+    s.Add(e);
+    FieldEdits next;
+    next[int(editor::Field::werset1)] = "Ryba";
+    const LessonSession::Repeats r = s.RepeatsOfPrevious(next);
+    EXPECT_TRUE(r.sound[0]);
+    EXPECT_TRUE(r.picture);
+    // Nothing loaded: nothing to take over.
+    s.ClearRecord();
+    EXPECT_FALSE(s.RepeatsOfPrevious(e).any());
+}
+
+// The fields hold edits when they differ from the record they came from, written or
+// loaded; a record not written yet starts from what the fields hold.
+TEST_F(EditorCore, FieldsChangedAgainstTheRecordTheyCameFrom)
+{
+    openListed(s, path("zmiany.db"), 2);
+    FieldEdits none;
+    FieldEdits typed;
+    typed[int(editor::Field::werset1)] = "nowa";
+    FieldEdits empty;
+    empty[int(editor::Field::werset1)] = "";
+    EXPECT_FALSE(s.FieldsChanged(none));
+    EXPECT_FALSE(s.FieldsChanged(empty));   // nothing loaded: empty fields are no edit
+    EXPECT_TRUE(s.FieldsChanged(typed));
+    s.Load(1);
+    EXPECT_FALSE(s.FieldsChanged(none));
+    EXPECT_TRUE(s.FieldsChanged(typed));
+    s.SetPicture("inny obraz");
+    EXPECT_TRUE(s.FieldsChanged(none));
+    s.Add(typed);   // written: what the fields hold now is the record
+    EXPECT_FALSE(s.FieldsChanged(typed));
+    EXPECT_EQ(s.CurrentID(), 3);
+    FieldEdits other = typed;
+    other[int(editor::Field::lp)] = "9";
+    EXPECT_TRUE(s.FieldsChanged(other));
+    EXPECT_TRUE(s.Save(other));
+    EXPECT_FALSE(s.FieldsChanged(other));
+    s.ChooseRow(1);
+    s.StartNewRecord(other);
+    EXPECT_EQ(s.CurrentID(), 0);
+    EXPECT_EQ(s.CurrentRow(), 0);
+    EXPECT_EQ(view.row, 0);
+    EXPECT_FALSE(s.FieldsChanged(other));
+    FieldEdits retyped;
+    retyped[int(editor::Field::werset1)] = "inna";
+    EXPECT_TRUE(s.FieldsChanged(retyped));
+}
+
+// A new lesson's seed record gives way to the first record added, only while it is the
+// lesson's only record and unchanged.
+TEST_F(EditorCore, TheSeedGoesWithTheFirstRecordAddedOnlyWhileAloneAndUnchanged)
+{
+    struct Case {
+        const char *what;
+        const char *sql;   // run on the new lesson before the add
+        bool dropped;
+    };
+    const Case cases[] = {
+        {"unchanged and alone", "", true},
+        {"its phrase changed", "UPDATE mowa SET werset1='Kot' WHERE ID=1", false},
+        {"its lp changed", "UPDATE mowa SET lp='001' WHERE ID=1", false},
+        {"a sound given", "UPDATE mowa SET muzyk1='a.mp3' WHERE ID=1", false},
+        {"not alone", "INSERT INTO mowa (lp, werset1) VALUES ('002', 'Pies')", false},
+        {"nothing left of it", "DELETE FROM mowa", false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string p = path(("nasiono" + std::to_string(n++) + ".db").c_str());
+        LessonSession::CreateLesson(p);
+        if (*c.sql)
+            fixture::rawExec(p, c.sql);
+        s.Open(p);
+        lesson::ListRows rows;
+        if (s.ReadList(rows) == editor::ListState::Empty)
+            s.ReadIdentity();   // as the window reads a lesson without records
+        EXPECT_EQ(s.HoldsOnlySeed(), c.dropped);
+        const std::int64_t before = fixture::countRows(p, "mowa");
+        FieldEdits e;
+        e[int(editor::Field::lp)] = "001";
+        e[int(editor::Field::werset1)] = "Ryba";
+        EXPECT_EQ(s.Add(e), c.dropped);
+        EXPECT_EQ(fixture::countRows(p, "mowa"), c.dropped ? 1 : before + 1);
+        EXPECT_EQ(fixture::readValue(p, "mowa", "werset1", s.CurrentID()).bytes, "Ryba");
+        EXPECT_EQ(s.List().size(), int(fixture::countRows(p, "mowa")));
+        EXPECT_GT(s.RowOf(s.CurrentID()), 0);
+        EXPECT_FALSE(s.HoldsOnlySeed());
+        s.Close();
+    }
 }
 
 } // namespace

@@ -31,6 +31,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QStatusBar>
+#include <QUrl>
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -49,6 +52,7 @@
 #include <random>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using platform::MsgResult;
@@ -589,7 +593,8 @@ TEST_F(EditorTest, AddWithoutPictureStoresThePlaceholder)
     edmuzyk2()->setText(QStringLiteral("b.wav"));
     bitDodaj()->click();
     EXPECT_EQ(d->lastText(), QStringLiteral("Rekord dodany do bazy. "));
-    ASSERT_EQ(fixture::countRows(path, "mowa"), 2);
+    // The new lesson's example record gave way to the first record of the teacher's own.
+    ASSERT_EQ(fixture::countRows(path, "mowa"), 1);
     const std::int64_t id = w->CurrentID();
     EXPECT_EQ(id, 2);
     const auto pic = fixture::readValue(path, "mowa", "picture", id);
@@ -597,10 +602,11 @@ TEST_F(EditorTest, AddWithoutPictureStoresThePlaceholder)
     EXPECT_EQ(pic.bytes, bytes(platform::PlaceholderJpeg()));
     EXPECT_EQ(raw(path, "lp", id), "005");
     EXPECT_EQ(raw(path, "muzyk2", id), "b.wav");
-    // The fields stay for the next similar record; the list shows the new one in lp order.
+    // The fields stay for the next similar record; the list shows the new one, marked.
     EXPECT_EQ(memo1()->toPlainText(), QStringLiteral("Ala"));
     EXPECT_EQ(G1()->Cells(2, 1), QStringLiteral("005"));
-    EXPECT_EQ(G1()->Cells(2, 2), QStringLiteral("111"));
+    EXPECT_EQ(LabelCount()->text(), QStringLiteral("1"));
+    EXPECT_EQ(lblRekord()->text(), QStringLiteral("1"));
     // No temporary file beside the program.
     EXPECT_TRUE(QDir(programDir).entryList(QDir::Files).isEmpty());
 
@@ -640,7 +646,8 @@ TEST_F(EditorTest, AddAndSaveWithAChosenPictureStoreItsBytes)
 TEST_F(EditorTest, FotoRefusesWhatIsNotAJpeg)
 {
     newUnlocked();
-    w->btnUsuwaClick();   // answered OK: placeholder shown
+    d->pushAnswer(MsgResult::Yes);
+    w->btnUsuwaClick();   // the placeholder shown
     const QByteArray before = w->Image1Bytes();
     struct Case { const char *name; QByteArray content; };
     QByteArray damaged("\xFF\xD8\xFF\xE0garbage", 11);
@@ -672,11 +679,12 @@ TEST_F(EditorTest, UsunAsksAndPutsThePlaceholder)
     const std::string path = newUnlocked();
     loadRow(1);
     EXPECT_TRUE(w->Image1Empty());   // the seed has no picture
-    d->pushAnswer(MsgResult::Cancel);
+    d->pushAnswer(MsgResult::No);   // „Nie”, the default, keeps the picture
     btnUsuwa()->click();
     EXPECT_EQ(d->lastText(), QStringLiteral("Usunąć to zdjęcie z bazy?"));
+    EXPECT_EQ(d->messages.back().buttons, platform::MsgButtons::YesNoDefaultNo);
     EXPECT_TRUE(w->Image1Empty());
-    d->pushAnswer(MsgResult::Ok);
+    d->pushAnswer(MsgResult::Yes);
     btnUsuwa()->click();
     EXPECT_EQ(w->Image1Bytes(), platform::PlaceholderJpeg());
     d->pushAnswer(MsgResult::Yes);
@@ -706,7 +714,8 @@ TEST_F(EditorTest, SaveAsksAndNoWritesNothing)
     d->pushAnswer(MsgResult::No);
     w->mnuZapis_zmianClick();
     EXPECT_EQ(d->lastText(), QStringLiteral("Wstawić do tego rekordu nowe dane?"));
-    EXPECT_EQ(d->messages.back().buttons, platform::MsgButtons::YesNo);
+    // A save overwrites the record: Enter answers „Nie”.
+    EXPECT_EQ(d->messages.back().buttons, platform::MsgButtons::YesNoDefaultNo);
     EXPECT_EQ(raw(path, "werset1", 2), "phrase 2");
     EXPECT_TRUE(fixture::readValue(path, "mowa", "picture", 2).isNull());
 
@@ -721,18 +730,23 @@ TEST_F(EditorTest, SaveAsksAndNoWritesNothing)
 TEST_F(EditorTest, DeleteAsksAboutTheRecordItDeletes)
 {
     const std::string path = lessonOf(4);
-    loadRow(2);
-    // A click on another row does not change which record the fields hold.
-    G1()->FocusCell(2, 4);
-    EXPECT_EQ(lblRekord()->text(), QStringLiteral("4"));
+    loadRow(1);
+    // A click on row 2 brings its record into the fields: the question is about the
+    // record shown, and „Nie” is its default.
+    G1()->FocusCell(2, 2);
+    EXPECT_EQ(lblRekord()->text(), QStringLiteral("2"));
+    EXPECT_EQ(w->CurrentID(), 2);
+    EXPECT_EQ(memo1()->toPlainText(), QStringLiteral("phrase 2"));
+    EXPECT_TRUE(d->messages.empty());
 
     for (MsgResult answer : {MsgResult::No, MsgResult::Cancel}) {
         d->pushAnswer(answer);
         bitDelete()->click();
         EXPECT_EQ(d->lastText(), QStringLiteral("Zniszczyć rekord 2 (Lp. „002”)  jesteś tego pewny ?"));
-        EXPECT_EQ(d->messages.back().buttons, platform::MsgButtons::YesNoCancel);
+        EXPECT_EQ(d->messages.back().buttons, platform::MsgButtons::YesNoCancelDefaultNo);
         EXPECT_EQ(fixture::countRows(path, "mowa"), 4);
         EXPECT_EQ(LabelCount()->text(), QStringLiteral("4"));
+        EXPECT_EQ(lblRekord()->text(), QStringLiteral("2"));
     }
     d->pushAnswer(MsgResult::Yes);
     bitDelete()->click();
@@ -754,9 +768,10 @@ TEST_F(EditorTest, DeleteAsksAboutTheRecordItDeletes)
     EXPECT_EQ(fixture::countRows(path, "mowa"), 3);
 }
 
-// Whatever row was clicked last, the delete question names the record in the fields by
-// its row as the list shows it now and its lp, and after a save or a delete the marked
-// row and "Aktualny rekord" are the record in the fields.
+// The marked row, "Aktualny rekord" and the record in the fields are one: a click loads
+// its row's record (asking first, „Nie” by default, when the fields hold edits), and
+// after a save or a delete the mark is on the record in the fields, wherever its lp
+// has moved it.
 TEST_F(EditorTest, SaveAndDeleteMarkTheRecordInTheFields)
 {
     const std::string path = lessonOf(4);
@@ -764,7 +779,6 @@ TEST_F(EditorTest, SaveAndDeleteMarkTheRecordInTheFields)
         return std::make_pair(lblRekord()->text(), G1()->Cells(1, G1()->Row()));
     };
     loadRow(2);
-    G1()->FocusCell(2, 4);   // a click on another row
     d->pushAnswer(MsgResult::Yes);
     w->mnuZapis_zmianClick();
     EXPECT_EQ(marked(), std::make_pair(QStringLiteral("2"), QStringLiteral("2")));
@@ -772,13 +786,25 @@ TEST_F(EditorTest, SaveAndDeleteMarkTheRecordInTheFields)
 
     // A new lp moves the record to the end of the list: the mark follows it.
     edLp()->setText(QStringLiteral("zz"));
-    G1()->FocusCell(2, 1);
     d->pushAnswer(MsgResult::Yes);
     w->mnuZapis_zmianClick();
     EXPECT_EQ(G1()->Cells(2, 4), QStringLiteral("zz"));
     EXPECT_EQ(marked(), std::make_pair(QStringLiteral("4"), QStringLiteral("2")));
 
+    // A click on another row while an edit is unsaved: asked; „Nie” keeps the edit and
+    // the mark on its record.
+    memo1()->setPlainText(QStringLiteral("niezapisana"));
+    d->clear();
+    d->pushAnswer(MsgResult::No);
     G1()->FocusCell(2, 1);
+    ASSERT_EQ(d->messages.size(), 1u);
+    EXPECT_TRUE(d->lastText().contains(QStringLiteral("Porzucić je i wczytać rekord 1 (Lp. „001”)")))
+        << d->lastText().toStdString();
+    EXPECT_EQ(d->messages.back().buttons, platform::MsgButtons::YesNoDefaultNo);
+    EXPECT_EQ(marked(), std::make_pair(QStringLiteral("4"), QStringLiteral("2")));
+    EXPECT_EQ(memo1()->toPlainText(), QStringLiteral("niezapisana"));
+    EXPECT_EQ(w->CurrentID(), 2);
+
     d->pushAnswer(MsgResult::Yes);
     w->mnuZniszczClick();
     EXPECT_EQ(d->lastText(), QStringLiteral("Zniszczyć rekord 4 (Lp. „zz”)  jesteś tego pewny ?"));
@@ -788,6 +814,15 @@ TEST_F(EditorTest, SaveAndDeleteMarkTheRecordInTheFields)
     EXPECT_EQ(marked(), std::make_pair(QStringLiteral("3"), QStringLiteral("4")));
     EXPECT_EQ(w->CurrentID(), 4);
     EXPECT_EQ(edLp()->text(), QStringLiteral("004"));
+
+    // „Tak” drops the edit and loads the row clicked.
+    memo1()->setPlainText(QStringLiteral("porzucona"));
+    d->pushAnswer(MsgResult::Yes);
+    G1()->FocusCell(2, 1);
+    EXPECT_EQ(w->CurrentID(), 1);
+    EXPECT_EQ(memo1()->toPlainText(), QStringLiteral("phrase 1"));
+    EXPECT_EQ(marked(), std::make_pair(QStringLiteral("1"), QStringLiteral("1")));
+    EXPECT_EQ(raw(path, "werset1", 4), "phrase 4");
 }
 
 // Deleting the last record leaves an empty list, not a reading error.
@@ -995,9 +1030,11 @@ TEST_F(EditorTest, PolishTextTravelsByteForByte)
     EXPECT_EQ(raw(path, "muzyk1", 1), "g\xB3os.wav");
     EXPECT_TRUE(fixture::readValue(path, "mowa", "werset1", 1).isText());
 
-    // Typed Polish letters are stored as Windows-1250 bytes.
+    // Typed Polish letters are stored as Windows-1250 bytes (the sound of the record
+    // before goes along, as answered).
     Memo2()->clear();
     typeText(Memo2(), QStringLiteral("ĄĆĘŁŃÓŚŹŻ"));
+    d->pushAnswer(MsgResult::Yes);
     w->mnuDodajClick();
     EXPECT_EQ(raw(path, "werset2", w->CurrentID()), "\xA5\xC6\xCA\xA3\xD1\xD3\x8C\x8F\xAF");
 }
@@ -1358,7 +1395,8 @@ TEST_F(EditorTest, SavingARecordDeletedElsewhereSaysSo)
     const std::string path = lessonOf(3);
     loadRow(2);
     memo1()->setPlainText(QStringLiteral("moja zmiana"));
-    w->btnUsuwaClick();   // answered OK: the placeholder
+    d->pushAnswer(MsgResult::Yes);
+    w->btnUsuwaClick();   // the placeholder
     fixture::rawExec(path, "DELETE FROM mowa WHERE ID=2");
 
     d->clear();
@@ -1390,10 +1428,9 @@ TEST_F(EditorTest, SavingARecordDeletedElsewhereSaysSo)
 }
 
 // After each add, save and delete the list shows what reading it whole shows: rows in
-// lp order (equal lp by ID), the numbering and the count; after an add also the current
-// row, the selection and the scroll position a full read keeps; after a save or a delete
-// the row of the record now in the fields, marked and in view. The first and the last
-// row and moving lp values included.
+// lp order (equal lp by ID), the numbering and the count; and the row of the record now
+// in the fields, marked and in view. The first and the last row and moving lp values
+// included.
 TEST_F(EditorTest, ListAfterEditsEqualsAFullRead)
 {
     const QStringList lps{"", "001", "002", "002", "01", "1", "\u00A0", "zz"};
@@ -1430,12 +1467,7 @@ TEST_F(EditorTest, ListAfterEditsEqualsAFullRead)
             const int op = rows > 0 && !G1()->Cells(1, 1).isEmpty() ? pick(3) : 0;
             if (op != 0 || pick(2) == 0)
                 loadRow(step % 3 == 0 ? 1 : step % 3 == 1 ? rows : 1 + pick(rows));
-            G1()->FocusCell(2, 1 + pick(std::max(rows, 1)));   // the current row apart from the loaded one
-            // A full read keeps the current cell, its anchor and the scroll position where
-            // they were, within the rows it reads.
-            const TGridRect sel = G1()->Selection();
-            const int row = G1()->Row(), col = G1()->Col(), top = G1()->TopRow();
-            const int anchor = sel.Top == row ? sel.Bottom : sel.Top;
+            G1()->FocusCell(2, 1 + pick(std::max(rows, 1)));   // a click loads that row's record
             edLp()->setText(lps[pick(int(lps.size()))]);
             memo1()->setPlainText(QStringLiteral("krok %1").arg(step));
             d->clear();
@@ -1452,25 +1484,18 @@ TEST_F(EditorTest, ListAfterEditsEqualsAFullRead)
             const Shown read = snapshot();
             ASSERT_EQ(edited.cells, read.cells);
             ASSERT_EQ(edited.count, read.count);
-            if (op != 0) {
-                // Save and delete mark the record now in the fields, in view.
-                if (G1()->Cells(1, 1).isEmpty()) {
-                    ASSERT_EQ(edited.rekord, QStringLiteral("00"));
-                    continue;
-                }
-                ASSERT_EQ(G1()->Cells(1, edited.row), QString::number(w->CurrentID()));
-                ASSERT_EQ(edited.rekord, QString::number(edited.row));
-                ASSERT_EQ(edited.selection.Top, edited.row);
-                ASSERT_EQ(edited.selection.Bottom, edited.row);
-                ASSERT_GE(edited.row, edited.top);
-                ASSERT_LT(edited.row, edited.top + G1()->VisibleRowCount());
+            // Each command marks the record now in the fields, in view.
+            if (G1()->Cells(1, 1).isEmpty()) {
+                ASSERT_EQ(edited.rekord, QStringLiteral("00"));
                 continue;
             }
-            const int last = G1()->RowCount() - 1;
-            G1()->setSelection(TGridRect{col, std::min(anchor, last), col, std::min(row, last)});
-            G1()->setTopRow(top);
-            const Shown placed = snapshot();
-            ASSERT_EQ(edited, placed) << edited.row << " " << placed.row << " " << edited.top << " " << placed.top;
+            ASSERT_EQ(G1()->Cells(1, edited.row), QString::number(w->CurrentID()));
+            ASSERT_EQ(edited.rekord, QString::number(edited.row));
+            ASSERT_EQ(edited.selection.Top, edited.row);
+            ASSERT_EQ(edited.selection.Bottom, edited.row);
+            ASSERT_GE(edited.row, edited.top);
+            ASSERT_LT(edited.row, edited.top + G1()->VisibleRowCount());
+            ASSERT_EQ(d->messages.size(), 1u) << "no other question: " << d->texts().join(u'|').toStdString();
         }
     }
 }
@@ -1652,6 +1677,177 @@ TEST_F(EditorTest, CopyCommandHasANameAndAKeyOfItsOwn)
     EXPECT_TRUE(names.contains(QStringLiteral("Zapisz kopię jako…"))) << names.join(u'|').toStdString();
 }
 
+// ---------------------------------------------------------------- questions that destroy
+
+// Every question whose „Tak” deletes or replaces something has „Nie” as its default
+// button in the real message box: Enter keeps what is there.
+TEST_F(EditorTest, EveryDestructiveQuestionAnswersNoToEnter)
+{
+    fixture::RawLesson l;
+    l.records = {{.lp = "001", .werset1 = "Kot", .muzyk1 = "pies.wav", .picture = bytes(makeJpeg(8, 8, Qt::red))},
+                 {.lp = "002", .werset1 = "Pies"}};
+    const std::string path = lessonPath();
+    fixture::writeLesson(path, l);
+    QFile sound(dir.filePath(QStringLiteral("pies.wav")));
+    ASSERT_TRUE(sound.open(QIODevice::WriteOnly));
+    sound.write("stary pies");
+    sound.close();
+    QDir().mkpath(dir.filePath(QStringLiteral("inne")));
+    QFile other(dir.filePath(QStringLiteral("inne/pies.wav")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write("inny pies");
+    other.close();
+    const auto dropSound = [&] {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(dir.filePath(QStringLiteral("inne/pies.wav")))});
+        QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edMuzyk1(), &enter);
+        QDropEvent dropped(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edMuzyk1(), &dropped);
+    };
+    struct Case {
+        const char *what;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"delete the record", [&] { bitDelete()->click(); }},
+        {"save over the record", [&] { memo1()->setPlainText(QStringLiteral("zmiana")); btnWstaw()->click(); }},
+        {"remove the picture", [&] { btnUsuwa()->click(); }},
+        {"replace a sound file", dropSound},
+        {"add with the record before's picture and sound",
+         [&] { memo1()->setPlainText(QStringLiteral("Ryba")); bitDodaj()->click(); }},
+        {"drop the edits for another row",
+         [&] { memo1()->setPlainText(QStringLiteral("niezapisana")); G1()->FocusCell(2, 2); }},
+    };
+    find<QAction>("mnuKopiujZawsze")->trigger();   // the copy itself is not asked about
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        open(path);
+        edautor()->setText(QString());
+        loadRow(1);
+        ASSERT_EQ(w->CurrentID(), 1);
+        const std::string before = fixture::snapshot(path);
+        const QByteArray picture = w->Image1Bytes();
+        int boxes = 0;
+        bool defaultNo = false;
+        withRealDialogs(c.command, [&](QWidget *m) {
+            auto *box = qobject_cast<QMessageBox *>(m);
+            ++boxes;
+            defaultNo = box && box->defaultButton() == box->button(QMessageBox::No);
+            QTimer::singleShot(0, m, [m] { QTest::keyClick(m, Qt::Key_Return); });
+        });
+        platform::setDialogs(d.dialogs);
+        EXPECT_EQ(boxes, 1);
+        EXPECT_TRUE(defaultNo);
+        EXPECT_EQ(fixture::snapshot(path), before);
+        EXPECT_EQ(w->CurrentID(), 1);
+        EXPECT_EQ(w->Image1Bytes(), picture);
+        QFile kept(dir.filePath(QStringLiteral("pies.wav")));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), QByteArray("stary pies"));
+    }
+}
+
+// An add that would take over the picture or a sound file of the record the fields
+// came from asks first and names what; „Tak” adds all the same.
+TEST_F(EditorTest, AnAddThatTakesOverThePictureOrASoundAsksFirst)
+{
+    const QByteArray jpeg = makeJpeg(8, 8, Qt::blue);
+    fixture::RawLesson l;
+    l.records = {{.lp = "001", .werset1 = "Kot", .muzyk1 = "kot.mp3", .muzyk2 = "cat.mp3", .picture = bytes(jpeg)}};
+    const std::string path = lessonPath();
+    fixture::writeLesson(path, l);
+    const QString picture = dir.filePath(QStringLiteral("nowy.jpg"));
+    QFile f(picture);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(makeJpeg(9, 9, Qt::green));
+    f.close();
+    struct Case {
+        const char *what;
+        bool newPicture;
+        const char *sound1, *sound2;   // nullptr: kept
+        const char *named;             // what the question names; nullptr: not asked
+    };
+    const Case cases[] = {
+        {"everything kept", false, nullptr, nullptr, "obraz, nagranie frazy 1 („kot.mp3”), nagranie frazy 2 („cat.mp3”)"},
+        {"a new picture", true, nullptr, "", "nagranie frazy 1 („kot.mp3”)"},
+        {"new sounds", false, "ryba.mp3", "fish.mp3", "obraz"},
+        {"nothing kept", true, "", "", nullptr},
+    };
+    for (const Case &c : cases) {
+        for (MsgResult answer : {MsgResult::No, MsgResult::Yes}) {
+            SCOPED_TRACE(std::string(c.what) + (answer == MsgResult::Yes ? ", Tak" : ", Nie"));
+            open(path);
+            edautor()->setText(QString());
+            loadRow(1);
+            edLp()->setText(QStringLiteral("002"));
+            memo1()->setPlainText(QStringLiteral("Ryba"));
+            if (c.newPicture) {
+                d->pushOpenFile(picture);
+                btnFoto()->click();
+            }
+            if (c.sound1)
+                edMuzyk1()->setText(QString::fromUtf8(c.sound1));
+            if (c.sound2)
+                edmuzyk2()->setText(QString::fromUtf8(c.sound2));
+            const std::int64_t records = fixture::countRows(path, "mowa");
+            d->clear();
+            d->pushAnswer(answer);
+            bitDodaj()->click();
+            const bool added = !c.named || answer == MsgResult::Yes;
+            EXPECT_EQ(fixture::countRows(path, "mowa"), records + (added ? 1 : 0));
+            if (c.named) {
+                ASSERT_FALSE(d->messages.empty());
+                EXPECT_EQ(d->messages[0].buttons, platform::MsgButtons::YesNoDefaultNo);
+                EXPECT_TRUE(d->messages[0].text.startsWith(
+                    QStringLiteral("Nowy rekord ma to samo, co poprzedni rekord (Lp. „001”): %1.")
+                        .arg(QString::fromUtf8(c.named))))
+                    << d->messages[0].text.toStdString();
+            }
+            EXPECT_EQ(d->lastText() == QStringLiteral("Rekord dodany do bazy. "), added);
+        }
+    }
+}
+
+// Unfinished files a killed run left beside the lesson (the lesson tool's form, their
+// process gone) are cleared when the lesson opens, as the tool's import clears them:
+// one a record names and misses is put in place, the others are removed; a live
+// process's and any other name stay.
+TEST_F(EditorTest, OpeningALessonClearsTheUnfinishedFilesOfDeadRuns)
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);   // gone: its ID names a dead run
+    const QString dead = QStringLiteral(".kot.mp3.%1-Ab12Cd.czesc").arg(child);
+    const QString named = QStringLiteral(".Pies.mp3.%1-Zz99Yy.czesc").arg(child);
+    const QString alive = QStringLiteral(".kot.mp3.%1-Ab12Cd.czesc").arg(::getpid());
+    const QStringList stay = {alive, QStringLiteral(".kot.mp3.czesc"), QStringLiteral("kot.mp3")};
+    for (const QString &name : QStringList{dead, named} + stay) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(name.toUtf8());
+    }
+    fixture::RawLesson l;
+    l.records = {{.lp = "001", .werset1 = "Kot", .muzyk1 = "kot.mp3"},
+                 {.lp = "002", .werset1 = "Pies", .muzyk2 = "pies.mp3"}};
+    const std::string path = lessonPath();
+    fixture::writeLesson(path, l);
+    open(path);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(dead)));
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(named)));
+    QFile restored(dir.filePath(QStringLiteral("pies.mp3")));
+    ASSERT_TRUE(restored.open(QIODevice::ReadOnly)) << "the file a record names is put in place";
+    EXPECT_EQ(restored.readAll(), named.toUtf8());
+    for (const QString &name : stay)
+        EXPECT_TRUE(QFileInfo::exists(dir.filePath(name))) << name.toStdString();
+    const QString said = w->statusBar()->currentMessage();
+    EXPECT_TRUE(said.contains(dead)) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("Przywrócono"))) << said.toStdString();
+    EXPECT_TRUE(d->messages.empty());
+}
+
 // The teacher's guide describes the program as it is.
 TEST(EditorGuide, DescribesWhatTheProgramDoes)
 {
@@ -1668,6 +1864,13 @@ TEST(EditorGuide, DescribesWhatTheProgramDoes)
     EXPECT_FALSE(text.contains(QStringLiteral("otwórz nowy plik"), Qt::CaseInsensitive));
     EXPECT_FALSE(text.contains(QStringLiteral("„Nowa baza”, potem „Otwórz bazę”")));
     EXPECT_FALSE(text.contains(QStringLiteral("Okno dalej pokazuje poprzednią lekcję")));
+    // A click loads the record; destructive questions default to „Nie”; the seed goes;
+    // WAV, unfinished files and a full disk are told.
+    EXPECT_FALSE(text.contains(QStringLiteral("Samo kliknięcie tylko wybiera wiersz")));
+    for (const char *needle : {"Kliknięcie wiersza", "domyślnie „Nie”", "znika sam, gdy dodasz (Ctrl+D)",
+                               "ten sam obraz albo to samo nagranie", "nazywa nagranie innego rekordu",
+                               "raz na sesję", ".czesc", "Brak miejsca na dysku"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(needle))) << needle;
 }
 
 // The lesson-tool commands sit in the window's "Baza" menu after its own items, and a

@@ -4,7 +4,9 @@
 // plays in the viewer's core.
 #include "Edycja.h"
 
+#include "DurableFile.h"
 #include "FakeMediaPlayer.h"
+#include "FakeSpeech.h"
 #include "Fajny.h"
 #include "Jpeg.h"
 #include "LessonFixture.h"
@@ -44,6 +46,9 @@
 #include <SDL2/SDL.h>
 
 #include <cmath>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using platform::MsgResult;
 
@@ -391,42 +396,226 @@ TEST_F(EditorMediaTest, NextNumberAfterAddIsOptIn)
     button("bitDodaj")->click();
     EXPECT_EQ(edit("edLp")->text(), QStringLiteral("110"));
     EXPECT_EQ(memo("memo1")->toPlainText(), QStringLiteral("raz"));
-    // On: the next free number of the same width (111 is the seed's), empty phrases and sounds.
+    // On: the next free number of the same width (the seed's 111 went with the first
+    // add), empty phrases and sounds.
     action("mnuNastepnyNumer")->trigger();
     ASSERT_TRUE(action("mnuNastepnyNumer")->isChecked());
     edit("edMuzyk1")->setText(QStringLiteral("raz.wav"));
     button("bitDodaj")->click();
-    EXPECT_EQ(edit("edLp")->text(), QStringLiteral("112"));
+    EXPECT_EQ(edit("edLp")->text(), QStringLiteral("111"));
     EXPECT_TRUE(memo("memo1")->toPlainText().isEmpty());
     EXPECT_TRUE(edit("edMuzyk1")->text().isEmpty());
-    EXPECT_TRUE(status().contains(QLatin1String("112")));
-    EXPECT_EQ(fixture::countRows(path, "mowa"), 3);
+    EXPECT_TRUE(status().contains(QLatin1String("111")));
+    EXPECT_EQ(fixture::countRows(path, "mowa"), 2);
+    // The fields start the next record: a save does not write them over the one added.
+    EXPECT_EQ(w->CurrentID(), 0);
+    EXPECT_EQ(find<QLabel>("lblRekord")->text(), QStringLiteral("00"));
+    d->clear();
+    button("btnWstaw")->click();
+    EXPECT_TRUE(d->lastText().startsWith(QStringLiteral("Nie wczytano"))) << d->lastText().toStdString();
+    EXPECT_EQ(fixture::readValue(path, "mowa", "muzyk1", 3).bytes, "raz.wav");
     // Remembered for the next run.
     w = std::make_unique<TFEdycja>();
     EXPECT_TRUE(action("mnuNastepnyNumer")->isChecked());
 }
 
+// The list "clicks" as it loses the focus: that brings no record into the fields. After
+// Ctrl+D with the next number, from the list, the fields stay the next record's.
+TEST_F(EditorMediaTest, TheListLosingTheFocusLoadsNothing)
+{
+    const std::string path = newUnlocked();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w.get()))
+        GTEST_SKIP() << "no active window on this platform";
+    action("mnuNastepnyNumer")->trigger();
+    edit("edLp")->setText(QStringLiteral("001"));
+    memo("memo1")->setPlainText(QStringLiteral("Kot"));
+    auto *list = find<QWidget>("G1");
+    list->setFocus();
+    ASSERT_TRUE(list->hasFocus());
+    QTest::keyClick(list, Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(fixture::countRows(path, "mowa"), 1);
+    EXPECT_FALSE(list->hasFocus());
+    EXPECT_EQ(edit("edLp")->text(), QStringLiteral("002"));
+    EXPECT_TRUE(memo("memo1")->toPlainText().isEmpty());
+    EXPECT_EQ(w->CurrentID(), 0);
+    list->setFocus();
+    edit("edLp")->setFocus();
+    EXPECT_EQ(edit("edLp")->text(), QStringLiteral("002"));
+    EXPECT_EQ(w->CurrentID(), 0);
+}
+
+// The line at the bottom says what to do next, in the two lines it keeps: what to type
+// where on the first screen, how the lesson unlocks, that the starter record is only
+// an example until the teacher's own record replaces it.
 TEST_F(EditorMediaTest, TheWindowSaysHowTheLessonUnlocks)
 {
+    QLabel *line = find<QLabel>("lblPorada");
+    const auto inTwoLines = [&] { return line->heightForWidth(line->width()) <= line->minimumHeight(); };
     EXPECT_TRUE(guidance().contains(QStringLiteral("Otwórz lekcję")));
+    EXPECT_TRUE(guidance().contains(QStringLiteral("kod autora w zielonym polu u góry")));
+    EXPECT_TRUE(guidance().contains(QStringLiteral("nazwy nagrań zamiast „edMuzyk1”, „edmuzyk2”")));
+    EXPECT_TRUE(inTwoLines()) << guidance().toStdString();
     const std::string path = dir.filePath(QStringLiteral("lekcja/zerowa.db")).toStdString();
     QDir().mkpath(lessonFolder());
     d->pushSaveFile(QString::fromStdString(path));
     w->mnuNowaClick();
     ASSERT_TRUE(w->Locked());
     EXPECT_TRUE(guidance().contains(QStringLiteral("wyczyść pole „Wprowadź kod autora:”")));
+    EXPECT_TRUE(inTwoLines()) << guidance().toStdString();
+    const QString seedNote = QStringLiteral("Rekord 111 to tylko przykład – zniknie, gdy dodasz (Ctrl+D) pierwszy "
+                                            "własny rekord.");
     edit("edautor")->setText(QString());
     EXPECT_TRUE(guidance().contains(QStringLiteral("„Zapis zmian”")));
+    EXPECT_TRUE(guidance().endsWith(seedNote)) << guidance().toStdString();
+    EXPECT_TRUE(inTwoLines()) << guidance().toStdString();
     edit("edautor")->setText(QStringLiteral("mojkod"));
     button("bitKoduj_autora")->click();
-    EXPECT_TRUE(guidance().isEmpty());
+    EXPECT_EQ(guidance(), seedNote);
     EXPECT_TRUE(status().contains(QLatin1String("Zapisano kod autora")));
     w->OpenLessonFile(QString::fromStdString(path));
     ASSERT_TRUE(w->Locked());
     EXPECT_TRUE(guidance().contains(QStringLiteral("wpisz jej kod autora")));
+    EXPECT_TRUE(inTwoLines()) << guidance().toStdString();
     edit("edautor")->setText(QStringLiteral("mojkod"));
     EXPECT_FALSE(w->Locked());
-    EXPECT_TRUE(guidance().isEmpty());
+    EXPECT_EQ(guidance(), seedNote);
+    // Once the teacher's own record is in, nothing is left to say.
+    memo("memo1")->setPlainText(QStringLiteral("Kot"));
+    button("bitDodaj")->click();
+    EXPECT_TRUE(guidance().isEmpty()) << guidance().toStdString();
+}
+
+// ---------------------------------------------------------------- the next record's sounds
+
+// After Ctrl+D the fields keep the record just added. „Nagraj mową brakujące” speaks
+// anew every phrase whose sound is another record's (named for another lp, or made for
+// other words), never overwriting that record's file; an add that would still take over
+// the record before's sounds asks first, „Nie” by default.
+TEST_F(EditorMediaTest, SpeakingTheMissingOnesNeverTakesTheRecordingsOfTheRecordBefore)
+{
+    const QByteArray oldPath = fakespeech::install(dir.filePath(QStringLiteral("bin")), true);
+    struct Case {
+        const char *what;
+        const char *lp, *phrase1, *phrase2;   // typed for the next record
+        const char *sound1, *sound2;          // the next record's sounds: "<lesson>_" + this
+        bool asked;                           // Ctrl+D asks about the record before's sounds
+    };
+    const Case cases[] = {
+        {"a new lp and new words", "002", "Pies je kość", "The dog eats a bone", "002_1.mp3", "002_2.mp3", false},
+        {"the same lp, new words in phrase 1", "001", "Ryba pływa", "The cat drinks milk", "001_1_2.mp3",
+         "001_2.mp3", true},
+        {"a new lp, the same words", "005", "Kot pije mleko", "The cat drinks milk", "005_1.mp3", "005_2.mp3", false},
+        {"nothing changed", "001", "Kot pije mleko", "The cat drinks milk", "001_1.mp3", "001_2.mp3", true},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QStringLiteral("lekcja%1").arg(++n);
+        const std::string path = (lessonFolder() + u'/' + name + QStringLiteral(".db")).toStdString();
+        QDir().mkpath(lessonFolder());
+        d->clear();
+        d->pushSaveFile(QString::fromStdString(path));
+        w->mnuNowaClick();
+        edit("edautor")->setText(QString());
+        ASSERT_FALSE(w->Locked());
+        edit("edLp")->setText(QStringLiteral("001"));
+        memo("memo1")->setPlainText(QStringLiteral("Kot pije mleko"));
+        memo("Memo2")->setPlainText(QStringLiteral("The cat drinks milk"));
+        action("mnuNagrajBrakujace")->trigger();
+        button("bitDodaj")->click();
+        ASSERT_EQ(d->lastText(), QStringLiteral("Rekord dodany do bazy. "));
+        const QString first1 = lessonFolder() + u'/' + name + QStringLiteral("_001_1.mp3");
+        const QString first2 = lessonFolder() + u'/' + name + QStringLiteral("_001_2.mp3");
+        ASSERT_EQ(fakespeech::said(first1), QStringLiteral("Kot pije mleko"));
+
+        edit("edLp")->setText(QString::fromUtf8(c.lp));
+        memo("memo1")->setPlainText(QString::fromUtf8(c.phrase1));
+        memo("Memo2")->setPlainText(QString::fromUtf8(c.phrase2));
+        d->clear();
+        action("mnuNagrajBrakujace")->trigger();
+        EXPECT_TRUE(d->messages.empty()) << d->lastText().toStdString();
+        EXPECT_EQ(edit("edMuzyk1")->text(), name + u'_' + QString::fromUtf8(c.sound1));
+        EXPECT_EQ(edit("edmuzyk2")->text(), name + u'_' + QString::fromUtf8(c.sound2));
+        EXPECT_EQ(fakespeech::said(lessonFolder() + u'/' + edit("edMuzyk1")->text()), QString::fromUtf8(c.phrase1));
+        EXPECT_EQ(fakespeech::said(lessonFolder() + u'/' + edit("edmuzyk2")->text()), QString::fromUtf8(c.phrase2));
+        // The first record's files say what they said.
+        EXPECT_EQ(fakespeech::said(first1), QStringLiteral("Kot pije mleko"));
+        EXPECT_EQ(fakespeech::said(first2), QStringLiteral("The cat drinks milk"));
+        if (c.asked && std::string(c.what) == "nothing changed")
+            EXPECT_TRUE(status().contains(QStringLiteral("ma już swój plik dźwiękowy"))) << status().toStdString();
+
+        d->clear();
+        d->pushAnswer(MsgResult::No);   // a question's default answer
+        button("bitDodaj")->click();
+        if (c.asked) {
+            ASSERT_EQ(d->messages.size(), 1u);
+            EXPECT_EQ(d->messages[0].buttons, platform::MsgButtons::YesNoDefaultNo);
+            EXPECT_TRUE(d->lastText().contains(QStringLiteral("poprzedni rekord (Lp. „001”)"))) << d->lastText().toStdString();
+            EXPECT_TRUE(d->lastText().contains(QStringLiteral("nagranie frazy 2"))) << d->lastText().toStdString();
+            EXPECT_EQ(fixture::countRows(path, "mowa"), 1);
+        } else {
+            EXPECT_EQ(d->lastText(), QStringLiteral("Rekord dodany do bazy. "));
+            ASSERT_EQ(fixture::countRows(path, "mowa"), 2);
+            EXPECT_EQ(fixture::readValue(path, "mowa", "muzyk1", w->CurrentID()).bytes,
+                      (name + u'_' + QString::fromUtf8(c.sound1)).toStdString());
+        }
+    }
+    qputenv("PATH", oldPath);
+}
+
+// Without lame the recordings are WAV files, fifteen times larger: said once a session.
+// Every file the editor writes beside the lesson is made under the lesson tool's
+// unfinished name, which the next run removes should this one be cut short.
+TEST_F(EditorMediaTest, WithoutLameWavIsSaidOnceAndEveryFileIsMadeUnderAnUnfinishedName)
+{
+    const QByteArray oldPath = fakespeech::install(dir.filePath(QStringLiteral("bin")), false);
+    newUnlocked();
+    QStringList synced;
+    platform::setFileEventObserver([&](const platform::FileEvent &e) {
+        if (e.kind == platform::FileEvent::Kind::SyncFile)
+            synced << QFile::decodeName(QByteArray::fromStdString(e.path));
+    });
+    edit("edLp")->setText(QStringLiteral("001"));
+    memo("memo1")->setPlainText(QStringLiteral("Kot"));
+    memo("Memo2")->setPlainText(QStringLiteral("Cat"));
+    button("bitPowiedz1")->click();
+    EXPECT_EQ(edit("edMuzyk1")->text(), QStringLiteral("zerowa_001_1.wav"));
+    EXPECT_TRUE(status().contains(QStringLiteral("jako WAV"))) << status().toStdString();
+    EXPECT_TRUE(status().contains(QStringLiteral("zainstaluj pakiet lame"))) << status().toStdString();
+    button("bitPowiedz2")->click();
+    EXPECT_EQ(edit("edmuzyk2")->text(), QStringLiteral("zerowa_001_2.wav"));
+    EXPECT_FALSE(status().contains(QStringLiteral("WAV"))) << "said once: " << status().toStdString();
+    action("mnuKopiujZawsze")->trigger();
+    writeFile(dir.filePath(QStringLiteral("nagrania/dom.wav")), QByteArray(300, 'd'));
+    d->pushOpenFile(dir.filePath(QStringLiteral("nagrania/dom.wav")));
+    button("bitmuzyk1")->click();
+    EXPECT_EQ(edit("edMuzyk1")->text(), QStringLiteral("dom.wav"));
+    platform::setFileEventObserver({});
+    qputenv("PATH", oldPath);
+    EXPECT_TRUE(d->messages.empty()) << d->lastText().toStdString();
+
+    const QRegularExpression unfinished(QStringLiteral("^\\.(zerowa_001_1\\.wav|zerowa_001_2\\.wav|dom\\.wav)\\.%1-"
+                                                       "[A-Za-z0-9]{6}\\.czesc$")
+                                            .arg(::getpid()));
+    QStringList made;
+    for (const QString &file : synced)
+        if (QFileInfo(file).absolutePath() == lessonFolder() && QFileInfo(file).fileName().startsWith(u'.')) {
+            EXPECT_TRUE(unfinished.match(QFileInfo(file).fileName()).hasMatch()) << file.toStdString();
+            made << unfinished.match(QFileInfo(file).fileName()).captured(1);
+        }
+    made.sort();
+    EXPECT_EQ(made, (QStringList{QStringLiteral("dom.wav"), QStringLiteral("zerowa_001_1.wav"),
+                                 QStringLiteral("zerowa_001_2.wav")}));
+    EXPECT_TRUE(QDir(lessonFolder()).entryList({QStringLiteral(".*czesc")}, QDir::Hidden | QDir::Files).isEmpty());
+    // The finished files have the rights of any new file, not a temporary file's.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    for (const char *name : {"zerowa_001_1.wav", "dom.wav"}) {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(lessonFolder() + u'/' + QLatin1String(name)).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask) << name;
+    }
 }
 
 // Every control the quick commands add has a name a screen reader says and a key or Tab stop.

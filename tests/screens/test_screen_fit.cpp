@@ -5,6 +5,7 @@
 #include "../viewer/ViewerFixture.h"
 
 #include "Edycja.h"
+#include "StringGrid.h"
 #include "asfind.h"
 #include "help.h"
 #include "ScreenFit.h"
@@ -35,13 +36,16 @@ QString nameOf(const QWidget *w)
     return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
 }
 
-// Brings w into view in each scroll area around it, as moving the focus to it does.
+// Brings all of w into view in each scroll area around it, as scrolling to it does
+// (moving the focus there shows only a text field's cursor).
 void scrollTo(QWidget *w, QWidget *window)
 {
     for (QWidget *p = w->parentWidget(); p && p != window; p = p->parentWidget())
         if (auto *area = qobject_cast<QScrollArea *>(p); area && area->widget()
-                                                       && area->widget()->isAncestorOf(w))
-            area->ensureWidgetVisible(w, 0, 0);
+                                                       && area->widget()->isAncestorOf(w)) {
+            const QRect r(w->mapTo(area->widget(), QPoint()), w->size());
+            area->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 1, r.height() / 2 + 1);
+        }
 }
 
 // Whether all of w is drawn: no widget around it cuts any of it off.
@@ -201,11 +205,37 @@ TEST_F(ScreenFit, ViewerWindowsPlacedOnABiggerScreenComeOntoThisOne)
     EXPECT_EQ(layout().Okno(1).Lewa, QStringLiteral("2400"));
 }
 
+// Scrolls every scroll area of a window to one end (or the other) of both its sides.
+void scrollEverything(QWidget *window, bool toEnd)
+{
+    for (QScrollArea *a : window->findChildren<QScrollArea *>())
+        for (QScrollBar *bar : {a->horizontalScrollBar(), a->verticalScrollBar()})
+            bar->setValue(toEnd ? bar->maximum() : bar->minimum());
+}
+
 TEST_F(ScreenFit, EditorWindowIsOnTheScreenWithItsMenuAndEveryControl)
 {
     TFEdycja editor;
     editor.show();
     QCoreApplication::processEvents();
+    // The command bar and the list are in view without any scrolling, wherever the
+    // fields are scrolled to, on a screen from 540 points high (1920x1080 at 2).
+    if (freeArea().height() >= 540 && freeArea().width() >= 960) {
+        const char *const always[] = {"bitPierwszy", "bitPoprzedni", "bitNastepny", "bitOstatni", "bitDodaj",
+                                      "btnWstaw",    "bitDelete",    "btnZeruj",    "btnZamknij", "G1"};
+        for (bool toEnd : {false, true}) {
+            scrollEverything(&editor, toEnd);
+            for (const char *name : always) {
+                const QWidget *w = editor.findChild<QWidget *>(QLatin1String(name));
+                ASSERT_NE(w, nullptr) << name;
+                EXPECT_TRUE(shownWhole(w, &editor)) << name << (toEnd ? " (scrolled to the end)" : "");
+            }
+        }
+        const auto *grid = editor.findChild<TStringGrid *>(QStringLiteral("G1"));
+        ASSERT_NE(grid, nullptr);
+        EXPECT_GE(grid->viewport()->height(), 5 * grid->DefaultRowHeight()) << "the list shows a few records at once";
+        scrollEverything(&editor, false);
+    }
     expectOnScreen(&editor);
     EXPECT_TRUE(shownWhole(editor.menuBar(), &editor));
     if (fits(QRect(QPoint(0, 0), QSize(720, 715)), &editor)) {

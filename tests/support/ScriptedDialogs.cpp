@@ -55,7 +55,9 @@ MsgResult ScriptedDialogs::message(QWidget *, platform::MsgKind kind, const QStr
         case MsgButtons::Ok:
         case MsgButtons::OkCancel: answer = MsgResult::Ok; break;
         case MsgButtons::YesNo:
-        case MsgButtons::YesNoCancel: answer = MsgResult::Yes; break;
+        case MsgButtons::YesNoCancel:
+        case MsgButtons::YesNoDefaultNo:
+        case MsgButtons::YesNoCancelDefaultNo: answer = MsgResult::Yes; break;
         default: answer = MsgResult::Ok; break;
         }
     }

@@ -1,8 +1,9 @@
 #pragma once
 // A dialogs seam for tests: records every message box and file/colour/font request
 // and answers from queues the test fills. Without a scripted answer:
-//   message: Ok for an Ok box, otherwise the first button (Yes for YesNo/YesNoCancel,
-//            Ok for OkCancel); the answer given is recorded with the message;
+//   message: Ok for an Ok box, otherwise the first button (Yes for YesNo/YesNoCancel and
+//            their ...DefaultNo sets, Ok for OkCancel); the answer given is recorded
+//            with the message;
 //   file, colour, font: cancel (empty optional).
 #include "Dialogs.h"
 
