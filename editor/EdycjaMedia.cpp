@@ -283,9 +283,10 @@ void TFEdycja::Conveniences::UpdateGuidance()
 void TFEdycja::Conveniences::TakePicture(const QByteArray &bytes, const QImage &image, const QString &what)
 {
     const int side = prefs.MaxPictureSide();
+    const media::PictureLimits limits = side < 0 ? media::PictureLimits{} : media::PictureLimits::square(side);
     media::LessonPicture pic;
     try {
-        pic = image.isNull() ? media::lessonPicture(bytes, side) : media::lessonPicture(image, side);
+        pic = image.isNull() ? media::lessonPicture(bytes, limits) : media::lessonPicture(image, limits);
     } catch (const media::PictureError &e) {
         platform::showError(&w, QStringLiteral("%1 nie nadaje się na obraz rekordu: %2.\nWybierz obraz JPEG, PNG, BMP, "
                                                "GIF, TIFF albo WebP.")
@@ -330,12 +331,24 @@ bool TFEdycja::Conveniences::DropPicture(const QMimeData *mime)
 {
     if (!mime)
         return false;
+    // The source program's own bytes first: they keep the camera's orientation and
+    // read past the size at which Qt gives no image.
+    const QByteArray bytes = media::pictureBytes(*mime);
+    if (media::pictureKind(bytes) != media::PictureKind::Unknown) {
+        TakePicture(bytes, QImage(), QStringLiteral("Obraz ze schowka"));
+        return true;
+    }
     if (mime->hasImage()) {
         const QImage image = qvariant_cast<QImage>(mime->imageData());
         if (!image.isNull()) {
             TakePicture(QByteArray(), image, QStringLiteral("Obraz ze schowka"));
             return true;
         }
+    }
+    if (!bytes.isEmpty()) {
+        // Image data nothing can read: the reason a file would get, not "no picture".
+        TakePicture(bytes, QImage(), QStringLiteral("Obraz ze schowka"));
+        return true;
     }
     const QString file = droppedFile(mime);
     if (file.isEmpty())
@@ -349,11 +362,12 @@ void TFEdycja::Conveniences::PictureSizeClick()
     QInputDialog dlg(&w);
     dlg.setObjectName(QStringLiteral("RozmiarObrazu"));
     dlg.setWindowTitle(QStringLiteral("Największy rozmiar obrazu"));
-    dlg.setLabelText(QStringLiteral("Dłuższy bok wstawianego obrazu w pikselach (0 – bez zmniejszania; obraz JPEG "
-                                    "nie większy zostaje bez zmian):"));
+    dlg.setLabelText(QStringLiteral("Dłuższy bok wstawianego obrazu w pikselach (0 – bez zmniejszania; domyślnie "
+                                    "obraz mieści się w 1920 × 1080; obraz JPEG nie większy i stojący prosto zostaje "
+                                    "bez zmian):"));
     dlg.setInputMode(QInputDialog::IntInput);
     dlg.setIntRange(0, 10000);
-    dlg.setIntValue(prefs.MaxPictureSide());
+    dlg.setIntValue(std::max(0, prefs.MaxPictureSide()));
     dlg.setAccessibleName(QStringLiteral("Największy rozmiar obrazu"));
     if (platform::execModal(&dlg) != QDialog::Accepted)
         return;

@@ -27,7 +27,8 @@ public:
     QString Voice(const QString &lessonPath, int phrase) const;
     void SetVoice(const QString &lessonPath, int phrase, const QString &voice);
 
-    static constexpr int kDefaultMaxPictureSide = 0;   // JPEG files stay as they are
+    // -1: pictures fit the default box (1920x1080); 0: no shrinking; N: an N x N box.
+    static constexpr int kDefaultMaxPictureSide = -1;
 
 private:
     QString read(const QString &section, const QString &key, const QString &def) const;

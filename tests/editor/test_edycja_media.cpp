@@ -757,3 +757,23 @@ TEST(EditorGuideQuickCommands, TellsTheNewWayAndItsKeys)
         EXPECT_TRUE(text.contains(QString::fromUtf8(needle))) << needle;
     EXPECT_FALSE(text.contains(QStringLiteral("plik nie jest kopiowany")));
 }
+
+// What comes in from the clipboard: a photo fits 1920x1080 unless the teacher set
+// otherwise, and image data nothing can read gets its reason, not "no picture".
+TEST_F(EditorMediaTest, PastedPicturesFitTheDefaultBoxAndUnreadableDataIsNamed)
+{
+    newUnlocked();
+    QApplication::clipboard()->setImage(picture(3000, 2000));
+    action("mnuWklejObraz")->trigger();
+    EXPECT_EQ(platform::decodeJpeg(w->Image1Bytes()).size(), QSize(1620, 1080));
+
+    const QByteArray before = w->Image1Bytes();
+    auto *mime = new QMimeData();
+    mime->setData(QStringLiteral("image/png"), QByteArray("\x89PNG\r\n\x1A\n-zepsuty-", 18));
+    QApplication::clipboard()->setMimeData(mime);
+    action("mnuWklejObraz")->trigger();
+    ASSERT_FALSE(d->messages.empty());
+    EXPECT_FALSE(d->lastText().contains(QLatin1String("nie ma obrazu"))) << d->lastText().toStdString();
+    EXPECT_TRUE(d->lastText().contains(QStringLiteral("nie nadaje się na obraz"))) << d->lastText().toStdString();
+    EXPECT_EQ(w->Image1Bytes(), before);
+}

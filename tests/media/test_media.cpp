@@ -219,7 +219,7 @@ TEST(EditorPrefs, KeptInTheUsersConfigFolderBetweenRuns)
     EXPECT_EQ(path, dir.path() + QStringLiteral("/orlik/Czeladnik.ini"));
     {
         editor::EditorPrefs p;
-        EXPECT_EQ(p.MaxPictureSide(), 0);
+        EXPECT_EQ(p.MaxPictureSide(), -1) << "the default box";
         EXPECT_FALSE(p.CopySoundsAlways());
         EXPECT_FALSE(p.NextNumberAfterAdd());
         EXPECT_EQ(p.Voice(QStringLiteral("/l/a.db"), 1), QStringLiteral("pl"));
