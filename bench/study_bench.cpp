@@ -11,6 +11,8 @@
 #include "Store.h"
 
 #include <QTemporaryDir>
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -167,25 +169,6 @@ BENCHMARK(BM_RawDueSelect)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->MinTi
 BENCHMARK(BM_StudyGrade)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_RawInsert)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-// Keeps each run's time per iteration, to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // By name without the run options: real and CPU seconds per iteration; with
-    // --benchmark_repetitions the median of the repetitions (a busy machine's outliers
-    // left out).
-    std::map<std::string, std::pair<double, double>> seconds;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
-                continue;
-            std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
-            const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
-            seconds[name] = {r.GetAdjustedRealTime() / unit, r.GetAdjustedCPUTime() / unit};
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 } // namespace
 

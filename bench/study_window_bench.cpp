@@ -36,6 +36,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QTemporaryDir>
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -540,24 +542,6 @@ BENCHMARK(BM_RawProgressReads)->Unit(benchmark::kMillisecond)->MinTime(2.0)->Mea
 BENCHMARK(BM_Grade)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime();
 BENCHMARK(BM_RawInsert)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0)->MeasureProcessCPUTime();
 
-// Keeps each run's time per iteration, to print the ratios at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    // By name without the run options: real and CPU seconds per iteration; with
-    // --benchmark_repetitions the median of the repetitions.
-    std::map<std::string, std::pair<double, double>> seconds;
-    void ReportRuns(const std::vector<Run> &runs) override
-    {
-        for (const Run &r : runs) {
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name != "median")
-                continue;
-            std::string name = r.run_name.function_name + (r.run_name.args.empty() ? "" : "/" + r.run_name.args);
-            const double unit = benchmark::GetTimeUnitMultiplier(r.time_unit);
-            seconds[name] = {r.GetAdjustedRealTime() / unit, r.GetAdjustedCPUTime() / unit};
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
 
 // The offscreen platform's notes on what it cannot do would drown the results.
 void quietOffscreen(QtMsgType, const QMessageLogContext &, const QString &text)
