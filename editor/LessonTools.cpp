@@ -121,7 +121,7 @@ bool looksLikeUtf8(const QString &path)
 struct ImportChoice {
     lekcja::TableEncoding encoding = lekcja::TableEncoding::Utf8;
     bool encode = false;
-    int maxPicture = 0;
+    std::optional<int> maxPicture;   // none: the default box; 0: no shrinking
     bool dryRun = false;
 };
 
@@ -143,9 +143,12 @@ std::optional<ImportChoice> askImportOptions(ILessonToolsHost &host, const QStri
     maxPicture->setObjectName(QStringLiteral("spinMaxObraz"));
     maxPicture->setRange(0, 10000);
     maxPicture->setSingleStep(100);
-    maxPicture->setSpecialValueText(QStringLiteral("bez zmian"));
+    maxPicture->setSpecialValueText(QStringLiteral("1920 × 1080 (domyślnie)"));
     maxPicture->setSuffix(QStringLiteral(" px"));
     form->addRow(QStringLiteral("Zmniejsz większe obrazy do:"), maxPicture);
+    auto *keepSize = new QCheckBox(QStringLiteral("Nie zmniejszaj obrazów"));
+    keepSize->setObjectName(QStringLiteral("chkBezZmniejszania"));
+    form->addRow(keepSize);
     auto *encode = new QCheckBox(QStringLiteral("Zakoduj frazy i nazwy dźwięków kluczem lekcji"));
     encode->setObjectName(QStringLiteral("chkKoduj"));
     form->addRow(encode);
@@ -165,7 +168,10 @@ std::optional<ImportChoice> askImportOptions(ILessonToolsHost &host, const QStri
     ImportChoice c;
     c.encoding = encoding->currentIndex() == 1 ? lekcja::TableEncoding::Cp1250 : lekcja::TableEncoding::Utf8;
     c.encode = encode->isChecked();
-    c.maxPicture = maxPicture->value();
+    if (keepSize->isChecked())
+        c.maxPicture = 0;
+    else if (maxPicture->value() > 0)
+        c.maxPicture = maxPicture->value();
     c.dryRun = dryRun->isChecked();
     return c;
 }
@@ -205,6 +211,8 @@ QString importSummary(const lekcja::ImportResult &r, const QString &table, const
     line(r.soundsCopied, QStringLiteral("Pliki dźwiękowe skopiowane do katalogu lekcji"));
     line(r.soundsReused, QStringLiteral("Pliki dźwiękowe, które już były przy lekcji"));
     line(r.soundsSpoken, QStringLiteral("Nagrania mowy"));
+    if (!r.skipped.empty())
+        text += QStringLiteral("\nPominięte wiersze z powtórzonym lp:\n") + lekcja::lpClashLines(r.skipped).join(u'\n');
     return text;
 }
 
@@ -308,6 +316,33 @@ void setImportProgressHook(std::function<void(QProgressDialog &)> hook)
     progressHook() = std::move(hook);
 }
 
+// Rows whose lp the lesson (or an earlier row) already has, as the tool refuses them:
+// the teacher says whether to add them anyway or leave them out. None: do not import.
+std::optional<lekcja::RepeatedLp> askAboutRepeatedLp(ILessonToolsHost &host, const QString &table,
+                                                     lekcja::TableEncoding encoding, const QString &lesson)
+{
+    std::vector<lekcja::LpClash> clashes;
+    try {
+        clashes = lekcja::findLpClashes(table, encoding, lesson);
+    } catch (const lekcja::ToolError &) {
+        return lekcja::RepeatedLp::Refuse;   // the import itself names the fault
+    }
+    if (clashes.empty())
+        return lekcja::RepeatedLp::Refuse;
+    const QString text = QStringLiteral("Te wiersze tabeli mają lp, które lekcja już ma (albo wcześniejszy wiersz "
+                                        "tabeli):\n%1\n\nDopisać je mimo to? „Tak” – dopisz, „Nie” – pomiń te wiersze, "
+                                        "„Anuluj” – nie importuj.")
+                             .arg(lekcja::lpClashLines(clashes).join(u'\n'));
+    switch (platform::ask(host.hostWindow(), text, platform::MsgButtons::YesNoCancelDefaultNo)) {
+    case platform::MsgResult::Yes:
+        return lekcja::RepeatedLp::Add;
+    case platform::MsgResult::No:
+        return lekcja::RepeatedLp::Skip;
+    default:
+        return std::nullopt;
+    }
+}
+
 void importFromTable(ILessonToolsHost &host)
 {
     if (!needsLesson(host))
@@ -329,6 +364,9 @@ void importFromTable(ILessonToolsHost &host)
     const std::optional<ImportChoice> choice = askImportOptions(host, *table);
     if (!choice)
         return;
+    const std::optional<lekcja::RepeatedLp> repeated = askAboutRepeatedLp(host, *table, choice->encoding, lesson);
+    if (!repeated)
+        return;
 
     lekcja::ImportOptions o;
     o.table = *table;
@@ -337,6 +375,7 @@ void importFromTable(ILessonToolsHost &host)
     o.authorCode = host.authorCode();
     o.maxPicture = choice->maxPicture;
     o.dryRun = choice->dryRun;
+    o.repeatedLp = *repeated;
     if (choice->encode) {
         o.key = keyFor(host, QStringLiteral("mają być zakodowane frazy"));
         if (!o.key)

@@ -334,3 +334,37 @@ TEST_F(LessonTools, CheckOfACleanLessonSaysSoWithoutAList)
     EXPECT_EQ(problemList(), nullptr);
     EXPECT_TRUE(host.shown.empty());
 }
+
+// A table row whose lp the lesson already has: the teacher adds it anyway, leaves it out,
+// or imports nothing; „Nie” (leave it out) is the default.
+TEST_F(LessonTools, ImportAsksAboutRowsWhoseLpTheLessonHas)
+{
+    const std::string taken = fixture::query(bytes(host.path), "SELECT lp FROM mowa ORDER BY ID LIMIT 1").at(0).at(0).bytes;
+    const struct {
+        platform::MsgResult answer;
+        int added;
+        const char *summary;
+    } cases[] = {
+        {platform::MsgResult::No, 1, "Pominięte wiersze z powtórzonym lp"},
+        {platform::MsgResult::Yes, 2, "Dopisano 2 rekordy"},
+        {platform::MsgResult::Cancel, 0, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        // Each case starts from the lesson as it was: the rows added before go again.
+        fixture::rawExec(bytes(host.path), "DELETE FROM mowa WHERE lp LIKE 'n%' OR ID > 1");
+        const int before = records();
+        writeText(QStringLiteral("t.csv"),
+                  QStringLiteral("lp;fraza1;fraza2\n%1;Kot;Cat\nn01;Pies;Dog\n").arg(QString::fromStdString(taken)));
+        dialogs->pushOpenFile(path(QStringLiteral("t.csv")));
+        dialogs->pushAnswer(c.answer);
+        const std::size_t asked = dialogs->messages.size();
+        trigger("mnuImportuj");
+        ASSERT_GT(dialogs->messages.size(), asked);
+        EXPECT_TRUE(dialogs->messages[asked].text.contains(QString::fromStdString(taken)));
+        EXPECT_EQ(dialogs->messages[asked].buttons, platform::MsgButtons::YesNoCancelDefaultNo);
+        EXPECT_EQ(records(), before + c.added);
+        if (c.summary)
+            EXPECT_TRUE(dialogs->lastText().contains(QString::fromUtf8(c.summary))) << dialogs->lastText().toStdString();
+    }
+}
