@@ -29,12 +29,13 @@ protected:
         const std::string key = DefaultLessonKey();
         write(QStringLiteral("l/a.wav"), wavBytes(300));
         write(QStringLiteral("l/B.wav"), wavBytes(300));
+        write(QStringLiteral("l/c.wav"), wavBytes(300));
         const std::string jpeg = makeJpeg(64, 48).toStdString();
         fixture::RawLesson l;
         l.records = {
             {.lp = "001", .werset1 = "Kot", .werset2 = "Cat", .muzyk1 = "a.wav", .muzyk2 = "b.wav", .picture = jpeg},
             {.lp = "002", .werset1 = PhraseCipher("E", "Pies", key), .werset2 = "Dog",
-             .muzyk1 = PhraseCipher("E", "a.wav", key), .muzyk2 = "", .picture = jpeg},
+             .muzyk1 = PhraseCipher("E", "c.wav", key), .muzyk2 = "", .picture = jpeg},
             {.lp = "003", .werset1 = "Dom", .werset2 = PhraseCipher("E", "House", key), .muzyk1 = "",
              .muzyk2 = PhraseCipher("E", "brak", key), .picture = jpeg},
         };
@@ -72,7 +73,7 @@ TEST_F(Check, EveryPlantedProblemIsFoundExactlyOnce)
     }();
     const std::string other = "inny klucz";
     const auto rec = [&](const char *lp) {
-        return fixture::RawRecord{.lp = lp, .werset1 = "a", .werset2 = "b", .muzyk1 = "a.wav", .muzyk2 = "",
+        return fixture::RawRecord{.lp = lp, .werset1 = "Kot", .werset2 = "b", .muzyk1 = "a.wav", .muzyk2 = "",
                                   .picture = good.toStdString()};
     };
     struct Plant {
@@ -286,4 +287,23 @@ TEST_F(Check, PicturesAsTheProgramsShowThem)
                                                                    it->second.detail.toStdString();
         EXPECT_EQ(got.substr(0, got.find(':')), cases[i].code ? cases[i].code : "(none)") << cases[i].what << " — " << got;
     }
+}
+
+// A recording fits the words it was made for: one file named by records with other
+// words is reported, and so is a sound file beside the lesson that no record names.
+TEST_F(Check, ASoundSharedByOtherWordsAndASoundNoRecordNames)
+{
+    fixture::RawLesson l = cleanLesson();
+    l.records.push_back({.lp = "004", .werset1 = "Kot", .werset2 = "Cat", .muzyk1 = "a.wav", .muzyk2 = "",
+                         .picture = l.records[0].picture});   // the same words: fine
+    l.records.push_back({.lp = "005", .werset1 = "Mysz", .werset2 = "Mouse", .muzyk1 = "A.WAV", .muzyk2 = "",
+                         .picture = l.records[0].picture});   // other words
+    write(QStringLiteral("l/zbedny.mp3"), QByteArray("ID3"));
+    write(QStringLiteral("l/.ukryty.wav"), wavBytes(10));
+    fixture::writeLesson(bytesPath(QStringLiteral("l/l.db")), l);
+    std::vector<std::pair<QString, QString>> found;
+    for (const Problem &p : check(QStringLiteral("l/l.db")))
+        found.emplace_back(p.lp, p.code);
+    EXPECT_EQ(found, (std::vector<std::pair<QString, QString>>{{QStringLiteral("005"), QStringLiteral("shared-sound")},
+                                                                {QString(), QStringLiteral("unused-sound")}}));
 }

@@ -13,6 +13,7 @@
 #include "TextCodec.h"
 #include "StoreErrors.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 
@@ -132,7 +133,8 @@ private:
     void checkRecord(TSQLiteTable &row);
     void checkLp(const std::string &lpBytes);
     void checkPhrase(int i, const std::string &phrase, const std::string &sound);
-    void checkSound(int i, const std::string &name);
+    void checkSound(int i, const std::string &name, const std::string &shownPhrase);
+    void findUnusedSounds();
     const SoundResult &measure(const QString &file);
     void checkPicture();
 
@@ -148,6 +150,15 @@ private:
     std::map<qint64, QStringList> FNulColumns;
     std::map<std::string, qint64> FFirstWithLp;
     QHash<QString, SoundResult> FMeasured;   // one measurement per file
+    // Who names each sound file first: a recording fits the words it was made for.
+    struct SoundUser {
+        qint64 id;
+        QString lp;
+        std::string phrase;
+    };
+    QHash<QString, SoundUser> FSoundUsers;
+    // A sound name the key cannot read: which files are named is then unknown.
+    bool FNamesUnread = false;
     std::unique_ptr<platform::IMediaPlayer> FPlayer;
 };
 
@@ -160,6 +171,7 @@ std::vector<Problem> LessonCheck::run()
     // The records stream in while their pictures are read: one read of the file
     // throughout, not one for each picture.
     TSQLiteTable::ForEachRow(FDb, lesson::kCheckRowsQuery, [this](TSQLiteTable &row) { checkRecord(row); });
+    findUnusedSounds();
     return std::move(FProblems);
 }
 
@@ -238,17 +250,19 @@ void LessonCheck::checkPhrase(int i, const std::string &phrase, const std::strin
         add("not-decodable", QStringLiteral("fraza %1 jest zakodowana, ale tym kluczem rozkodowuje się "
                                             "w bezładne znaki (zakodowana innym kluczem?)")
                                  .arg(i + 1));
+        FNamesUnread = FNamesUnread || encoded;
         return;
     } else if (soundBad) {
         add("not-decodable", QStringLiteral("nazwa dźwięku frazy %1 jest zakodowana, ale tym kluczem "
                                             "rozkodowuje się w bezładne znaki (zakodowana innym kluczem?)")
                                  .arg(i + 1));
+        FNamesUnread = true;
         return;
     }
-    checkSound(i, name);
+    checkSound(i, name, shownPhrase);
 }
 
-void LessonCheck::checkSound(int i, const std::string &name)
+void LessonCheck::checkSound(int i, const std::string &name, const std::string &shownPhrase)
 {
     if (name.empty() || name == kNoSound)
         return;   // no recording meant
@@ -258,6 +272,16 @@ void LessonCheck::checkSound(int i, const std::string &name)
         add("missing-sound", QStringLiteral("nie ma pliku dźwiękowego „%1” (fraza %2)").arg(shownName).arg(i + 1));
         return;
     }
+    const auto user = FSoundUsers.constFind(file);
+    if (user == FSoundUsers.constEnd())
+        FSoundUsers.insert(file, {*FId, FLp, shownPhrase});
+    else if (user->id != *FId && user->phrase != shownPhrase)
+        add("shared-sound", QStringLiteral("plik dźwiękowy „%1” (fraza %2) nazywa też rekord o lp „%3” (ID %4) z inną "
+                                           "frazą: nagranie pasuje tylko do jednej z nich")
+                                .arg(shownName)
+                                .arg(i + 1)
+                                .arg(user->lp)
+                                .arg(user->id));
     const SoundResult &r = measure(file);
     if (!r.failure.isEmpty())
         add("bad-sound", QStringLiteral("pliku dźwiękowego „%1” (fraza %2) nie można odtworzyć ani zmierzyć: %3")
@@ -283,6 +307,26 @@ const SoundResult &LessonCheck::measure(const QString &file)
     }
     FPlayer->close();
     return *FMeasured.insert(file, r);
+}
+
+// Sound files beside the lesson that no record names: left over from edits, or meant
+// for a record that names another file.
+void LessonCheck::findUnusedSounds()
+{
+    if (FNamesUnread)
+        return;
+    static const QStringList kSoundPatterns = {QStringLiteral("*.mp3"), QStringLiteral("*.wav"), QStringLiteral("*.ogg"),
+                                               QStringLiteral("*.flac"), QStringLiteral("*.mid"), QStringLiteral("*.wma")};
+    QDir dir(FDir);
+    dir.setNameFilters(kSoundPatterns);
+    dir.setFilter(QDir::Files);
+    dir.setSorting(QDir::Name);
+    FId.reset();
+    FLp.clear();
+    for (const QFileInfo &f : dir.entryInfoList())
+        if (!FSoundUsers.contains(f.absoluteFilePath()) && !f.fileName().startsWith(u'.'))
+            add("unused-sound", QStringLiteral("plik dźwiękowy „%1” leży przy lekcji, ale żaden rekord go nie nazywa")
+                                    .arg(f.fileName()));
 }
 
 // The picture, one record at a time.

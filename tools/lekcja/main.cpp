@@ -180,6 +180,8 @@ wierszu, zaczynając od lp rekordu. Niczego w lekcji nie zmienia.
 Kody problemów:
   missing-sound   nie ma pliku dźwiękowego (szukanego tak jak przeglądarka)
   bad-sound       pliku dźwiękowego nie można otworzyć ani zmierzyć
+  shared-sound    ten sam plik dźwiękowy nazywają rekordy o innych frazach
+  unused-sound    plik dźwiękowy przy lekcji, którego nie nazywa żaden rekord (uwaga)
   no-picture      rekord bez obrazu (przeglądarka go nie pokaże)
   bad-picture     obraz nie daje się zdekodować
   large-picture   obraz większy niż ekran 1920 x 1080 (uwaga)
