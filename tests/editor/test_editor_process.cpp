@@ -8,6 +8,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <string>
+
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" void __asan_init();
+#endif
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -17,6 +24,22 @@
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+namespace {
+
+// A sanitized build's runtime must come first in the preload list, before the probe.
+std::string preloadList()
+{
+    std::string list;
+#if defined(__SANITIZE_ADDRESS__)
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void *>(&__asan_init), &info) && info.dli_fname)
+        list = std::string(info.dli_fname) + ":";
+#endif
+    return list + CZELADNIK_PROBE;
+}
+
+} // namespace
 
 namespace {
 
@@ -35,7 +58,7 @@ public:
             ::dup2(fds[1], STDERR_FILENO);
             ::close(fds[0]);
             ::close(fds[1]);
-            ::setenv("LD_PRELOAD", CZELADNIK_PROBE, 1);
+            ::setenv("LD_PRELOAD", preloadList().c_str(), 1);
             ::setenv("CZELADNIK_PROBE_LESSON", lesson.toLocal8Bit().constData(), 1);
             ::setenv("CZELADNIK_PROBE_SOUND", sound.toLocal8Bit().constData(), 1);
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -247,6 +247,8 @@ public:
                 return;
             }
         }
+        if (s.empty())
+            return;   // an empty view may carry no pointer at all
         std::memcpy(FBuf + FUsed, s.data(), s.size());
         FUsed += s.size();
     }
