@@ -41,18 +41,9 @@
 
 namespace {
 
-fixture::RawRecord rec(const std::string &lp, const std::string &w1, const std::string &w2, const std::string &m1,
-                       const std::string &m2)
+fixture::RawRecord rec(const char *lp, const char *w1, const char *w2, const char *m1, const char *m2)
 {
-    fixture::RawRecord r;
-    r.lp = lp;
-    r.werset1 = w1;
-    r.werset2 = w2;
-    r.muzyk1 = m1;
-    r.muzyk2 = m2;
-    r.znak1 = "Nie";
-    r.znak2 = "Nie";
-    return r;
+    return {.lp = lp, .werset1 = w1, .werset2 = w2, .muzyk1 = m1, .muzyk2 = m2, .znak1 = "Nie", .znak2 = "Nie"};
 }
 
 // The loudest stretch of what the disk driver wrote: 16-bit or float samples both show

@@ -45,17 +45,10 @@ public:
     void Notice(const QString &text) override { notices << text; }
 };
 
-fixture::RawRecord rec(const std::string &lp, const std::string &w1, const std::string &w2, const std::string &m1,
-                       const std::string &m2)
+// A record with its two recordings' names; the picture's bytes do not matter here.
+fixture::RawRecord rec(const char *lp, const char *w1, const char *w2, const char *m1, const char *m2)
 {
-    fixture::RawRecord r;
-    r.lp = lp;
-    r.werset1 = w1;
-    r.werset2 = w2;
-    r.muzyk1 = m1;
-    r.muzyk2 = m2;
-    r.picture = std::string("obraz");
-    return r;
+    return {.lp = lp, .werset1 = w1, .werset2 = w2, .muzyk1 = m1, .muzyk2 = m2, .picture = "obraz"};
 }
 
 } // namespace
