@@ -5,6 +5,8 @@
 #include "LessonPicture.h"
 #include "PictureOrientation.h"
 
+#include "EncodedImage.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -34,15 +36,7 @@ QImage quarters(int w = 64, int h = 32)
     return img;
 }
 
-QByteArray encoded(const QImage &img, const char *format)
-{
-    QByteArray out;
-    QBuffer b(&out);
-    b.open(QIODevice::WriteOnly);
-    QImageWriter writer(&b, format);
-    EXPECT_TRUE(writer.write(img)) << format << " " << writer.errorString().toStdString();
-    return out;
-}
+using mediatest::encoded;
 
 void put16(QByteArray &b, unsigned v, bool big)
 {

@@ -8,6 +8,8 @@
 #include "Speech.h"
 #include "WavWriter.h"
 
+#include "EncodedImage.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -36,7 +38,11 @@ QImage testImage(int w, int h, bool alpha = false)
 // Qt reads GIF but does not write it: a 1 x 1 GIF with a transparent pixel, byte by byte.
 const QByteArray kGif = QByteArray::fromHex("47494638396101000100800000000000ffffff21f90401000000002c00000000010001000002024401003b");
 
-QByteArray encoded(const QImage &img, const char *format)
+} // namespace
+
+using mediatest::encoded;
+
+QByteArray mediatest::encoded(const QImage &img, const char *format)
 {
     if (QByteArray(format) == "gif")
         return kGif;
@@ -47,8 +53,6 @@ QByteArray encoded(const QImage &img, const char *format)
     EXPECT_TRUE(writer.write(img)) << format << " " << writer.errorString().toStdString();
     return out;
 }
-
-} // namespace
 
 // Every kind a teacher brings becomes a JPEG the viewer decodes, of the same size.
 TEST(LessonPicture, EveryKindBecomesAJpegOfTheSameSize)

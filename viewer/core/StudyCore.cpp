@@ -207,15 +207,7 @@ void StudyCore::ShowCard()
 void StudyCore::LoadCard(const CardTexts &t)
 {
     const study::Options &o = FSession->options();
-    switch (o.direction) {
-    case study::Direction::Backward:
-        FCard.prompt = t.w2;
-        FAnswerPrompt = t.w2;
-        FFrontSound = t.s2;
-        FBackSound = t.s1;
-        FCard.answer = t.w1;
-        break;
-    case study::Direction::Listening: {
+    if (o.direction == study::Direction::Listening) {
         // Hear the phrase being learned, recall what it means.
         const bool second = o.learned == 2;
         const QString &learned = second ? t.w2 : t.w1, &known = second ? t.w1 : t.w2;
@@ -226,15 +218,13 @@ void StudyCore::LoadCard(const CardTexts &t)
                                              : QString::fromUtf8(kListenPrompt);
         FAnswerPrompt = learned;
         FCard.answer = known;
-        break;
-    }
-    case study::Direction::Forward:
-        FCard.prompt = t.w1;
-        FAnswerPrompt = t.w1;
-        FFrontSound = t.s1;
-        FBackSound = t.s2;
-        FCard.answer = t.w2;
-        break;
+    } else {
+        // Phrase 1 asks for phrase 2, or the other way round.
+        const bool back = o.direction == study::Direction::Backward;
+        FCard.prompt = FAnswerPrompt = back ? t.w2 : t.w1;
+        FCard.answer = back ? t.w1 : t.w2;
+        FFrontSound = back ? t.s2 : t.s1;
+        FBackSound = back ? t.s1 : t.s2;
     }
     FCard.sound = !FFrontSound.isEmpty();
     // The answer waits until asked for.
