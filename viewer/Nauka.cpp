@@ -257,8 +257,18 @@ void TStudyPicture::paintEvent(QPaintEvent *)
     const QSize fit = FImage.size().scaled(room.size(), Qt::KeepAspectRatio);
     if (fit.isEmpty())
         return;
-    if (FScaled.size() != fit)
-        FScaled = QPixmap::fromImage(FImage.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    if (FScaled.size() != fit) {
+        // Filtering while drawing costs half a scaled copy; a picture shrunk to less
+        // than half keeps the averaging copy, which does not lose fine lines.
+        if (fit.width() * 2 < FImage.width()) {
+            FScaled = QPixmap::fromImage(FImage.scaled(fit, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        } else {
+            FScaled = QPixmap(fit);
+            QPainter s(&FScaled);
+            s.setRenderHint(QPainter::SmoothPixmapTransform);
+            s.drawImage(QRect(QPoint(0, 0), fit), FImage);
+        }
+    }
     QPainter p(this);
     p.drawPixmap(QStyle::alignedRect(layoutDirection(), Qt::AlignCenter, FScaled.size(), room), FScaled);
 }
