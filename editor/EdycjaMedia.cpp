@@ -4,7 +4,6 @@
 #include "EdycjaConveniences.h"
 
 #include "Dialogs.h"
-#include "DiskRoom.h"
 #include "Durable.h"
 #include "FileCopy.h"
 #include "Fajny.h"

@@ -96,8 +96,8 @@ QString TFEdycja::Conveniences::WavNote(const QString &extension)
 QString TFEdycja::Conveniences::WriteFailure(const QString &what, const QString &detail,
                                              const QString &otherwise) const
 {
-    if (editor::DiskFull({LessonFolder(), QDir::tempPath()}))
-        return editor::DiskFullText(what, detail);
+    if (platform::DiskFull({LessonFolder(), QDir::tempPath()}))
+        return platform::DiskFullText(what, detail);
     return otherwise;
 }
 

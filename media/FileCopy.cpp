@@ -48,15 +48,16 @@ bool renameDurably(const QString &from, const QString &to, QString *error)
 bool copyDurably(const QString &from, const QString &to, QString *error)
 {
     const QFileInfo target(to);
-    const QString temp = target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".czesc");
-    QFile::remove(temp);
+    // Named with this process's ID, so the next run clears what a kill left behind.
+    const QString temp = QFile::decodeName(
+        QByteArray::fromStdString(platform::temporaryNameBeside(platform::pathBytes(to).toStdString(), "kopia")));
     QFile in(from);
     QFile out(temp);
     if (!in.open(QIODevice::ReadOnly)) {
         say(error, QStringLiteral("nie można odczytać pliku „%1”").arg(QDir::toNativeSeparators(from)));
         return false;
     }
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         say(error, QStringLiteral("nie można pisać w folderze „%1”").arg(QDir::toNativeSeparators(target.absolutePath())));
         return false;
     }

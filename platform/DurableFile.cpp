@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <mutex>
 
@@ -112,13 +113,19 @@ bool renameReplace(const std::string &from, const std::string &to)
 
 std::string temporaryNameBeside(const std::string &path, const char *tag)
 {
+    // The form the programs' leftover sweep knows (".<name>.<pid>-XXXXXX.czesc"), so
+    // a file a power cut or a kill left behind is removed by the next run.
     static std::atomic<unsigned> counter{0};
     const std::string folder = folderOf(path);
     const auto slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::string prefix = slash == std::string::npos ? std::string() : folder + "/";
-    return prefix + "." + name + "." + tag + "-" + std::to_string(::getpid()) + "-" +
-           std::to_string(counter++);
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    std::string unique(6, '0');
+    unique[0] = tag && std::isalnum(static_cast<unsigned char>(tag[0])) ? tag[0] : 'x';
+    for (unsigned n = counter++, i = 5; i > 0; --i, n /= 36)
+        unique[i] = digits[n % 36];
+    return prefix + "." + name + "." + std::to_string(::getpid()) + "-" + unique + ".czesc";
 }
 
 bool writeFileDurably(const std::string &path, const std::string &bytes)

@@ -35,7 +35,8 @@ bool renameReplace(const std::string &from, const std::string &to);
 bool writeFileDurably(const std::string &path, const std::string &bytes);
 
 // A name for a temporary file beside path, hidden, unique in this process and
-// recognisable: "." + file name + "." + tag + "-" + pid + "-" + counter.
+// recognisable: "." + file name + "." + pid + "-" + tag's first letter and a counter
+// (six letters in all) + ".czesc".
 std::string temporaryNameBeside(const std::string &path, const char *tag);
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "LessonCopy.h"
 
 #include "DiskRoom.h"
+#include "DurableFile.h"
 #include "LessonFormat.h"
 #include "PhraseCipher.h"
 #include "SQLiteTable3.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -65,31 +65,41 @@ bool sameContent(const QString &a, const QString &b)
     return true;
 }
 
-// The whole file, synced, then renamed into place; nothing at `to` when it fails.
+// The whole file, synced, then renamed into place; nothing at `to` when it fails. The
+// unfinished copy carries this process's ID, so the next run clears what a kill left.
 void copySynced(const QString &from, const QString &to)
 {
     QFile in(from);
     if (!in.open(QIODevice::ReadOnly))
         fail(QStringLiteral("Nie można odczytać pliku „%1”.").arg(QDir::toNativeSeparators(from)));
-    QSaveFile out(to);
+    const std::string target = platform::pathBytes(to).toStdString();
+    QFile out(QFile::decodeName(QByteArray::fromStdString(platform::temporaryNameBeside(target, "kopia"))));
     // A full disk is said as such; anything else in the system's words.
     const auto cannot = [&] {
+        const QString why = out.errorString();
+        out.close();
+        out.remove();
         const QString name = QDir::toNativeSeparators(to);
-        if (DiskFull({QFileInfo(to).absolutePath()}, QFileInfo(from).size() + kRoomForASound))
-            fail(DiskFullText(QStringLiteral("plik „%1” nie został zapisany").arg(name), out.errorString()));
-        fail(QStringLiteral("Nie można zapisać pliku „%1”: %2").arg(name, out.errorString()));
+        if (platform::DiskFull({QFileInfo(to).absolutePath()}, QFileInfo(from).size() + platform::kRoomForASound))
+            fail(platform::DiskFullText(QStringLiteral("plik „%1” nie został zapisany").arg(name), why));
+        fail(QStringLiteral("Nie można zapisać pliku „%1”: %2").arg(name, why));
     };
-    if (!out.open(QIODevice::WriteOnly))
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         cannot();
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty())
+        if (chunk.isEmpty()) {
+            out.close();
+            out.remove();
             fail(QStringLiteral("Nie można odczytać pliku „%1”.").arg(QDir::toNativeSeparators(from)));
+        }
         if (out.write(chunk) != chunk.size())
             cannot();
     }
-    // commit() renames even after a failed flush: only what is on disk is renamed.
-    if (!out.flush() || ::fsync(out.handle()) != 0 || !out.commit())
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+        cannot();
+    out.close();
+    if (!platform::renameReplace(platform::pathBytes(out.fileName()).toStdString(), target))
         cannot();
 }
 

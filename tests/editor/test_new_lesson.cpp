@@ -2,12 +2,16 @@
 // leaves no file behind (so the retry works), and a made lesson is synced, renamed into
 // place and its folder synced before the command ends.
 #include "DiskFaults.h"
+#include "Durable.h"
 #include "DurableFile.h"
 #include "LessonFixture.h"
 #include "LessonSession.h"
 #include "StoreErrors.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -110,4 +114,32 @@ TEST_F(NewLesson, IsSyncedThenRenamedIntoPlaceThenItsFolderSynced)
     std::getline(in, kept);
     EXPECT_EQ(kept, "cudzy plik");
     EXPECT_EQ(folderContents(), std::vector<std::string>{"zerowa.db"});
+}
+
+// A power cut or a kill while the lesson is made leaves its unfinished file under a
+// name the next run's sweep knows, so it does not lie there for ever.
+TEST_F(NewLesson, WhatAKilledRunLeftIsClearedByTheNextRun)
+{
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        // Killed once the unfinished lesson is on the disk, before it has its name.
+        platform::setFileEventObserver([](const FileEvent &e) {
+            if (e.kind == FileEvent::Kind::SyncFile)
+                ::_exit(0);
+        });
+        LessonSession::CreateLesson(lesson);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the run was not cut";
+    ASSERT_EQ(folderContents().size(), 1u);
+    EXPECT_NE(folderContents().front(), "zerowa.db");
+
+    const QStringList removed = lekcja::removeLeftovers(QString::fromStdString(dir.string()));
+    EXPECT_EQ(removed.size(), 1) << folderContents().front();
+    EXPECT_EQ(folderContents(), std::vector<std::string>{});
+    ASSERT_NO_THROW(LessonSession::CreateLesson(lesson));
+    expectSeedLesson();
 }

@@ -1,6 +1,7 @@
 // lekcja export, and an export imported into a new lesson giving the same bytes.
 #include "ToolFixture.h"
 
+#include "Durable.h"
 #include "Errors.h"
 #include "Export.h"
 #include "LessonIdentity.h"
@@ -300,4 +301,41 @@ TEST_F(Export, AFaultyIdentityFileIsNamed)
         }
         EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("lekcje/n.db"))));
     }
+}
+
+// The export is reported only once it is on the disk: every file it wrote synced, then
+// the folders that name them (a power cut after "Zapisano" loses nothing).
+TEST_F(Export, EverythingWrittenIsSyncedBeforeItEnds)
+{
+    fixture::RawLesson l;
+    l.records = {{.lp = "001", .werset1 = "Kot", .werset2 = "Cat", .muzyk1 = "dzwieki/kot.wav",
+                  .picture = makeJpeg(20, 20).toStdString()}};
+    fixture::writeLesson(bytesPath(QStringLiteral("l.db")), l);
+    write(QStringLiteral("dzwieki/kot.wav"), wavBytes(100));
+    std::vector<std::pair<FileStep, QString>> steps;
+    setFileStepObserver([&](FileStep s, const QString &p, const QString &) { steps.emplace_back(s, QFileInfo(p).absoluteFilePath()); });
+    ExportOptions e;
+    e.lesson = path(QStringLiteral("l.db"));
+    e.folder = path(QStringLiteral("eksport"));
+    runExport(e);
+    setFileStepObserver({});
+
+    const auto at = [&](FileStep kind, const QString &name) {
+        const QString full = QFileInfo(path(name)).absoluteFilePath();
+        int last = -1;   // a folder is synced when made, and again once it holds its files
+        for (std::size_t i = 0; i < steps.size(); ++i)
+            if (steps[i].first == kind && steps[i].second == full)
+                last = int(i);
+        return last;
+    };
+    const QString files[] = {QStringLiteral("eksport/lekcja.csv"), QStringLiteral("eksport/autor.csv"),
+                             QStringLiteral("eksport/obrazy/001.jpg"), QStringLiteral("eksport/dzwieki/kot.wav")};
+    for (const QString &f : files) {
+        SCOPED_TRACE(f.toStdString());
+        const int synced = at(FileStep::SyncFile, f);
+        const int named = at(FileStep::SyncFolder, QFileInfo(f).path());
+        EXPECT_GE(synced, 0) << "not synced";
+        EXPECT_GT(named, synced) << "its folder not synced after it";
+    }
+    EXPECT_GE(at(FileStep::SyncFolder, QString()), 0) << "the folder the export folder was made in";
 }

@@ -1,5 +1,6 @@
 #include "Durable.h"
 
+#include "DiskRoom.h"
 #include "DurableFile.h"
 #include "Errors.h"
 #include "TextCodec.h"
@@ -101,6 +102,18 @@ QStringList makeFolders(const QString &path)
         syncFolder(QFileInfo(folder).absolutePath());
     }
     return missing;
+}
+
+QString writeFailure(const QString &path, const QString &detail, qint64 size)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (platform::DiskFull({folder}, std::max<qint64>(size, platform::kRoomForASound))) {
+        // A short write says nothing better than "Unknown error": the full disk is the news.
+        const bool vague = detail.isEmpty() || detail.contains(QLatin1String("Unknown error"));
+        return platform::DiskFullText(QStringLiteral("nie można zapisać pliku „%1”").arg(path),
+                                      vague ? QString() : detail);
+    }
+    return QStringLiteral("nie można zapisać pliku „%1”: %2").arg(path, detail);
 }
 
 QString unfinishedTemplate(const QString &folder, const QString &finalName)

@@ -29,6 +29,10 @@ void markCommitted(const QString &lesson);
 // returns the folders made, outermost first. Throws DataError.
 QStringList makeFolders(const QString &path);
 
+// "nie można zapisać pliku „path”: detail", or, when the disk holding it has less
+// room left than `size` (at least a megabyte), the Polish words for a full disk first.
+QString writeFailure(const QString &path, const QString &detail, qint64 size = 0);
+
 // The name an unfinished file gets beside its final name: hidden, marked with this
 // process's ID, ".<name>.<pid>-XXXXXX.czesc" (the X's are QTemporaryFile's).
 QString unfinishedTemplate(const QString &folder, const QString &finalName);

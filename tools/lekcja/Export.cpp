@@ -1,5 +1,6 @@
 #include "Export.h"
 
+#include "Durable.h"
 #include "Errors.h"
 #include "LessonFile.h"
 #include "LessonFormat.h"
@@ -11,9 +12,12 @@
 #include "StoreErrors.h"
 
 #include <QDir>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+
+#include <algorithm>
 
 namespace lekcja {
 
@@ -32,11 +36,15 @@ bool plainFileName(const QString &name)
     return true;
 }
 
+// Synced as it is written: the export is reported only once all of it is on the disk
+// (the folders are synced at the end).
 void writeFile(const QString &path, const char *bytes, qint64 size)
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes, size) != size)
-        throw DataError(QStringLiteral("nie można zapisać pliku „%1”: %2").arg(path, f.errorString()));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes, size) != size || !f.flush())
+        throw DataError(writeFailure(path, f.errorString(), size));
+    f.close();
+    syncFile(path);
 }
 
 // The key of a name among names compared without regard to case: each character
@@ -129,6 +137,7 @@ public:
 
 private:
     void prepareFolder() const;
+    void syncFolders();
     void writeHeader();
     void exportRecord(const StoredRow &stored);
     ExportRow readTexts(const StoredRow &stored);
@@ -165,7 +174,22 @@ ExportResult LessonExport::run()
     writeFile(FOut.filePath(QStringLiteral("lekcja.csv")), table.constData(), table.size());
     if (!FOptions.decode)
         writeIdentity();
+    syncFolders();
     return FResult;
+}
+
+// The names of what was written, deepest folders first.
+void LessonExport::syncFolders()
+{
+    QSet<QString> folders{FOut.absolutePath(), FOut.absoluteFilePath(QStringLiteral("obrazy"))};
+    for (const QString &copied : FCopied)
+        for (QString f = QFileInfo(copied).absolutePath(); f.size() > FOut.absolutePath().size();
+             f = QFileInfo(f).absolutePath())
+            folders.insert(f);
+    QStringList ordered(folders.begin(), folders.end());
+    std::sort(ordered.begin(), ordered.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    for (const QString &f : ordered)
+        syncFolder(f);
 }
 
 // The identity rows as stored, in a file of their own: lekcja.csv stays the table every
@@ -217,8 +241,7 @@ void LessonExport::prepareFolder() const
         throw DataError(QStringLiteral("w katalogu „%1” jest już eksport (lekcja.csv, autor.csv lub obrazy/); wybierz "
                                        "pusty katalog")
                             .arg(FOptions.folder));
-    if (!QDir().mkpath(FOut.filePath(QStringLiteral("obrazy"))))
-        throw DataError(QStringLiteral("nie można utworzyć katalogu „%1”").arg(FOut.filePath(QStringLiteral("obrazy"))));
+    makeFolders(FOut.filePath(QStringLiteral("obrazy")));
 }
 
 void LessonExport::writeHeader()
@@ -324,10 +347,12 @@ void LessonExport::copySound(const QString &lp, const std::string &shownSound)
     const QString target = QDir::cleanPath(FOut.filePath(relative));
     if (FCopied.contains(target))
         return;
-    QDir().mkpath(QFileInfo(target).absolutePath());
+    makeFolders(QFileInfo(target).absolutePath());
     QFile::remove(target);
-    if (!QFile::copy(found, target))
-        throw DataError(QStringLiteral("nie można skopiować pliku „%1” do „%2”").arg(found, target));
+    QFile source(found);
+    if (!source.copy(target))
+        throw DataError(writeFailure(target, source.errorString(), QFileInfo(found).size()));
+    syncFile(target);
     FCopied.insert(target);
     ++FResult.soundsCopied;
 }

@@ -254,14 +254,14 @@ void copyInto(const QString &source, const QString &target, int row)
     if (!in.open(QIODevice::ReadOnly))
         throw rowError(row, QStringLiteral("nie można odczytać pliku „%1”: %2").arg(source, in.errorString()));
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw rowError(row, QStringLiteral("nie można zapisać pliku „%1”: %2").arg(target, out.errorString()));
+        throw rowError(row, writeFailure(target, out.errorString(), in.size()));
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(1 << 16);
         if (out.write(chunk) != chunk.size())
-            throw rowError(row, QStringLiteral("nie można zapisać pliku „%1”: %2").arg(target, out.errorString()));
+            throw rowError(row, writeFailure(target, out.errorString(), in.size()));
     }
     if (!out.flush())
-        throw rowError(row, QStringLiteral("nie można zapisać pliku „%1”: %2").arg(target, out.errorString()));
+        throw rowError(row, writeFailure(target, out.errorString(), in.size()));
     out.close();
     syncFile(target);
 }

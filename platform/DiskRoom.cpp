@@ -4,7 +4,7 @@
 
 #include <sys/statvfs.h>
 
-namespace editor {
+namespace platform {
 
 bool DiskFull(const QStringList &folders, qint64 needed)
 {
@@ -26,4 +26,4 @@ QString DiskFullText(const QString &what, const QString &detail)
     return text;
 }
 
-} // namespace editor
+} // namespace platform

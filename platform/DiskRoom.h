@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace editor {
+namespace platform {
 
 // Room for a recording of a phrase or two: less than this left, a failed write is
 // taken for a full disk.
@@ -19,4 +19,4 @@ bool DiskFull(const QStringList &folders, qint64 needed = kRoomForASound);
 // the detail on a line of its own when there is one.
 QString DiskFullText(const QString &what, const QString &detail);
 
-} // namespace editor
+} // namespace platform
