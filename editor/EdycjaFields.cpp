@@ -8,6 +8,7 @@
 #include "PhraseCodec.h"
 #include "TextCodec.h"
 
+#include <QScrollArea>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -41,8 +42,12 @@ void TFEdycja::SetPicture(const QByteArray &bytes, const QImage &image)
         Image1->clear();
         Image1->resize(0, 0);
     } else {
-        Image1->setPixmap(QPixmap::fromImage(image));
-        Image1->resize(image.size());
+        // A big photo is shown whole, shrunk to the box; the bytes a save writes stay as they are.
+        const QSize room = ScrollBox1->maximumViewportSize();
+        const bool shrink = image.width() > room.width() || image.height() > room.height();
+        const QImage shown = shrink ? image.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation) : image;
+        Image1->setPixmap(QPixmap::fromImage(shown));
+        Image1->resize(shown.size());
     }
 }
 

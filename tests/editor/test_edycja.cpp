@@ -37,6 +37,7 @@
 #include <QFileDialog>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -614,6 +615,34 @@ TEST_F(EditorTest, AddWithoutPictureStoresThePlaceholder)
     loadRow(1);
     EXPECT_EQ(w->Image1Bytes(), platform::PlaceholderJpeg());
     EXPECT_EQ(Image1()->size(), QSize(3, 3));
+}
+
+// A photo larger than the picture box is shown whole, shrunk with its shape kept; one
+// that fits is shown as it is. The bytes a save writes are the picture's own.
+TEST_F(EditorTest, APictureIsShownWholeInItsBox)
+{
+    newUnlocked();
+    const QSize room = find<QScrollArea>("ScrollBox1")->maximumViewportSize();
+    const struct {
+        QSize picture, shown;
+    } cases[] = {
+        {{40, 30}, {40, 30}},
+        {{1600, 900}, QSize(1600, 900).scaled(room, Qt::KeepAspectRatio)},
+        {{300, 1000}, QSize(300, 1000).scaled(room, Qt::KeepAspectRatio)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.picture.width()) + "x" + std::to_string(c.picture.height()));
+        const QByteArray jpeg = makeJpeg(c.picture.width(), c.picture.height(), Qt::blue);
+        const QString file = dir.path() + QStringLiteral("/obraz.jpg");
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(jpeg);
+        f.close();
+        d->pushOpenFile(file);
+        btnFoto()->click();
+        EXPECT_EQ(Image1()->size(), c.shown);
+        EXPECT_EQ(w->Image1Bytes(), jpeg);
+    }
 }
 
 TEST_F(EditorTest, AddAndSaveWithAChosenPictureStoreItsBytes)
