@@ -67,9 +67,11 @@ public slots:
     void mnuDodajClick();
     void mnuZapis_zmianClick();
     void mnuZniszczClick();
+    void mnuPodgladClick();   // EdycjaPreview.cpp
     void btnZerujClick();
     void mnuFindClick();
     void mnuFind_NastClick();
+    void mnuZamienClick();   // EdycjaReplace.cpp
     void mnuHelpClick();
     // Pictures and sounds
     void btnFotoClick();

@@ -398,6 +398,9 @@ void TFEdycja::BuildMenu()
     mnuEdycja->addSeparator();
     mnuZniszcz = item(mnuEdycja, "mnuZniszcz", QStringLiteral("Zniszcz wybrany rekord"),
                       QKeySequence(Qt::CTRL | Qt::Key_Delete), &TFEdycja::mnuZniszczClick);
+    mnuEdycja->addSeparator();
+    // Writes nothing, so it works on a locked lesson too.
+    item(mnuEdycja, "mnuPodglad", QStringLiteral("Podgląd"), QKeySequence(Qt::Key_F5), &TFEdycja::mnuPodgladClick);
 
     mnuSzukanie = bar->addMenu(QStringLiteral("Szukanie"));
     mnuSzukanie->setObjectName(QStringLiteral("mnuSzukanie"));
@@ -405,6 +408,8 @@ void TFEdycja::BuildMenu()
                    &TFEdycja::mnuFindClick);
     mnuFind_Nast = item(mnuSzukanie, "mnuFind_Nast", QStringLiteral("Znajdź następny"),
                         QKeySequence(Qt::Key_F3), &TFEdycja::mnuFind_NastClick);
+    item(mnuSzukanie, "mnuZamien", QStringLiteral("Zamień…"), QKeySequence(Qt::CTRL | Qt::Key_H),
+         &TFEdycja::mnuZamienClick);
 
     mnuHelp = new QAction(QStringLiteral("Pomoc"), this);
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));

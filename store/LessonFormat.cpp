@@ -41,6 +41,7 @@ const char *const kIdQuery = "SELECT ID FROM mowa";
 const char *const kPictureByIdQuery = "SELECT picture FROM mowa WHERE ID=?";
 const char *const kDeleteIdentityRows = "DELETE FROM autor";
 const char *const kInsertIdentityRow = "INSERT INTO autor (ID2, kod1, kod2, lekcja) VALUES (?, ?, ?, ?)";
+const char *const kPhraseRowsQuery = "SELECT ID, lp, werset1, werset2 FROM mowa ORDER BY lp, ID";
 
 const char *const kCreateMowa =
     "CREATE TABLE mowa (ID INTEGER PRIMARY KEY,lp VARCHAR(5), werset1 TEXT, werset2 TEXT, "
@@ -211,6 +212,35 @@ void saveIdentity(ISQLiteDatabase &db, std::int64_t id2, const std::string &kod1
 void compact(ISQLiteDatabase &db)
 {
     db.ExecSQL("VACUUM");
+}
+
+namespace {
+
+// A record that no longer holds what the plan read: the transaction is rolled back.
+struct StaleRecord {
+    std::size_t index;
+};
+
+} // namespace
+
+std::optional<std::size_t> writePhrases(ISQLiteDatabase &db, const std::vector<PhraseWrite> &writes)
+{
+    try {
+        inTransaction(db, [&] {
+            for (std::size_t i = 0; i < writes.size(); ++i) {
+                const PhraseWrite &w = writes[i];
+                const std::string column = w.phrase == 2 ? "werset2" : "werset1";
+                db.ExecSQLBound("UPDATE mowa SET " + column + " = ? WHERE ID = " + std::to_string(w.id) +
+                                    " AND " + column + " = ?",
+                                {w.after, w.before});
+                if (db.GetTableValue("SELECT changes()") == 0)
+                    throw StaleRecord{i};
+            }
+        });
+    } catch (const StaleRecord &stale) {
+        return stale.index;
+    }
+    return std::nullopt;
 }
 
 } // namespace lesson

@@ -2,9 +2,12 @@
 // Every SQL text of the lesson format lives here, so neither program writes one twice.
 // Values typed by a user always travel as bound parameters.
 #include "uSQLite3.h"
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace lesson {
 
@@ -70,6 +73,9 @@ extern const char *const kDeleteIdentityRows;
 // One identity row, ID2, kod1, kod2 and lekcja bound in that order (ID2 NULL: SQLite
 // assigns it).
 extern const char *const kInsertIdentityRow;
+// Every record's ID, lp and two phrases in lp order (ID breaks ties): what a replace
+// across the phrases reads.
+extern const char *const kPhraseRowsQuery;
 
 // What a database is to the programs and the tool: a lesson (it has mowa), a lesson
 // the programs mend before use (autor without mowa, or nothing written yet), or the
@@ -116,5 +122,17 @@ void saveIdentity(ISQLiteDatabase &db, std::int64_t id2, const std::string &kod1
                   const std::string &kod2, const std::string &lekcja);
 // Plain VACUUM (compacts the whole file).
 void compact(ISQLiteDatabase &db);
+
+// One phrase (1 or 2) of one record: the bytes it was read as and the bytes it gets.
+struct PhraseWrite {
+    std::int64_t id = 0;
+    int phrase = 1;
+    std::string before, after;
+};
+// Writes every phrase in one transaction, each only while its record still holds the
+// bytes it was read as: all or nothing. Empty when all were written; otherwise the
+// index of the first write whose record changed or went meanwhile, nothing written.
+// A failing statement rolls everything back and goes on to the caller.
+std::optional<std::size_t> writePhrases(ISQLiteDatabase &db, const std::vector<PhraseWrite> &writes);
 
 } // namespace lesson
