@@ -7,6 +7,7 @@
 #include "Access.h"
 #include "Guarded.h"
 #include "Jpeg.h"
+#include "PlaceholderJpeg.h"
 #include "RecordPreview.h"
 #include "ScreenFit.h"
 
@@ -206,7 +207,7 @@ void TPodglad::Note(const QString &text)
 
 void TPodglad::PreviewStarted(const QString &lp)
 {
-    setWindowTitle(QStringLiteral("Podgląd – %1").arg(lp));
+    setWindowTitle(lp.trimmed().isEmpty() ? QStringLiteral("Podgląd") : QStringLiteral("Podgląd – %1").arg(lp));
     FNotes.clear();
     FUwagi->clear();
     FUwagi->setAccessibleName(QStringLiteral("Uwagi podglądu"));
@@ -270,6 +271,11 @@ void TFEdycja::mnuPodgladClick()
     r.sound1 = edMuzyk1->text();
     r.sound2 = edmuzyk2->text();
     r.picture = FSession.Picture();
+    const bool noPicture = r.picture.empty() || QByteArray::fromStdString(r.picture) == platform::PlaceholderJpeg();
+    if (r.phrase1.trimmed().isEmpty() && r.phrase2.trimmed().isEmpty() && noPicture) {
+        FConv->Say(QStringLiteral("Podgląd: pola rekordu są puste. Wybierz rekord z listy albo wpisz frazy, potem F5."));
+        return;
+    }
     auto *preview = static_cast<TPodglad *>(findChild<QWidget *>(QLatin1String(kPreviewName)));
     if (!preview)
         preview = new TPodglad(this, [this] { mnuPodgladClick(); });

@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QStatusBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -147,6 +148,20 @@ TEST_F(PreviewWindowTest, F5PlaysTheUnsavedFieldsAndWritesNothing)
     EXPECT_EQ(TFEdycja::memoText(memo1), QStringLiteral("Pies"));
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(fixture::readValue(path, "mowa", "werset1", 1).bytes, "Kot");
+}
+
+// With nothing in the fields (the lesson just opened) there is nothing to play: the
+// window says what to do instead of opening an empty preview.
+TEST_F(PreviewWindowTest, EmptyFieldsAreSaidNotPlayed)
+{
+    lesson();
+    w->btnZerujClick();   // „Czyść”
+    in<QPlainTextEdit>(w.get(), "memo1")->setFocus();
+    pressF5();
+    EXPECT_EQ(preview(), nullptr);
+    EXPECT_TRUE(fakeMedia->playing.isEmpty());
+    const QString said = w->statusBar()->currentMessage();
+    EXPECT_TRUE(said.contains(QStringLiteral("pola rekordu są puste"))) << said.toStdString();
 }
 
 } // namespace
