@@ -11,7 +11,6 @@
 #include "RecordPreview.h"
 #include "ScreenFit.h"
 
-#include <QAction>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -75,6 +74,7 @@ public:
 protected:
     void closeEvent(QCloseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
     QPlainTextEdit *MakePhrase(const char *name, int phrase);
@@ -128,19 +128,29 @@ TPodglad::TPodglad(QWidget *editor, std::function<void()> restart)
     box->addLayout(buttons);
     connect(FJeszcze, &QPushButton::clicked, this, [this] { platform::guarded([this] { FRestart(); }); });
     connect(FZamknij, &QPushButton::clicked, this, &QWidget::close);
-    // The keys work wherever the focus is in this window; the editor's F5 is its own.
-    auto *again = new QAction(QStringLiteral("Jeszcze raz"), this);
-    again->setObjectName(QStringLiteral("keyPodgladJeszcze"));
-    again->setShortcut(QKeySequence(Qt::Key_F5));
-    connect(again, &QAction::triggered, this, [this] { platform::guarded([this] { FRestart(); }); });
-    addAction(again);
+    editor->installEventFilter(this);
 }
 
-// Escape as a dialog takes it: the read-only phrases pass it on, a shortcut would lose it.
+// The editor leaving the screen ends the preview with it, its sound too.
+bool TPodglad::eventFilter(QObject *o, QEvent *e)
+{
+    if (o == parentWidget() && e->type() == QEvent::Hide) {
+        FCore.Stop();
+        hide();
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+// The keys come as a dialog takes them: the read-only phrases and the buttons pass them
+// on, and no second F5 command stands beside the editor's own.
 void TPodglad::keyPressEvent(QKeyEvent *e)
 {
-    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    if (e->modifiers() == Qt::NoModifier && e->key() == Qt::Key_Escape) {
         close();
+        return;
+    }
+    if (e->modifiers() == Qt::NoModifier && e->key() == Qt::Key_F5) {
+        platform::guarded([this] { FRestart(); });
         return;
     }
     QWidget::keyPressEvent(e);
@@ -191,7 +201,7 @@ void TPodglad::closeEvent(QCloseEvent *e)
     FCore.Stop();
     QWidget::closeEvent(e);
     // The keyboard goes back where the work is.
-    if (QWidget *editor = parentWidget()) {
+    if (QWidget *editor = parentWidget(); editor && editor->isVisible()) {
         editor->raise();
         editor->activateWindow();
     }

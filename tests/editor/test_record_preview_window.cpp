@@ -145,6 +145,18 @@ TEST_F(PreviewWindowTest, F5PlaysTheUnsavedFieldsAndWritesNothing)
     clock->advance(60000);
     EXPECT_FALSE(fraza2->isVisible());
 
+    // F5 in the editor opens it again; the editor leaving the screen ends it.
+    QApplication::setActiveWindow(w.get());
+    memo1->setFocus();
+    pressF5();
+    EXPECT_TRUE(p->isVisible());
+    EXPECT_EQ(preview(), p);
+    EXPECT_EQ(fraza1->toPlainText(), QStringLiteral("Pies"));
+    EXPECT_FALSE(fakeMedia->playing.isEmpty());
+    w->hide();
+    EXPECT_FALSE(p->isVisible());
+    EXPECT_TRUE(fakeMedia->playing.isEmpty());
+
     EXPECT_EQ(TFEdycja::memoText(memo1), QStringLiteral("Pies"));
     EXPECT_EQ(fileBytes(path), before);
     EXPECT_EQ(fixture::readValue(path, "mowa", "werset1", 1).bytes, "Kot");
