@@ -1,6 +1,6 @@
 # The fuzz targets and what each links, shared by the libFuzzer build (fuzz/) and the
 # standalone replay build of the tests (tests/robustness/).
-set(ORLIK_FUZZ_TARGETS phrase_cipher identity profile rtf jpeg lesson_db table)
+set(ORLIK_FUZZ_TARGETS phrase_cipher identity profile rtf jpeg lesson_db table picture progress)
 set(ORLIK_FUZZ_DIR ${CMAKE_CURRENT_LIST_DIR})
 
 # orlik_fuzz_parts(<target> <sources-var> <libs-var>)
@@ -16,6 +16,10 @@ function(orlik_fuzz_parts target srcs libs)
     # The seed tables are read from the source tree.
     set_source_files_properties(${ORLIK_FUZZ_DIR}/fuzz_table.cpp PROPERTIES
       COMPILE_DEFINITIONS ORLIK_TABLE_CORPUS="${ORLIK_FUZZ_DIR}/corpus/table")
+  elseif(target STREQUAL "picture")
+    set(l media)
+  elseif(target STREQUAL "progress")
+    set(l study PkgConfig::SQLITE3)
   else()
     set(l platform)
   endif()

@@ -12,7 +12,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ORLIK_FUZZ_BUILD_DIR:-$root/build-fuzz}
-all=(phrase_cipher identity profile rtf jpeg lesson_db table)
+all=(phrase_cipher identity profile rtf jpeg lesson_db table picture progress)
 
 limit=(-runs=20000)
 targets=()

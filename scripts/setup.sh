@@ -19,6 +19,7 @@ packages=(
   fonts-dejavu-core fonts-dejavu-extra fonts-liberation2
   dpkg-dev file lintian appstream
   universal-ctags
+  gcovr
 )
 
 SUDO=""

@@ -392,6 +392,70 @@ TEST(PictureLimits, OverTheLimitIsRefusedNamingTheSize)
     }
 }
 
+namespace {
+
+// A small picture's bytes whose header declares another size: the size checks read the
+// header, so the limit is tried without a picture of that size in memory.
+QByteArray jpegDeclaring(int w, int h)
+{
+    QByteArray b = platform::encodeJpeg(quarters(), 90);
+    const int frame = int(b.indexOf("\xFF\xC0"));
+    if (frame > 0) {
+        b[frame + 5] = char(h >> 8);
+        b[frame + 6] = char(h & 0xFF);
+        b[frame + 7] = char(w >> 8);
+        b[frame + 8] = char(w & 0xFF);
+    }
+    return b;
+}
+
+// The header's checksum is put right, or the reader would call the file damaged first.
+QByteArray pngDeclaring(int w, int h)
+{
+    QByteArray b = encoded(quarters(), "png");
+    QByteArray sides;
+    put32(sides, quint32(w), true);
+    put32(sides, quint32(h), true);
+    b.replace(16, 8, sides);
+    QByteArray crc;
+    put32(crc, crc32(b.mid(12, 17)), true);
+    b.replace(29, 4, crc);
+    return b;
+}
+
+} // namespace
+
+// 100 million pixels are taken, one row more is not; the JPEG at the limit is kept as
+// its bytes (no shrinking asked), so it is never decoded. A PNG at the limit would be
+// decoded, so only its refused side is tried.
+TEST(PictureLimits, TheLimitItselfIsTakenOneRowMoreIsNot)
+{
+    ASSERT_EQ(platform::kMaxJpegPixels, 10000LL * 10000);
+    struct Case {
+        const char *what;
+        QByteArray file;
+        QString refused;   // empty: taken
+    } cases[] = {
+        {"JPEG just at the limit", jpegDeclaring(10000, 10000), QString()},
+        {"JPEG one row over", jpegDeclaring(10000, 10001),
+         QStringLiteral("obraz JPEG ma 10000 × 10001 pikseli, a to za dużo (najwyżej 100 milionów pikseli)")},
+        {"JPEG one column over", jpegDeclaring(10001, 10000),
+         QStringLiteral("obraz JPEG ma 10001 × 10000 pikseli, a to za dużo (najwyżej 100 milionów pikseli)")},
+        {"PNG one row over", pngDeclaring(10000, 10001),
+         QStringLiteral("obraz PNG ma 10000 × 10001 pikseli, a to za dużo (najwyżej 100 milionów pikseli)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(media::pictureProblem(c.file, media::PictureLimits::none()), c.refused);
+        if (!c.refused.isEmpty())
+            continue;
+        const media::LessonPicture pic = media::lessonPicture(c.file, media::PictureLimits::none());
+        EXPECT_EQ(pic.size, QSize(10000, 10000));
+        EXPECT_EQ(pic.jpeg, c.file);
+        EXPECT_FALSE(pic.converted);
+    }
+}
+
 // Clipboard or drop data: the encoded bytes the source program gave, a kind we take first.
 TEST(PictureLimits, ClipboardBytesSayWhatAFileWould)
 {

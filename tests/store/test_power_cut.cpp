@@ -218,6 +218,17 @@ TEST_F(StoreWords, EachFailureAUserMeetsIsSaidInPolish)
          }, lesson::StoreFailure::Damaged},
         {"no such folder", [&] { TSQLiteDatabase db(file("brak/lekcja.db")); },
          lesson::StoreFailure::CannotOpen},
+        // A write the connection is not allowed (SQLITE_AUTH) reads like a read-only lesson.
+        {"write refused by the connection", [&] {
+             TSQLiteDatabase db(path);
+             sqlite3_set_authorizer(
+                 db.Handle(),
+                 [](void *, int action, const char *, const char *, const char *, const char *) {
+                     return action == SQLITE_INSERT ? SQLITE_DENY : SQLITE_OK;
+                 },
+                 nullptr);
+             lesson::addRecord(db, kFields);
+         }, lesson::StoreFailure::ReadOnly},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,6 +272,10 @@ TEST(StoreFailureWords, EveryKindHasItsOwnSentence)
         {SQLITE_READONLY_DBMOVED, StoreFailure::ReadOnly},
         {SQLITE_READONLY_DIRECTORY, StoreFailure::ReadOnlyFolder},
         {SQLITE_READONLY_ROLLBACK, StoreFailure::NotClosed},
+        // No access and no authorization are, to the user, a lesson that cannot be written.
+        {SQLITE_PERM, StoreFailure::ReadOnly},
+        {SQLITE_AUTH, StoreFailure::ReadOnly},
+        {SQLITE_AUTH_USER, StoreFailure::ReadOnly},
         {SQLITE_FULL, StoreFailure::DiskFull},
         {SQLITE_BUSY_SNAPSHOT, StoreFailure::Busy},
         {SQLITE_LOCKED, StoreFailure::Busy},

@@ -108,19 +108,33 @@ TEST(StudyModel, ScheduleCountsDaysLapsesAndStates)
     Card c;
     c.record = 7;
     int elapsed = -1;
-    c = schedule(c, kGood, 1000, m, 0.9, &elapsed);
+    // „Nie pamiętam” on the first sight: never learnt, so nothing was forgotten.
+    c = schedule(c, kAgain, 1000, m, 0.9, &elapsed);
     EXPECT_EQ(elapsed, 0);
-    EXPECT_EQ(c.state, CardState::Review);
-    EXPECT_EQ(c.due, 1002);
+    EXPECT_EQ(c.state, CardState::Learning);
     EXPECT_EQ(c.firstDay, 1000);
+    EXPECT_EQ(c.reps, 1);
     EXPECT_EQ(c.lapses, 0) << "forgetting a first sight is no lapse";
-    c = schedule(c, kGood, 1003, m, 0.9, &elapsed);
+    EXPECT_EQ(c.due, 1000 + m.intervalDays(0.9, m.first(kAgain).stability));
+    c = schedule(c, kGood, 1001, m, 0.9, &elapsed);
+    EXPECT_EQ(elapsed, 1);
+    EXPECT_EQ(c.state, CardState::Review);
+    EXPECT_EQ(c.lapses, 0) << "learning it at last is no lapse either";
+    c = schedule(c, kGood, 1004, m, 0.9, &elapsed);
     EXPECT_EQ(elapsed, 3);
     c = schedule(c, kAgain, 1020, m, 0.9, &elapsed);
-    EXPECT_EQ(elapsed, 17);
+    EXPECT_EQ(elapsed, 16);
     EXPECT_EQ(c.state, CardState::Learning);
-    EXPECT_EQ(c.lapses, 1);
-    EXPECT_EQ(c.reps, 3);
+    EXPECT_EQ(c.lapses, 1) << "forgetting what was learnt is";
+    EXPECT_EQ(c.reps, 4);
     EXPECT_EQ(c.firstDay, 1000);
     EXPECT_EQ(c.due, 1020 + m.intervalDays(0.9, c.stability));
+
+    // „Dobrze” on the first sight goes straight to review.
+    Card good;
+    good = schedule(good, kGood, 1000, m, 0.9, &elapsed);
+    EXPECT_EQ(elapsed, 0);
+    EXPECT_EQ(good.state, CardState::Review);
+    EXPECT_EQ(good.due, 1002);
+    EXPECT_EQ(good.lapses, 0);
 }
