@@ -6,6 +6,7 @@
 #include "DiskRoom.h"
 #include "FileCopy.h"
 #include "Guarded.h"
+#include "SoundName.h"
 #include "Speech.h"
 
 #include <QDir>
@@ -58,13 +59,12 @@ void TFEdycja::Conveniences::VoiceEdited(int phrase)
 // the new one gets a number.
 QString TFEdycja::Conveniences::SoundName(int phrase, const QString &extension, bool reuseOwn) const
 {
-    const QString stem = media::soundStem(w.FLastFileName, w.edLp->text().trimmed(), phrase);
     const QString own = reuseOwn ? SoundField(phrase)->text().trimmed() : QString();
     const QDir folder(LessonFolder());
-    QString name = stem + extension;
-    for (int n = 2; name != own && QFileInfo::exists(folder.filePath(name)); ++n)
-        name = QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(extension);
-    return name;
+    return media::soundFileName(w.FLastFileName, w.edLp->text().trimmed(), phrase, extension,
+                                [&](const QString &name) {
+                                    return name != own && QFileInfo::exists(folder.filePath(name));
+                                });
 }
 
 QString TFEdycja::Conveniences::PhraseText(int phrase) const

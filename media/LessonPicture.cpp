@@ -7,8 +7,6 @@
 #include <QImageReader>
 #include <QMimeData>
 
-#include <turbojpeg.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -90,28 +88,15 @@ const char *kindName(PictureKind k)
     }
 }
 
-struct TjHandle {
-    tjhandle h = tjInitDecompress();
-    ~TjHandle()
-    {
-        if (h)
-            tjDestroy(h);
-    }
-};
-
-// platform::jpegSize's checks with one decoder kept for the whole run: thousands of
-// rows should not each set up a decoder only to read a header.
+// platform::jpegSize's checks, with the limit named as for every other kind.
 QSize jpegHeaderSize(const QByteArray &jpeg)
 {
-    static thread_local TjHandle h;
-    int w = 0, hgt = 0, subsamp = 0, colorspace = 0;
-    if (!h.h || tjDecompressHeader3(h.h, reinterpret_cast<const unsigned char *>(jpeg.constData()),
-                                    static_cast<unsigned long>(jpeg.size()), &w, &hgt, &subsamp, &colorspace) != 0 ||
-        w <= 0 || hgt <= 0)
+    const QSize size = platform::statedJpegSize(jpeg);
+    if (size.isEmpty())
         return platform::jpegSize(jpeg);   // throws with its own message
-    if (tooManyPixels(QSize(w, hgt)))
-        throw PictureError(tooBig(QStringLiteral("obraz JPEG"), QSize(w, hgt)));
-    return QSize(w, hgt);
+    if (tooManyPixels(size))
+        throw PictureError(tooBig(QStringLiteral("obraz JPEG"), size));
+    return size;
 }
 
 // Image plug-ins report damaged or oversized files in English, through Qt's messages

@@ -1,5 +1,7 @@
 #include "PictureOrientation.h"
 
+#include "Jpeg.h"
+
 #include <QTransform>
 
 #include <cstring>
@@ -128,7 +130,7 @@ QImage rotatedClockwise(const QImage &image, int degrees)
 int exifOrientation(const QByteArray &bytes)
 {
     const Span all{reinterpret_cast<const uchar *>(bytes.constData()), bytes.size()};
-    if (all.startsWith(0, "\xFF\xD8\xFF", 3))
+    if (platform::looksLikeJpeg(bytes))
         return jpegOrientation(all);
     if (all.startsWith(0, "II*\0", 4) || all.startsWith(0, "MM\0*", 4))
         return tiffOrientation(all);

@@ -98,28 +98,3 @@ void Speaker::storeWav(const QString &wav, const QString &target) const
 }
 
 } // namespace media
-
-#include <QFileInfo>
-
-namespace media {
-
-namespace {
-
-QString safeNamePart(const QString &text)
-{
-    QString out;
-    for (const QChar c : text)
-        out += (c.isLetterOrNumber() || c == u'-' || c == u'_') ? c : QChar(u'_');
-    return out;
-}
-
-} // namespace
-
-QString soundStem(const QString &lessonPath, const QString &lp, int phrase)
-{
-    return QStringLiteral("%1_%2_%3")
-        .arg(safeNamePart(QFileInfo(lessonPath).completeBaseName()), safeNamePart(lp))
-        .arg(phrase);
-}
-
-} // namespace media

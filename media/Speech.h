@@ -34,12 +34,3 @@ private:
 };
 
 } // namespace media
-
-namespace media {
-
-// The name of a recording made for a phrase, without extension, as both the lesson
-// tool and the editor make it: "<lesson>_<lp>_<phrase>", with anything but letters,
-// digits, "-" and "_" turned into "_".
-QString soundStem(const QString &lessonPath, const QString &lp, int phrase);
-
-} // namespace media

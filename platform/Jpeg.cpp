@@ -100,6 +100,23 @@ QSize jpegSize(const QByteArray &jpeg)
     return QSize(hd.width, hd.height);
 }
 
+QSize statedJpegSize(const QByteArray &jpeg)
+{
+    static thread_local std::unique_ptr<TjHandle> h;
+    if (!looksLikeJpeg(jpeg))
+        return QSize();
+    if (!h || !h->h)
+        h = std::make_unique<TjHandle>(tjInitDecompress());
+    int width = 0, height = 0, subsamp = 0, colorspace = 0;
+    if (!h->h || tjDecompressHeader3(h->h, reinterpret_cast<const unsigned char *>(jpeg.constData()),
+                                     static_cast<unsigned long>(jpeg.size()), &width, &height, &subsamp,
+                                     &colorspace) != 0) {
+        h.reset();   // a refused header leaves the decoder mid-read: the next one would fail too
+        return QSize();
+    }
+    return width > 0 && height > 0 ? QSize(width, height) : QSize();
+}
+
 QImage decodeJpeg(const QByteArray &jpeg)
 {
     return decodeJpeg(jpeg, JpegDecode{});

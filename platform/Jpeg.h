@@ -18,6 +18,10 @@ constexpr long long kMaxJpegPixels = 100LL * 1000 * 1000;
 
 // Width and height from the header; throws JpegError (also for 0 x 0).
 QSize jpegSize(const QByteArray &jpeg);
+// The size the header states, or an empty size where jpegSize would throw for the header
+// itself; the pixel limit is left to the caller. One decoder is kept per thread: thousands
+// of rows should not each set one up only to read a header.
+QSize statedJpegSize(const QByteArray &jpeg);
 
 // How a picture is decoded beyond showing it whole: every caller goes through the same
 // decoder, so a check or a shrink accepts exactly what the programs show.

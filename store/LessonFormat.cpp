@@ -2,6 +2,7 @@
 
 #include "MemoryStream.h"
 #include "SQLiteTable3.h"
+#include "Transaction.h"
 
 namespace lesson {
 
@@ -53,34 +54,24 @@ const char *const kCreateAutor =
 const char *const kSeedRecord =
     "INSERT INTO mowa (ID, lp, werset1, werset2) "
     "VALUES (NULL, '111', 'Fraza tekstu nr. 1', 'Fraza tekstu nr. 2');";
+// The placeholder identity, spelled once for the statement and for the test of it.
+#define LESSON_SEED_KOD1 "9F0AC61B3D"
+#define LESSON_SEED_KOD2 "A05F19C8"
+#define LESSON_SEED_LEKCJA "lekcja nr.001"
 const char *const kSeedIdentity =
     "INSERT INTO autor (ID2, kod1, kod2, lekcja) "
-    "VALUES (NULL, '9F0AC61B3D', 'A05F19C8', 'lekcja nr.001');";
+    "VALUES (NULL, '" LESSON_SEED_KOD1 "', '" LESSON_SEED_KOD2 "', '" LESSON_SEED_LEKCJA "');";
+
+bool isPlaceholderIdentity(const std::string &kod1, const std::string &kod2, const std::string &lekcja)
+{
+    return kod1 == LESSON_SEED_KOD1 && kod2 == LESSON_SEED_KOD2 && lekcja == LESSON_SEED_LEKCJA;
+}
 
 namespace {
 
 std::vector<std::string> texts(const RecordFields &f)
 {
     return {f.lp, f.werset1, f.werset2, f.muzyk1, f.muzyk2, f.znak1, f.znak2};
-}
-
-// One statement inside BeginTransaction/Commit. A failure rolls back the transaction
-// this call opened, so the connection is usable again, and then goes on to the caller.
-template <typename Work>
-void inTransaction(ISQLiteDatabase &db, Work work)
-{
-    db.BeginTransaction();
-    try {
-        work();
-        db.Commit();
-    } catch (...) {
-        try {
-            db.Rollback();
-        } catch (...) {
-            // The first error is the one worth reporting.
-        }
-        throw;
-    }
 }
 
 } // namespace

@@ -39,6 +39,9 @@ extern const char *const kCreateMowa;
 extern const char *const kCreateAutor;
 extern const char *const kSeedRecord;
 extern const char *const kSeedIdentity;
+// The identity row kSeedIdentity writes: every fresh lesson has it, so it tells lessons
+// apart no better than no row at all.
+bool isPlaceholderIdentity(const std::string &kod1, const std::string &kod2, const std::string &lekcja);
 // The repair statement, run when a lesson has no table mowa.
 extern const char *const kRepairStatement;
 // How many schema objects a database holds: none means nothing written yet.

@@ -1,5 +1,6 @@
 #include "LessonMatch.h"
 
+#include "LessonFormat.h"
 #include "LessonIdentity.h"
 #include "LessonRead.h"
 
@@ -14,13 +15,6 @@ namespace {
 const char kByIdentity[] = "tozsamosc";
 const char kByRow[] = "autor";
 const char kByPath[] = "plik";
-
-// The identity row a new lesson starts with (store's seed statement): every fresh
-// lesson has it, so it tells lessons apart no better than no row at all.
-bool isPlaceholderIdentity(const lesson::IdentityRow &row)
-{
-    return row.kod1 == "9F0AC61B3D" && row.kod2 == "A05F19C8" && row.lekcja == "lekcja nr.001";
-}
 
 std::string joined(std::initializer_list<std::string_view> parts)
 {
@@ -65,7 +59,7 @@ std::vector<std::string> lessonKeys(const std::optional<lesson::IdentityRow> &id
                                     const QString &lessonPath)
 {
     std::vector<std::string> keys;
-    if (identity && !isPlaceholderIdentity(*identity)) {
+    if (identity && !lesson::isPlaceholderIdentity(identity->kod1, identity->kod2, identity->lekcja)) {
         const std::string code = identity::AuthorCodeOf(identity->kod1);
         // Without a code the name alone would join unrelated lessons.
         if (!code.empty())
@@ -76,6 +70,17 @@ std::vector<std::string> lessonKeys(const std::optional<lesson::IdentityRow> &id
     const QString canonical = info.canonicalFilePath();
     keys.push_back(joined({kByPath, (canonical.isEmpty() ? info.absoluteFilePath() : canonical).toStdString()}));
     return keys;
+}
+
+std::optional<lesson::IdentityRow> studyIdentity(const lesson::ListRows &rows, ISQLiteDatabase &db)
+{
+    if (rows.identity())
+        return rows.identity();
+    try {
+        return lesson::readIdentity(db);
+    } catch (const std::exception &) {
+        return std::nullopt;   // no identity table
+    }
 }
 
 std::vector<std::int64_t> studyOrder(const lesson::ListRows &rows)

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class ISQLiteDatabase;
+
 namespace lesson {
 struct IdentityRow;
 class ListRows;
@@ -42,6 +44,10 @@ inline bool samePrintedRecord(const RecordPrint &a, const RecordPrint &b)
 // - the file's path, for a lesson without an identity of its own.
 std::vector<std::string> lessonKeys(const std::optional<lesson::IdentityRow> &identity,
                                     const QString &lessonPath);
+// The identity a lesson opened for study is keyed by, as both the viewer and the lesson
+// tool find it: the identity row its list was read with, else the one the lesson stores;
+// none when it has no identity table (its path and records find it then).
+std::optional<lesson::IdentityRow> studyIdentity(const lesson::ListRows &rows, ISQLiteDatabase &db);
 // Only the key by path (a lesson that has no identity row, or the placeholder one).
 bool isPathKey(const std::string &key);
 

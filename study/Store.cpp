@@ -1,8 +1,9 @@
 #include "Store.h"
 
-#include "DurableFile.h"
+#include "DurablePath.h"
 #include "LessonIdentity.h"
 #include "LessonRead.h"
+#include "Transaction.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -143,9 +144,14 @@ const char *const kLessonOptions = "SELECT name, value FROM lesson_options WHERE
 const char *const kSaveLessonOption = "INSERT OR REPLACE INTO lesson_options(lesson, name, value) VALUES (?, ?, ?)";
 const char *const kSaveOption = "INSERT OR REPLACE INTO options(name, value) VALUES (?, ?)";
 
-void syncFolder(const QString &folder)
+// A name made or moved in folder that may not survive a power cut is a failure like
+// any write's: said, never passed over.
+void syncFolder(const QString &folder, const QString &what)
 {
-    platform::syncFolder(QFile::encodeName(folder).toStdString());
+    platform::DurableError e;
+    if (!platform::syncFolder(folder, &e))
+        throw StoreError(what + QStringLiteral(" Sprawdź miejsce na dysku i prawa zapisu, potem spróbuj jeszcze raz. (")
+                         + platform::durableFailureText(e) + QStringLiteral(")"));
 }
 
 StoreError::Kind kindOf(int code)
@@ -261,7 +267,7 @@ ProgressStore::ProgressStore(const QString &path, Mode mode)
                                         "oceny nie zostaną zapisane.")
                              .arg(path),
                          StoreError::Kind::ReadOnly);
-    if (!FReadOnly && !existed && !QDir().mkpath(info.absolutePath()))
+    if (!FReadOnly && !existed && !platform::makeFoldersDurably(info.absolutePath()))
         throw StoreError(QStringLiteral("Nie można utworzyć folderu „%1” na plik postępów. "
                                         "Sprawdź prawa zapisu w tym miejscu.")
                              .arg(info.absolutePath()),
@@ -311,10 +317,10 @@ void ProgressStore::openFile(bool existed)
     // FULL in WAL mode: the commit of a grade waits until the log is on the disk.
     exec("PRAGMA synchronous = FULL;");
     createSchema();
-    if (!existed) {
-        syncFolder(info.absolutePath());
-        syncFolder(QFileInfo(info.absolutePath()).absolutePath());
-    }
+    // The folders it was made in were synced as they were made.
+    if (!existed)
+        syncFolder(info.absolutePath(),
+                   QStringLiteral("Nie można utrwalić na dysku nowego pliku postępów „%1”.").arg(FPath));
 }
 
 void ProgressStore::limitCache(int kib)
@@ -403,17 +409,20 @@ template <typename Work> void ProgressStore::transaction(const QString &what, Wo
 {
     if (FReadOnly)
         throw StoreError(QStringLiteral("Plik postępów otwarto tylko do odczytu."), StoreError::Kind::ReadOnly);
-    if (sqlite3_exec(FDb, "BEGIN IMMEDIATE;", nullptr, nullptr, nullptr) != SQLITE_OK)
-        fail(what);
-    try {
-        work();
-        if (sqlite3_exec(FDb, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK)
-            fail(what);
-    } catch (...) {
-        if (!sqlite3_get_autocommit(FDb))
-            sqlite3_exec(FDb, "ROLLBACK;", nullptr, nullptr, nullptr);
-        throw;
-    }
+    const auto step = [&](const char *sql) {
+        return [this, &what, sql] {
+            if (sqlite3_exec(FDb, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+                fail(what);
+        };
+    };
+    lesson::inTransaction(step("BEGIN IMMEDIATE;"), step("COMMIT;"), [this] { rollback(); }, work);
+}
+
+void ProgressStore::rollback()
+{
+    // SQLite may have ended the transaction itself (a full disk): then there is none.
+    if (!sqlite3_get_autocommit(FDb))
+        sqlite3_exec(FDb, "ROLLBACK;", nullptr, nullptr, nullptr);
 }
 
 namespace {
@@ -902,9 +911,19 @@ Card ProgressStore::grade(std::int64_t lessonId, std::int64_t record, int grade,
         return rc == SQLITE_DONE || rc == SQLITE_ROW;
     };
     const QString failed = QStringLiteral("Nie można zapisać oceny w pliku postępów „%1”.").arg(FPath);
-    if (!run(FSt->begin))
-        fail(failed);
-    try {
+    const auto step = [&](sqlite3_stmt *st) {
+        return [&, st] {
+            if (!run(st))
+                fail(failed);
+        };
+    };
+    std::int64_t reviewId = 0;
+    // The prepared begin, commit and rollback: a grade costs no parsing.
+    const auto undo = [&] {
+        if (!sqlite3_get_autocommit(FDb))
+            run(FSt->rollback);
+    };
+    const Card graded = lesson::inTransaction(step(FSt->begin), step(FSt->commit), undo, [&] {
         Card before;
         before.record = record;
         if (const auto c = card(lessonId, record))
@@ -926,7 +945,7 @@ Card ProgressStore::grade(std::int64_t lessonId, std::int64_t record, int grade,
             if (sqlite3_step(st) != SQLITE_DONE)
                 fail(failed);
         }
-        const std::int64_t reviewId = sqlite3_last_insert_rowid(FDb);
+        reviewId = sqlite3_last_insert_rowid(FDb);
         {
             sqlite3_stmt *st = FSt->saveCard;
             Reset r(st);
@@ -944,15 +963,10 @@ Card ProgressStore::grade(std::int64_t lessonId, std::int64_t record, int grade,
             if (sqlite3_step(st) != SQLITE_DONE)
                 fail(failed);
         }
-        if (!run(FSt->commit))
-            fail(failed);
-        FLastReviewId = reviewId;
         return after;
-    } catch (...) {
-        if (!sqlite3_get_autocommit(FDb))
-            run(FSt->rollback);
-        throw;
-    }
+    });
+    FLastReviewId = reviewId;
+    return graded;
 }
 
 void ProgressStore::undoGrade(std::int64_t lessonId, std::int64_t reviewId, std::int64_t record,
@@ -1193,7 +1207,8 @@ QString moveAside(const QString &path)
                                             "zapisu w folderze.")
                                  .arg(from, aside + suffix));
     }
-    syncFolder(QFileInfo(path).absolutePath());
+    syncFolder(QFileInfo(path).absolutePath(),
+               QStringLiteral("Nie można utrwalić na dysku przeniesienia pliku postępów „%1” do „%2”.").arg(path, aside));
     return aside;
 }
 

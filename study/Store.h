@@ -174,6 +174,8 @@ private:
     bool hasTable(const char *name);
     // Runs work in one transaction: committed when it returns, rolled back when it raises.
     template <typename Work> void transaction(const QString &what, Work work);
+    // Ends an open transaction without its changes; none open (SQLite ended it): nothing.
+    void rollback();
     std::int64_t findByKeys(const std::vector<std::string> &keys, std::size_t *matched = nullptr);
     std::int64_t findByRecords(const std::vector<RecordPrint> &prints);
     std::int64_t findByOldIdentity(const std::vector<std::string> &keys);

@@ -2,6 +2,7 @@
 
 #include "Access.h"
 #include "Dialogs.h"
+#include "Grades.h"
 #include "Guarded.h"
 #include "Jpeg.h"
 #include "ScreenFit.h"
@@ -332,7 +333,7 @@ QLayout *TFNauka::BuildButtons()
     FGrades = new QGridLayout();
     const char *names[4] = {"btnOcena1", "btnOcena2", "btnOcena3", "btnOcena4"};
     for (int g = 1; g <= 4; ++g) {
-        btnOcena[g - 1] = button(this, names[g - 1], QString::fromUtf8(viewer::kGradeNames[g - 1]));
+        btnOcena[g - 1] = button(this, names[g - 1], QString::fromUtf8(study::gradeName(g)));
         btnOcena[g - 1]->setToolTip(QStringLiteral("Klawisz %1").arg(g));
         connect(btnOcena[g - 1], &QPushButton::clicked, this, [this, g] { Grade(g); });
     }

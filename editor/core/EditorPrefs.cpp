@@ -1,6 +1,6 @@
 #include "EditorPrefs.h"
 
-#include "FileCopy.h"
+#include "DurablePath.h"
 #include "ProfileFile.h"
 
 #include <QCryptographicHash>
@@ -46,13 +46,14 @@ QString EditorPrefs::read(const QString &section, const QString &key, const QStr
 void EditorPrefs::write(const QString &section, const QString &key, const QString &value)
 {
     const QString folder = QFileInfo(FPath).absolutePath();
-    const bool fresh = !QFileInfo::exists(FPath);
     try {
-        if (!QDir().mkpath(folder))
+        // A new settings folder's own name is synced in its parent, or a power cut may
+        // lose the folder with the file in it.
+        if (!platform::makeFoldersDurably(folder))
             throw platform::ProfileWriteError("mkdir");
         // Each write replaces the file under its name: the folder holds the new name.
         platform::TIniFile(FPath).WriteString(section, key, value);
-        if (!media::syncFolder(folder))
+        if (!platform::syncFolder(folder))
             throw platform::ProfileWriteError("sync");
     } catch (const platform::ProfileWriteError &) {
         throw std::runtime_error(

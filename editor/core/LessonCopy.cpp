@@ -1,11 +1,12 @@
 #include "LessonCopy.h"
 
 #include "DiskRoom.h"
-#include "DurableFile.h"
+#include "DurablePath.h"
 #include "LessonFormat.h"
-#include "PhraseCipher.h"
+#include "PhraseView.h"
 #include "SQLiteTable3.h"
 #include "StoreErrors.h"
+#include "Transaction.h"
 #include "SoundPath.h"
 #include "TextCodec.h"
 
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <map>
@@ -41,76 +41,27 @@ bool writableNow(const QString &path)
     throw CopyError(text.toStdString());
 }
 
-void syncPath(const QString &path, bool folder)
+void syncFolder(const QString &path)
 {
-    const int fd = ::open(platform::pathBytes(path).constData(),
-                          O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0)
-        ::close(fd);
-    if (!synced)
+    if (!platform::syncFolder(path))
         fail(QStringLiteral("Nie udało się utrwalić na dysku „%1”.").arg(QDir::toNativeSeparators(path)));
 }
 
-bool sameContent(const QString &a, const QString &b)
-{
-    QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly) || fa.size() != fb.size())
-        return false;
-    while (!fa.atEnd()) {
-        const QByteArray x = fa.read(1 << 20), y = fb.read(1 << 20);
-        if (x.isEmpty() || x != y)
-            return false;
-    }
-    return true;
-}
-
-// The whole file, synced, then renamed into place; nothing at `to` when it fails. The
+// The whole file through platform::copyFileDurably; nothing at `to` when it fails. The
 // unfinished copy carries this process's ID, so the next run clears what a kill left.
 void copySynced(const QString &from, const QString &to)
 {
-    QFile in(from);
-    if (!in.open(QIODevice::ReadOnly))
+    platform::DurableError e;
+    if (platform::copyFileDurably(from, to, &e))
+        return;
+    if (e.step == platform::DurableError::Step::Read)
         fail(QStringLiteral("Nie można odczytać pliku „%1”.").arg(QDir::toNativeSeparators(from)));
-    const std::string target = platform::pathBytes(to).toStdString();
-    QFile out(QFile::decodeName(QByteArray::fromStdString(platform::temporaryNameBeside(target, "kopia"))));
     // A full disk is said as such; anything else in the system's words.
-    const auto cannot = [&] {
-        const QString why = out.errorString();
-        out.close();
-        out.remove();
-        const QString name = QDir::toNativeSeparators(to);
-        if (platform::DiskFull({QFileInfo(to).absolutePath()}, QFileInfo(from).size() + platform::kRoomForASound))
-            fail(platform::DiskFullText(QStringLiteral("plik „%1” nie został zapisany").arg(name), why));
-        fail(QStringLiteral("Nie można zapisać pliku „%1”: %2").arg(name, why));
-    };
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        cannot();
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty()) {
-            out.close();
-            out.remove();
-            fail(QStringLiteral("Nie można odczytać pliku „%1”.").arg(QDir::toNativeSeparators(from)));
-        }
-        if (out.write(chunk) != chunk.size())
-            cannot();
-    }
-    if (!out.flush() || ::fsync(out.handle()) != 0)
-        cannot();
-    out.close();
-    if (!platform::renameReplace(platform::pathBytes(out.fileName()).toStdString(), target))
-        cannot();
-}
-
-// What the viewer looks a stored sound name up by: the decoding when it decodes.
-std::string decoded(const std::string &stored, const std::string &key)
-{
-    try {
-        return PhraseCipher("D", stored, key);
-    } catch (const EConvertError &) {
-        return stored;
-    }
+    const QString name = QDir::toNativeSeparators(to);
+    if (platform::durableDiskFull(e, QFileInfo(from).size() + platform::kRoomForASound))
+        fail(platform::DiskFullText(QStringLiteral("plik „%1” nie został zapisany").arg(name),
+                                    platform::durableDetail(e)));
+    fail(QStringLiteral("Nie można zapisać pliku „%1”: %2").arg(name, platform::durableDetail(e)));
 }
 
 } // namespace
@@ -132,7 +83,8 @@ namespace {
 void collectSound(const std::string &stored, const std::string &key, const QString &sourceDir,
                   std::map<QString, QString> &sounds, QStringList &missing)
 {
-    const std::string shown = decoded(stored, key);
+    // What the viewer looks the name up by: the decoding when it decodes.
+    const std::string shown = ShownPhrase(stored, key);
     bool found = false;
     for (const std::string &name : {stored, shown}) {
         if (name.empty() || name == "brak")
@@ -177,7 +129,7 @@ std::map<QString, QString> soundsToCopy(const std::map<QString, QString> &sounds
         const QString to = QDir(targetDir).filePath(relative);
         const QFileInfo there(to);
         if (there.exists() || there.isSymLink()) {
-            if (there.isFile() && sameContent(file, to))
+            if (there.isFile() && platform::sameBytes(file, to))
                 continue;
             fail(QStringLiteral("W katalogu „%1” jest już inny plik „%2” – wybierz inny katalog.")
                      .arg(QDir::toNativeSeparators(targetDir), relative));
@@ -207,20 +159,12 @@ void copySounds(const std::map<QString, QString> &toCopy, const QString &targetD
 // while the file is read.
 void copyLessonFile(ISQLiteDatabase &db, const QString &source, const QString &target)
 {
-    const bool locked = !db.InTransaction();
-    if (locked) {
-        db.BeginTransaction();
+    if (db.InTransaction())
+        return copySynced(source, target);
+    lesson::inTransaction(db, [&] {
         db.GetTableValue(lesson::kSchemaCountQuery);
-    }
-    try {
         copySynced(source, target);
-    } catch (...) {
-        if (locked)
-            db.Rollback();
-        throw;
-    }
-    if (locked)
-        db.Commit();
+    });
 }
 
 // The sounds first: the copy appears only when what it names is there. On failure the
@@ -236,7 +180,7 @@ void writeCopy(ISQLiteDatabase &db, const QString &source, const QString &target
         written << target;
         // Deepest folders first, the chosen folder last.
         for (auto it = folders.rbegin(); it != folders.rend(); ++it)
-            syncPath(*it, true);
+            syncFolder(*it);
     } catch (const ESQLiteException &e) {
         for (const QString &f : written)
             QFile::remove(f);

@@ -7,6 +7,7 @@
 #include "PlaceholderJpeg.h"
 #include "SQLiteTable3.h"
 #include "StoreErrors.h"
+#include "Transaction.h"
 #include "Guarded.h"
 
 #include <cerrno>
@@ -104,9 +105,7 @@ void LessonSession::CreateLesson(const std::string &path)
     try {
         {
             TSQLiteDatabase fresh(temp);
-            fresh.BeginTransaction();
-            lesson::createNewLesson(fresh);
-            fresh.Commit();
+            lesson::inTransaction(fresh, [&] { lesson::createNewLesson(fresh); });
         }
         if (!platform::syncFile(temp) || !platform::renameNoReplace(temp, path))
             failCreate(errno);

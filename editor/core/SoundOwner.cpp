@@ -1,6 +1,6 @@
 #include "SoundOwner.h"
 
-#include "Speech.h"
+#include "SoundName.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

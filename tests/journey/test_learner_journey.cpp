@@ -4,6 +4,7 @@
 // one in Czeladnik's real window; the learner's next sitting still knows every old
 // record and introduces the new one.
 #include "Edycja.h"
+#include "Heard.h"
 #include "Main.h"
 #include "Nauka.h"
 #include "Pliki.h"
@@ -46,20 +47,6 @@ fixture::RawRecord rec(const char *lp, const char *w1, const char *w2, const cha
     return {.lp = lp, .werset1 = w1, .werset2 = w2, .muzyk1 = m1, .muzyk2 = m2, .znak1 = "Nie", .znak2 = "Nie"};
 }
 
-// The loudest stretch of what the disk driver wrote: 16-bit or float samples both show
-// a tone as large values; silence is zeros.
-double loudness(const QByteArray &raw)
-{
-    std::size_t loud = 0;
-    for (int i = 0; i + 1 < raw.size(); i += 2) {
-        std::int16_t s;
-        std::memcpy(&s, raw.constData() + i, 2);
-        if (std::abs(int(s)) > 1000)
-            ++loud;
-    }
-    return raw.isEmpty() ? 0.0 : double(loud) / (raw.size() / 2.0);
-}
-
 } // namespace
 
 class LearnerJourney : public ::testing::Test {
@@ -75,9 +62,7 @@ protected:
         qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("dane")).toUtf8());
         qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
         heard = dir.filePath(QStringLiteral("slyszane.raw"));
-        qputenv("SDL_AUDIODRIVER", "disk");
-        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(heard));
-        qputenv("SDL_DISKAUDIODELAY", "5");
+        journey::hearInto(heard);
         const QString program = dir.filePath(QStringLiteral("program"));
         QDir().mkpath(program);
         platform::setProgramFolder(program);
@@ -118,25 +103,9 @@ protected:
 
     static QAction *act(const char *name) { return FMain->findChild<QAction *>(QLatin1String(name)); }
 
-    // Lets SDL's audio thread write what is playing.
-    static void listen(int ms)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            QCoreApplication::processEvents();
-            QThread::msleep(10);
-        }
-    }
-
-    QByteArray heardSince(qint64 from) const
-    {
-        QFile f(heard);
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        f.seek(from);
-        return f.readAll();
-    }
+    static void listen(int ms) { journey::listen(ms); }
+    QByteArray heardSince(qint64 from) const { return journey::heardSince(heard, from); }
+    static double loudness(const QByteArray &raw) { return journey::loudness(raw); }
 
     // One sitting: every card answered Good; returns the fronts in the order met.
     QStringList sitting(TFNauka *n, QStringList *newOnes = nullptr)

@@ -5,6 +5,7 @@
 // its own two recordings and its lp; a learner opens it in Orlik's real windows, sees
 // each phrase and hears each recording (SDL's disk driver writes what is played).
 #include "Edycja.h"
+#include "Heard.h"
 #include "Main.h"
 #include "Viewer.h"
 #include "ViewerCore.h"
@@ -37,32 +38,12 @@
 
 namespace {
 
-// Share of loud samples in what the disk driver wrote since `from`; silence is zeros.
 double loudness(const QString &heard, qint64 from)
 {
-    QFile f(heard);
-    if (!f.open(QIODevice::ReadOnly) || !f.seek(from))
-        return 0;
-    const QByteArray raw = f.readAll();
-    std::size_t loud = 0;
-    for (int i = 0; i + 1 < raw.size(); i += 2) {
-        std::int16_t s;
-        std::memcpy(&s, raw.constData() + i, 2);
-        if (std::abs(int(s)) > 1000)
-            ++loud;
-    }
-    return raw.isEmpty() ? 0.0 : double(loud) / (raw.size() / 2.0);
+    return journey::loudness(journey::heardSince(heard, from));
 }
 
-void listen(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
-}
+using journey::listen;
 
 QImage picture(int w, int h, const QColor &c)
 {
@@ -113,9 +94,7 @@ protected:
         qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("dane")).toUtf8());
         qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
         heard = dir.filePath(QStringLiteral("slyszane.raw"));
-        qputenv("SDL_AUDIODRIVER", "disk");
-        qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(heard));
-        qputenv("SDL_DISKAUDIODELAY", "5");
+        journey::hearInto(heard);
         const QString program = dir.filePath(QStringLiteral("program"));
         QDir().mkpath(program);
         platform::setProgramFolder(program);

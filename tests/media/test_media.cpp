@@ -1,10 +1,12 @@
 // The media module shared by the lesson tool and the editor: pictures of every kind a
 // teacher has, recording through SDL's capture, copies that reach the disk.
 #include "FileCopy.h"
+#include "DurableFile.h"
 #include "EditorPrefs.h"
 #include "Jpeg.h"
 #include "LessonPicture.h"
 #include "Recorder.h"
+#include "SoundName.h"
 #include "Speech.h"
 #include "WavWriter.h"
 
@@ -23,6 +25,7 @@
 
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -242,4 +245,32 @@ TEST(EditorPrefs, KeptInTheUsersConfigFolderBetweenRuns)
     // A folder that cannot be made: a Polish sentence, no crash.
     editor::EditorPrefs nowhere(QStringLiteral("/proc/nie/ma/Czeladnik.ini"));
     EXPECT_THROW(nowhere.SetCopySoundsAlways(true), std::runtime_error);
+}
+
+// The first write makes the settings folders; each new one's name is synced in the folder
+// that holds it before the settings file gets its name, so a power cut loses neither.
+TEST(EditorPrefs, ANewSettingsFolderIsSyncedInItsParent)
+{
+    QTemporaryDir dir;
+    const QString base = dir.filePath(QStringLiteral("nowy/konfiguracja"));
+    qputenv("XDG_CONFIG_HOME", base.toLocal8Bit());
+    std::vector<platform::FileEvent> events;
+    platform::setFileEventObserver([&](const platform::FileEvent &e) { events.push_back(e); });
+    editor::EditorPrefs().SetNextNumberAfterAdd(true);
+    platform::setFileEventObserver({});
+    const auto at = [&](platform::FileEvent::Kind kind, const QString &path, bool asTarget) {
+        const std::string bytes = QFile::encodeName(path).toStdString();
+        for (std::size_t i = 0; i < events.size(); ++i)
+            if (events[i].kind == kind && (asTarget ? events[i].to : events[i].path) == bytes)
+                return int(i);
+        return -1;
+    };
+    const int named = at(platform::FileEvent::Kind::Rename, editor::PrefsPath(), true);
+    ASSERT_GE(named, 0) << "the settings file was not written durably";
+    for (const QString &parent : {dir.path(), dir.filePath(QStringLiteral("nowy")), base}) {
+        const int synced = at(platform::FileEvent::Kind::SyncFolder, parent, false);
+        EXPECT_GE(synced, 0) << "not synced: " << parent.toStdString();
+        EXPECT_LT(synced, named) << parent.toStdString();
+    }
+    EXPECT_TRUE(editor::EditorPrefs().NextNumberAfterAdd());
 }

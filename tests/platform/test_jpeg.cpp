@@ -116,6 +116,36 @@ TEST(Jpeg, TruncatedDataStillGivesAPicture)
     EXPECT_EQ(img.size(), QSize(200, 150));
 }
 
+// The cheap header read agrees with jpegSize on every header it refuses, and leaves the
+// pixel limit to its caller.
+TEST(Jpeg, StatedSizeIsEmptyWhereTheHeaderIsRefused)
+{
+    const QByteArray good = encodeJpeg(pattern(64, 48));
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QSize size;
+    } cases[] = {
+        {"a picture", good, QSize(64, 48)},
+        {"over the limit", withFrameSize(good, 10001, 10000), QSize(10001, 10000)},
+        {"empty", QByteArray(), QSize()},
+        {"text", QByteArray("to nie jest obraz"), QSize()},
+        {"PNG signature", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), QSize()},
+        {"only the start marker", QByteArray("\xFF\xD8\xFF", 3), QSize()},
+        {"first 20 bytes", good.left(20), QSize()},
+        {"no start marker", good.mid(2), QSize()},
+        {"zero width", withFrameSize(good, 0, 48), QSize()},
+        {"zero height", withFrameSize(good, 64, 0), QSize()},
+        {"a picture after refusals", good, QSize(64, 48)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(statedJpegSize(c.bytes), c.size);
+        if (c.size.isEmpty())
+            EXPECT_THROW((void)jpegSize(c.bytes), JpegError);
+    }
+}
+
 TEST(Jpeg, LooksLikeJpeg)
 {
     EXPECT_TRUE(looksLikeJpeg(QByteArray("\xFF\xD8\xFF\xE0", 4)));

@@ -426,3 +426,16 @@ TEST(FormatSql, SingleRecordStatements)
     EXPECT_EQ(lesson::selectRecordSql(42), "SELECT * FROM mowa WHERE ID=42");
     EXPECT_STREQ(lesson::kListQueryAll, "SELECT * FROM  mowa,autor ORDER BY lp");
 }
+
+// The identity row a new lesson starts with is known for the placeholder it is; a row
+// that differs in any of its three values is a lesson's own.
+TEST_F(Format, TheSeedIdentityIsThePlaceholder)
+{
+    lesson::createNewLesson(*open(path));
+    const auto id = fixture::query(path, "SELECT kod1, kod2, lekcja FROM autor");
+    ASSERT_EQ(id.size(), 1u);
+    EXPECT_TRUE(lesson::isPlaceholderIdentity(id[0][0].bytes, id[0][1].bytes, id[0][2].bytes));
+    EXPECT_FALSE(lesson::isPlaceholderIdentity("9F0AC61B3E", id[0][1].bytes, id[0][2].bytes));
+    EXPECT_FALSE(lesson::isPlaceholderIdentity(id[0][0].bytes, "", id[0][2].bytes));
+    EXPECT_FALSE(lesson::isPlaceholderIdentity(id[0][0].bytes, id[0][1].bytes, "lekcja nr.002"));
+}

@@ -1,19 +1,24 @@
 #pragma once
 // The files the import writes itself: synced before they are named, their folder synced
 // after the rename, and the unfinished ones a killed run left found again: put in place
-// when a record names them, otherwise removed.
+// when a record names them, otherwise removed. The steps are platform/DurablePath's,
+// shared with the programs; here they fail as the tool fails, with a DataError.
+#include "DurablePath.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 
 namespace lekcja {
 
-// Commit: the records became the lesson's (its transaction committed, or a new lesson
-// got its name); nothing after it may be needed for a record to find its files.
-enum class FileStep { SyncFile, Rename, SyncFolder, Commit };
+// The steps the programs' observer sees; Commit: the records became the lesson's (its
+// transaction committed, or a new lesson got its name); nothing after it may be needed
+// for a record to find its files.
+using FileStep = platform::FileEvent::Kind;
 
-// Sees every step below as it is done (path, and the new name for a rename); tests use
-// it to prove the order and to stop a run between two steps. None by default.
+// Sees every step as it is done (path, and the new name for a rename); tests use it to
+// prove the order and to stop a run between two steps. None by default; the same
+// observer as platform::setFileEventObserver, seen with paths as text.
 using FileStepObserver = std::function<void(FileStep step, const QString &path, const QString &to)>;
 void setFileStepObserver(FileStepObserver observer);
 
@@ -33,24 +38,14 @@ QStringList makeFolders(const QString &path);
 // room left than `size` (at least a megabyte), the Polish words for a full disk first.
 QString writeFailure(const QString &path, const QString &detail, qint64 size = 0);
 
-// The name an unfinished file gets beside its final name: hidden, marked with this
-// process's ID, ".<name>.<pid>-XXXXXX.czesc" (the X's are QTemporaryFile's).
+// The name an unfinished file gets beside its final name (platform::unfinishedTemplate).
 QString unfinishedTemplate(const QString &folder, const QString &finalName);
 
-// Where a record of the lesson expects a file of this name and finds none; empty when
-// no record does.
-using ExpectedPlace = std::function<QString(const QString &finalName)>;
+using ExpectedPlace = platform::ExpectedPlace;
+using Leftovers = platform::Leftovers;
 
-struct Leftovers {
-    QStringList removed;    // names of the unfinished files removed
-    QStringList restored;   // paths the files a record names were put at
-};
-
-// The unfinished files (and a new lesson's journal) of runs of this tool that are no
-// longer alive: one a record expects (the newest, when several) is synced and renamed
-// into place, its folder synced; the others are removed. A name whose process still
-// runs, and anything not of the tool's own form, is left alone. Throws DataError when a
-// file cannot be put in place.
+// platform::clearLeftovers; throws DataError when a file a record names cannot be put
+// in place.
 Leftovers clearLeftovers(const QString &folder, const ExpectedPlace &expected = {});
 // clearLeftovers with no record expecting anything; returns the names removed.
 QStringList removeLeftovers(const QString &folder);

@@ -10,6 +10,7 @@
 #include "PhraseCipher.h"
 #include "PhraseView.h"
 #include "PlaceholderJpeg.h"
+#include "SoundName.h"
 #include "SoundPath.h"
 #include "TextCodec.h"
 #include "StoreErrors.h"
@@ -151,14 +152,6 @@ ExpectedPlace expectedPlace(std::map<QString, QString> missing)
                 return place;
         return QString();
     };
-}
-
-QString safeNamePart(const QString &text)
-{
-    QString out;
-    for (const QChar c : text)
-        out += (c.isLetterOrNumber() || c == u'-' || c == u'_') ? c : QChar(u'_');
-    return out;
 }
 
 mode_t currentUmask()
@@ -386,7 +379,6 @@ private:
     std::set<qint64> FTakenIds;
     std::map<int, qint64> FIdOfRow;
     std::map<QString, PlannedSound> FPlanned;   // path beside the lesson -> where from
-    QString FSpeechBase;
     QByteArray FPlaceholder;
 };
 
@@ -678,7 +670,6 @@ ImportResult TableImport::run()
         assignIds();
     refuseClashes();
     createLesson();
-    FSpeechBase = safeNamePart(FLessonInfo.completeBaseName());
     FPlaceholder = platform::PlaceholderJpeg();
 
     FProgress.start(int(FTable.rows.size()), QStringLiteral("import"));
@@ -867,10 +858,11 @@ void TableImport::spokenSound(int i, const TableRow &r, const lesson::RecordFiel
     const std::string &phrase = i == 0 ? f.werset1 : f.werset2;
     if (FVoices.isEmpty() || phrase.empty())
         return;
-    const QString stem = QStringLiteral("%1_%2_%3").arg(FSpeechBase, safeNamePart(platform::fromAnsi(f.lp))).arg(i + 1);
-    QString bare = stem + FSpeaker.extension();
-    for (int n = 2; FPlanned.count(bare) || QFileInfo::exists(QDir(FFolder).filePath(bare)); ++n)
-        bare = QStringLiteral("%1_%2%3").arg(stem).arg(n).arg(FSpeaker.extension());
+    const QString bare = media::soundFileName(FLessonPath, platform::fromAnsi(f.lp), i + 1, FSpeaker.extension(),
+                                              [this](const QString &name) {
+                                                  return FPlanned.count(name) ||
+                                                         QFileInfo::exists(QDir(FFolder).filePath(name));
+                                              });
     FPlanned[bare] = PlannedSound{QString(), r.row};
     if (!FOptions.dryRun) {
         const QString temp = FPending.newTemp(bare);

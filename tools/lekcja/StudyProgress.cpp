@@ -4,6 +4,7 @@
 #include "LessonFile.h"
 
 #include "Clock.h"
+#include "Grades.h"
 #include "LessonRead.h"
 #include "PhraseCipher.h"
 #include "PhraseView.h"
@@ -348,16 +349,6 @@ const char *stateText(study::CardState s)
     return s == study::CardState::Learning ? "w nauce" : s == study::CardState::Review ? "powtarzany" : "nowy";
 }
 
-const char *gradeText(int g)
-{
-    switch (g) {
-    case 1: return "Nie pamiętam";
-    case 2: return "Trudne";
-    case 3: return "Dobrze";
-    default: return "Łatwe";
-    }
-}
-
 // What the report shows of a card (has: there is one).
 struct Shown {
     double stability = 0, difficulty = 0;
@@ -466,14 +457,7 @@ study::LessonLookup lookupOf(TSQLiteDatabase &db, const lesson::StudyRecords &re
     } catch (const std::exception &) {
         // no table autor: no list either, as in Orlik; the keys still find the lesson
     }
-    std::optional<lesson::IdentityRow> identity = rows->identity();
-    if (!identity) {
-        try {
-            identity = lesson::readIdentity(db);
-        } catch (const std::exception &) {
-            // no table autor: the lesson is known by its path and its records
-        }
-    }
+    const std::optional<lesson::IdentityRow> identity = study::studyIdentity(*rows, db);
     return study::lessonLookup(std::shared_ptr<const lesson::ListRows>(std::move(rows)), identity, path,
                                phraseDecoder(key));
 }
@@ -701,7 +685,8 @@ void writeText(Out &out, const Report &r)
             out.put("\tocena ");
             out.integer(v->grade);
             out.put(" (");
-            out.put(gradeText(v->grade));
+            // The report has always named a grade below the first (a damaged file) as the last.
+            out.put(study::gradeName(v->grade < study::kAgain ? study::kEasy : v->grade));
             out.put(")\n");
         }
     });

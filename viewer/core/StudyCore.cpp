@@ -3,6 +3,7 @@
 #include "ViewerCore.h"
 
 #include "Clock.h"
+#include "Grades.h"
 #include "LessonRead.h"
 #include "SoundPath.h"
 #include "TextCodec.h"
@@ -62,14 +63,7 @@ StudyLesson readStudyLesson(ViewerCore &core)
     const ISQLiteDatabasePtr db = core.Database();
     if (!db)
         throw std::runtime_error("no lesson open");
-    std::optional<lesson::IdentityRow> identity = core.Rows().identity();
-    if (!identity) {
-        try {
-            identity = lesson::readIdentity(*db);
-        } catch (const std::exception &) {
-            // a lesson without the identity table is known by its path and its records
-        }
-    }
+    const std::optional<lesson::IdentityRow> identity = study::studyIdentity(core.Rows(), *db);
     StudyLesson l;
     std::shared_ptr<const lesson::ListRows> rows = core.SharedRows();
     if (rows->empty() && lesson::hasRecords(*db)) {
@@ -148,7 +142,7 @@ QString StudyCore::StatusText() const
 
 QString StudyCore::GradeCaption(int grade) const
 {
-    QString caption = QString::fromUtf8(kGradeNames[grade - 1]);
+    QString caption = QString::fromUtf8(study::gradeName(grade));
     if (!FSession->finished())
         caption += QStringLiteral(" · ")
                    + (grade == study::kAgain ? QStringLiteral("za chwilę")
@@ -372,7 +366,7 @@ QString StudyCore::HistoryText()
     for (const study::Review &r : reviews)
         out += QStringLiteral("%1  %2  (stabilność %3 dni)\n")
                    .arg(QDateTime::fromMSecsSinceEpoch(r.timeMs).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm")),
-                        QString::fromUtf8(kGradeNames[std::clamp(r.grade, 1, 4) - 1]))
+                        QString::fromUtf8(study::gradeName(r.grade)))
                    .arg(r.stability, 0, 'f', 1);
     const study::Card c = FSession->currentCard();
     if (c.reps > 0)

@@ -52,8 +52,6 @@ public:
     virtual void Notice(const QString &text) = 0;
 };
 
-inline const char *const kGradeNames[4] = {"Nie pamiętam", "Trudne", "Dobrze", "Łatwe"};
-
 class StudyCore {
 public:
     // store: the learner's progress file, open (read-only: grades last the sitting).
