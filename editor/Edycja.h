@@ -140,6 +140,8 @@ private:
     // the fields hold edits the load would lose (ask false: after a delete, nothing is).
     void Navigate(int row, bool ask = true);
     bool MayLeaveRecord(int row);
+    // The fields differ from the record they show (an unstorable character counts).
+    bool FieldsHaveEdits() const;
     // Marks the row of the record in the fields as the current one, loading nothing.
     void MarkRecordInFields();
     // What the fields show now is what the record in them holds.

@@ -197,17 +197,20 @@ void TFEdycja::MarkRecordInFields()
         SelectCurrentRow();
 }
 
+bool TFEdycja::FieldsHaveEdits() const
+{
+    try {
+        return FSession.FieldsChanged(FieldEditsNow());
+    } catch (const std::exception &) {
+        return true;   // a character no lesson can store: an edit all the same
+    }
+}
+
 // Edits in the fields are not lost without a word: „Nie”, the default, keeps them and
 // the mark stays on their record.
 bool TFEdycja::MayLeaveRecord(int row)
 {
-    bool changed = true;
-    try {
-        changed = FSession.FieldsChanged(FieldEditsNow());
-    } catch (const std::exception &) {
-        // A character no lesson can store: an edit all the same.
-    }
-    if (!changed)
+    if (!FieldsHaveEdits())
         return true;
     const QString lp = platform::fromAnsi(FSession.ListedLp(row));
     const auto answer = platform::ask(this, QStringLiteral("Zmiany w polach rekordu nie są zapisane. Porzucić je i "

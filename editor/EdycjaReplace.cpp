@@ -299,13 +299,7 @@ void TFEdycja::mnuZamienClick()
         const std::int64_t id = FSession.CurrentID();
         if (id <= 0 || std::none_of(plan.begin(), plan.end(), [id](const auto &c) { return c.id == id; }))
             return true;
-        bool changed = true;
-        try {
-            changed = FSession.FieldsChanged(FieldEditsNow());
-        } catch (const std::exception &) {
-            // A character no lesson can store: an edit all the same.
-        }
-        if (!changed)
+        if (!FieldsHaveEdits())
             return true;
         return platform::ask(this, QStringLiteral("Zamiana zmienia rekord Lp. „%1”, którego pola mają niezapisane "
                                                   "zmiany. Porzucić zmiany w polach i zamienić?\n(Nie – nic nie "

@@ -1,6 +1,8 @@
 #pragma once
 // What a journey heard: SDL's disk driver writes every played sample to a file, and a
 // journey checks that the stretch written since a step is not silence.
+#include "ProgramFolder.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -21,6 +23,20 @@ inline void hearInto(const QString &file)
     qputenv("SDL_AUDIODRIVER", "disk");
     qputenv("SDL_DISKAUDIOFILE", QFile::encodeName(file));
     qputenv("SDL_DISKAUDIODELAY", "5");
+}
+
+// A home of the journey's own inside dir: data, settings and the program folder, and
+// everything played written to dir/slyszane.raw, whose path is returned.
+inline QString useScratchHome(const QString &dir)
+{
+    qputenv("XDG_DATA_HOME", QDir(dir).filePath(QStringLiteral("dane")).toUtf8());
+    qputenv("XDG_CONFIG_HOME", QDir(dir).filePath(QStringLiteral("config")).toUtf8());
+    const QString heard = QDir(dir).filePath(QStringLiteral("slyszane.raw"));
+    hearInto(heard);
+    const QString program = QDir(dir).filePath(QStringLiteral("program"));
+    QDir().mkpath(program);
+    platform::setProgramFolder(program);
+    return heard;
 }
 
 // Share of loud samples: 16-bit or float samples both show a tone or a voice as large

@@ -91,13 +91,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("dane")).toUtf8());
-        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toUtf8());
-        heard = dir.filePath(QStringLiteral("slyszane.raw"));
-        journey::hearInto(heard);
-        const QString program = dir.filePath(QStringLiteral("program"));
-        QDir().mkpath(program);
-        platform::setProgramFolder(program);
+        heard = journey::useScratchHome(dir.path());
         dlg = ScriptedDialogs::install();
         platform::setModalHook([](QDialog *) { return int(QDialog::Rejected); });
         const QString folder = dir.filePath(QStringLiteral("kurs/owoce"));
