@@ -47,13 +47,21 @@
 
 namespace {
 
-QPushButton *smallButton(QWidget *parent, const char *name, const QString &caption, const QString &access,
-                         const QRect &r)
+// A phrase's speech button: its spoken name starts with the word on it (a voice
+// command names what it sees), the phrase follows, the explanation is its description.
+QString phraseButtonName(const QString &caption, int phrase)
+{
+    return QStringLiteral("%1, fraza %2").arg(caption).arg(phrase);
+}
+
+QPushButton *smallButton(QWidget *parent, const char *name, const QString &caption, int phrase,
+                         const QString &what, const QRect &r)
 {
     auto *b = new QPushButton(caption, parent);
     b->setObjectName(QLatin1String(name));
-    b->setToolTip(access);
-    b->setAccessibleName(access);
+    b->setToolTip(what);
+    b->setAccessibleName(phraseButtonName(caption, phrase));
+    b->setAccessibleDescription(what);
     b->setGeometry(r);
     b->setFocusPolicy(Qt::TabFocus);
     return b;
@@ -103,12 +111,12 @@ void TFEdycja::Conveniences::Build()
         voice->setAccessibleName(QStringLiteral("Głos mowy frazy %1").arg(phrase));
         voice->setToolTip(QStringLiteral("Głos mowy frazy %1 (np. pl, en, de); zapamiętany dla tej lekcji").arg(phrase));
         auto *speak = smallButton(w.pnlCentrum, phrase == 1 ? "bitPowiedz1" : "bitPowiedz2", QStringLiteral("Powiedz"),
-                                  QStringLiteral("Nagrywa frazę %1 mową syntetyczną").arg(phrase),
+                                  phrase, QStringLiteral("Nagrywa frazę %1 mową syntetyczną").arg(phrase),
                                   QRect(474, y, 80, 24));
         auto *rec = smallButton(w.pnlCentrum, phrase == 1 ? "bitNagraj1" : "bitNagraj2", QStringLiteral("Nagraj"),
-                                QStringLiteral("Nagrywa frazę %1 z mikrofonu").arg(phrase), QRect(414, y + 28, 66, 24));
+                                phrase, QStringLiteral("Nagrywa frazę %1 z mikrofonu").arg(phrase), QRect(414, y + 28, 66, 24));
         auto *listen = smallButton(w.pnlCentrum, phrase == 1 ? "bitOdsluchaj1" : "bitOdsluchaj2",
-                                   QStringLiteral("Odsłuchaj"),
+                                   QStringLiteral("Odsłuchaj"), phrase,
                                    QStringLiteral("Odtwarza plik dźwiękowy frazy %1").arg(phrase),
                                    QRect(484, y + 28, 70, 24));
         connect(speak, &QPushButton::clicked, this, [this, phrase] { platform::guarded([&] { SpeakClick(phrase); }); });

@@ -214,9 +214,13 @@ void TFEdycja::Conveniences::ShowRecording(int phrase)
     for (int p : {1, 2}) {
         QPushButton *b = p == 1 ? bitNagraj1 : bitNagraj2;
         const bool on = p == phrase;
+        // The name, its explanation and the tooltip follow the word on the button.
         b->setText(on ? QStringLiteral("Stop") : QStringLiteral("Nagraj"));
-        b->setAccessibleName(on ? QStringLiteral("Zatrzymuje nagrywanie frazy %1").arg(p)
-                                : QStringLiteral("Nagrywa frazę %1 z mikrofonu").arg(p));
+        b->setAccessibleName(QStringLiteral("%1, fraza %2").arg(b->text()).arg(p));
+        const QString what = on ? QStringLiteral("Zatrzymuje nagrywanie frazy %1").arg(p)
+                                : QStringLiteral("Nagrywa frazę %1 z mikrofonu").arg(p);
+        b->setAccessibleDescription(what);
+        b->setToolTip(what);
         b->setEnabled(phrase == 0 || on);
     }
 }

@@ -1,19 +1,14 @@
 #include "PhraseCodec.h"
 
 #include "PhraseCipher.h"
-
-#include <exception>
+#include "PhraseView.h"
 
 namespace editor {
 
 PhraseTexts DecodePhrase(const std::string &phrase, const std::string &sound, const std::string &key)
 {
-    PhraseTexts r{PhraseCipher("D", phrase, key), sound, kMarkPlain};
-    try {
-        r.sound = PhraseCipher("D", sound, key);
-    } catch (const std::exception &) {
-    }
-    return r;
+    // The sound name is shown as the viewer looks it up: decoded when it decodes.
+    return PhraseTexts{PhraseCipher("D", phrase, key), ShownPhrase(sound, key), kMarkPlain};
 }
 
 bool IsEncodedPhrase(const std::string &phrase, const std::string &key)

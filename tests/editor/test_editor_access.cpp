@@ -139,6 +139,29 @@ TEST_F(EditorAccessTest, EveryFocusableControlHasItsName)
     EXPECT_TRUE(helpNameless.empty()) << axs::describe(helpNameless);
 }
 
+// A button showing a word is spoken by that word first (a voice command or a listener
+// who sees the screen meets the same word); what it does is its description.
+TEST_F(EditorAccessTest, ButtonsAreSpokenByTheWordOnThem)
+{
+    const auto mismatches = [](QWidget *root) {
+        QStringList out;
+        for (QAbstractButton *b : root->findChildren<QAbstractButton *>()) {
+            QString word = b->text();
+            word.remove(QLatin1Char('&'));
+            word = word.trimmed();
+            if (word.isEmpty() || !word.front().isLetter() || b->accessibleName().isEmpty())
+                continue;
+            if (!b->accessibleName().startsWith(word, Qt::CaseInsensitive))
+                out << QStringLiteral("%1: „%2” spoken „%3”").arg(b->objectName(), word, b->accessibleName());
+        }
+        return out;
+    };
+    EXPECT_EQ(mismatches(w.get()), QStringList());
+    EXPECT_EQ(find<QAbstractButton>("bitPowiedz1")->accessibleName(), QStringLiteral("Powiedz, fraza 1"));
+    EXPECT_EQ(find<QAbstractButton>("bitPowiedz1")->accessibleDescription(),
+              QStringLiteral("Nagrywa frazę 1 mową syntetyczną"));
+}
+
 // The work starts in the first field: the author code that unlocks editing.
 TEST_F(EditorAccessTest, StartsInTheFirstField)
 {
