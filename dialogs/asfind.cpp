@@ -135,11 +135,17 @@ bool hasRecords(const TFajny *grid)
 
 // The viewer's list window may be hidden; the found row and the focus are only of use
 // on a visible window, so a list that holds records is shown first.
+// The list is shown and its window made the active one: focus in an inactive window
+// takes no keys and is not heard.
 void revealGrid(TFajny *grid)
 {
     QWidget *window = grid->window();
     if (window && !window->isVisible() && hasRecords(grid))
         window->show();
+    if (window && window->isVisible() && !window->isActiveWindow()) {
+        window->raise();
+        window->activateWindow();
+    }
 }
 
 void focusGrid(TFajny *grid)

@@ -3,6 +3,7 @@
 #include "Nauka.h"
 #include "Postepy.h"
 #include "Obraz.h"
+#include "Fajny.h"
 #include "Pliki.h"
 #include "Unit1.h"
 #include "Unit2.h"
@@ -25,6 +26,7 @@
 #include "Store.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -316,6 +318,26 @@ void TFMain::mnuStopClick() { FCore.mnuStopClick(); }
 void TFMain::mnuFindClick() { FPliki->Find(this, mnuFind_Nast); }
 void TFMain::mnuFind_NastClick() { FPliki->FindNext(this, mnuFind_Nast); }
 void TFMain::mnuUkryj1Click() { FPliki->ToggleShown(); }
+
+void TFMain::mnuListaClick()
+{
+    QWidget *active = QApplication::activeWindow();
+    if (active == FPliki) {
+        QWidget *back = FBeforeList ? FBeforeList.data() : this;
+        back->raise();
+        back->activateWindow();
+        return;
+    }
+    if (!FCore.HasLesson())
+        return;
+    FBeforeList = active ? active : this;
+    FPliki->ShowIfHidden();
+    if (!FPliki->isVisible())
+        return;   // an empty list: nothing to go to
+    FPliki->raise();
+    FPliki->activateWindow();
+    FPliki->Grid()->setFocus();
+}
 
 // ---------------------------------------------------------------- looks and layout
 

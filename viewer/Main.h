@@ -70,6 +70,8 @@ public:
     void mnuFonty_okna1Click() { ChooseWindowFont(1); }
     void mnuFonty_okna2Click() { ChooseWindowFont(2); }
     void mnuUkryj1Click();
+    // F6: to the record list and its focus, and from it back to the window left.
+    void mnuListaClick();
     void mnuUstaw_oknaClick();
     void mnuUkryj_oknaClick();
     void mnuFAQClick();
@@ -96,6 +98,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    QPointer<QWidget> FBeforeList;   // where F6 from the list goes back to
     void FormCreate();
     void FormShow();
     // Opens the last lesson once the main window has been drawn, so that a message
@@ -155,7 +158,7 @@ private:
     QAction *mnuBaza = nullptr, *mnuEdytuj = nullptr, *mnuPierwszy = nullptr,
             *mnuPoprzedni = nullptr, *mnuNastepny = nullptr, *mnuOstatni = nullptr,
             *mnuAuto = nullptr, *mnuStop = nullptr, *mnuFind = nullptr, *mnuFind_Nast = nullptr,
-            *mnuUkryj1 = nullptr, *mnuKolor_Ekranu = nullptr, *mnuLitery = nullptr,
+            *mnuUkryj1 = nullptr, *mnuLista = nullptr, *mnuKolor_Ekranu = nullptr, *mnuLitery = nullptr,
             *mnuUstaw_okna = nullptr, *mnuKolor_okna1 = nullptr, *mnuFonty_okna1 = nullptr,
             *mnuKolor_okna2 = nullptr, *mnuFonty_okna2 = nullptr, *mnuUkryj_okna = nullptr,
             *mnuFAQ = nullptr, *mnuAutor = nullptr, *mnuKoniec = nullptr,

@@ -285,6 +285,7 @@ void TFMain::BuildMenus()
     mnuUstaw = bar->addMenu(QStringLiteral("&Ustawienia"));
     mnuUstaw->setObjectName(QStringLiteral("mnuUstaw"));
     mnuUkryj1 = AddAction(mnuUstaw, "mnuUkryj1", QStringLiteral("Ukryj / Pokaż okno z plikami"), QKeySequence(Qt::CTRL | Qt::Key_U), &TFMain::mnuUkryj1Click);
+    mnuLista = AddAction(mnuUstaw, "mnuLista", QStringLiteral("Lista rekordów (przejdź i wróć)"), QKeySequence(Qt::Key_F6), &TFMain::mnuListaClick);
     mnuUstaw->addSeparator();
     mnuKolor_Ekranu = AddAction(mnuUstaw, "mnuKolor_Ekranu", QStringLiteral("Kolor ekranu"), {}, &TFMain::mnuKolor_EkranuClick);
     mnuLitery = AddAction(mnuUstaw, "mnuLitery", QStringLiteral("Kolor fontów dolnego panela"), {}, &TFMain::mnuLiteryClick);
@@ -347,7 +348,7 @@ void TFMain::AttachPopup(QWidget *window)
         window->addAction(a);
     // The main menu's keys without a pop-up twin work there too: arranging the
     // phrase windows ends with Ctrl+Z pressed while one of them is active.
-    for (QAction *a : {mnuEdytuj, mnuUkryj1, mnuUkryj_okna, mnuFAQ, mnuUcz})
+    for (QAction *a : {mnuEdytuj, mnuUkryj1, mnuLista, mnuUkryj_okna, mnuFAQ, mnuUcz})
         window->addAction(a);
     window->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(window, &QWidget::customContextMenuRequested, PopupMenu1,

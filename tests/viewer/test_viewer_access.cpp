@@ -16,6 +16,8 @@
 #include <QFrame>
 #include <QImage>
 #include <QPainter>
+#include <QLineEdit>
+#include <QDialog>
 #include <QTest>
 #include <map>
 
@@ -198,6 +200,42 @@ TEST_F(ViewerAccessTest, EnterOnTheListShowsTheRecord)
     QTest::keyClick(grid(), Qt::Key_Up);
     QTest::keyClick(grid(), Qt::Key_Enter, Qt::KeypadModifier);
     EXPECT_EQ(buf().Memo1(), QStringLiteral("To jest kot."));
+}
+
+// F6 brings the record list forward with the keyboard in it, from the main window or a
+// phrase window, and F6 in the list goes back to where it came from; a find that lands
+// in the list makes the list the active window, so the keys and the reader follow.
+TEST_F(ViewerAccessTest, F6GoesToTheListAndBack)
+{
+    openSample();
+    QAction *lista = FMain->findChild<QAction *>(QStringLiteral("mnuLista"));
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->shortcut(), QKeySequence(Qt::Key_F6));
+    FPliki->hide();
+    for (QWidget *from : std::initializer_list<QWidget *>{FMain, Form1}) {
+        SCOPED_TRACE(from->objectName().toStdString());
+        from->show();
+        activate(from);
+        QTest::keyClick(from, Qt::Key_F6);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(FPliki->isVisible());
+        EXPECT_EQ(QApplication::activeWindow(), FPliki);
+        EXPECT_EQ(QApplication::focusWidget(), grid());
+        QTest::keyClick(grid(), Qt::Key_F6);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::activeWindow(), from);
+    }
+
+    activate(FMain);
+    platform::setModalHook([](QDialog *d) {
+        d->findChild<QLineEdit *>(QStringLiteral("Search"))->setText(QStringLiteral("dom"));
+        return int(QDialog::Accepted);
+    });
+    FMain->findChild<QAction *>(QStringLiteral("mnuFind"))->trigger();
+    platform::setModalHook({});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), FPliki);
+    EXPECT_EQ(QApplication::focusWidget(), grid());
 }
 
 // The volume bar takes the focus; Right and Up make it louder by its small step,
