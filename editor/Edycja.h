@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <memory>
 #include <cstdint>
@@ -68,6 +69,8 @@ public slots:
     void mnuZapis_zmianClick();
     void mnuZniszczClick();
     void mnuPodgladClick();   // EdycjaPreview.cpp
+    // F6: the keyboard to the record list, and from it back to the field it came from.
+    void mnuListaClick();
     void btnZerujClick();
     void mnuFindClick();
     void mnuFind_NastClick();
@@ -94,6 +97,7 @@ protected:
     bool eventFilter(QObject *o, QEvent *e) override;
 
 private:
+    QPointer<QWidget> FBeforeList;   // where F6 from the list goes back to
     // Building (EdycjaBuild.cpp)
     void BuildWindow();
     void BuildTopPanel(QVBoxLayout *box);

@@ -401,6 +401,8 @@ void TFEdycja::BuildMenu()
     mnuEdycja->addSeparator();
     // Writes nothing, so it works on a locked lesson too.
     item(mnuEdycja, "mnuPodglad", QStringLiteral("Podgląd"), QKeySequence(Qt::Key_F5), &TFEdycja::mnuPodgladClick);
+    item(mnuEdycja, "mnuLista", QStringLiteral("Lista rekordów (przejdź i wróć)"), QKeySequence(Qt::Key_F6),
+         &TFEdycja::mnuListaClick);
 
     mnuSzukanie = bar->addMenu(QStringLiteral("Szukanie"));
     mnuSzukanie->setObjectName(QStringLiteral("mnuSzukanie"));

@@ -8,6 +8,7 @@
 #include "ListSource.h"
 #include "TextCodec.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -254,4 +255,16 @@ void TFEdycja::mnuNastepnyClick()
 void TFEdycja::mnuOstatniClick()
 {
     Navigate(FSession.StepTarget(editor::Step::Last));
+}
+
+void TFEdycja::mnuListaClick()
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (focus == G1 || (focus && G1->isAncestorOf(focus))) {
+        if (FBeforeList)
+            FBeforeList->setFocus(Qt::ShortcutFocusReason);
+        return;
+    }
+    FBeforeList = focus;
+    G1->setFocus(Qt::ShortcutFocusReason);
 }

@@ -162,6 +162,25 @@ TEST_F(EditorAccessTest, ButtonsAreSpokenByTheWordOnThem)
               QStringLiteral("Nagrywa frazę 1 mową syntetyczną"));
 }
 
+// F6 takes the keyboard to the record list and, pressed there, back to the field it
+// came from: the list is one key away from any field.
+TEST_F(EditorAccessTest, F6GoesToTheListAndBack)
+{
+    const std::string path = lesson();
+    d->pushOpenFile(QString::fromStdString(path));
+    w->mnuOpenClick();
+    find<QLineEdit>("edautor")->setText(QString());   // a lesson without an author code unlocks
+    ASSERT_FALSE(w->Locked());
+    for (const char *field : {"memo1", "edLp", "edautor"}) {
+        SCOPED_TRACE(field);
+        find(field)->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        EXPECT_EQ(focusName(), QStringLiteral("G1"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        EXPECT_EQ(focusName(), QString::fromLatin1(field));
+    }
+}
+
 // The work starts in the first field: the author code that unlocks editing.
 TEST_F(EditorAccessTest, StartsInTheFirstField)
 {
