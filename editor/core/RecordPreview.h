@@ -4,6 +4,7 @@
 // while its sound plays. It decides what comes next and when; the window only shows
 // it. Nothing is read from or written to the lesson: the fields are taken as they are.
 #include "MediaPlayer.h"
+#include "PhraseTiming.h"
 #include "Timer.h"
 
 #include <QString>
@@ -21,12 +22,10 @@ struct PreviewRecord {
     std::string picture;   // JPEG bytes; empty: no picture
 };
 
-// The rhythm of the viewer's show, kept here because the editor's core may not reach
-// the viewer's (both on one layer).
+// The margins past a phrase's sound are the show's (platform/PhraseTiming).
 namespace preview {
-// A phrase with sound stays a little past its length, so the sound is not cut.
-inline constexpr int kAfterSoundMs = 200;
-inline constexpr int kAfterSilenceMs = 100;
+using platform::kAfterSilenceMs;
+using platform::kAfterSoundMs;
 // Half the viewer's usual display time: a phrase stays at least this long, with or
 // without a sound, so that it can be read.
 inline constexpr int kShortestPhraseMs = 2000;

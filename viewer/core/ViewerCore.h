@@ -3,6 +3,7 @@
 // the navigation, the record buffer, and the presentation and automatic show as a
 // state machine over the phrase timers (Timer22, Timer33), the show timer (Timer11)
 // and the one sound player. It never touches a widget: it tells IViewerView what to show.
+#include "PhraseTiming.h"
 #include "RecordBuffer.h"
 #include "ViewerView.h"
 
@@ -17,10 +18,8 @@ namespace viewer {
 
 // The times that carry the show's rhythm.
 namespace timing {
-// A phrase with sound stays a little past its length, so the sound is not cut.
-inline constexpr int kAfterSoundMs = 200;
-// A phrase without sound, and every second phrase, gets a shorter margin.
-inline constexpr int kAfterSilenceMs = 100;
+using platform::kAfterSilenceMs;
+using platform::kAfterSoundMs;
 // The blocking pause between two records of a show, once the windows are hidden.
 inline constexpr int kStepPauseMs = 200;
 // A show step lasts the display time plus one second for the windows to settle.
